@@ -1,0 +1,72 @@
+// The five exported entry points: each translates the host's raw records into
+// the library's own and calls one function.
+#include <cstring>
+#include <memory>
+
+#include "calibration/layer_calibration.hpp"
+#include "entry/export.hpp"
+#include "entry/input_list.hpp"
+#include "entry/layer_records.hpp"
+#include "hysteresis/stress_update.hpp"
+
+namespace {
+constexpr char kInputNames[] =
+    "[g1][g2][g3][g4][g5][g6][g7][g8][g9][g10][g11][g12][g13][g14][g15]"
+    "[MR1][MR2][MR3][MR4][MR5][MR6][MR7][MR8][MR9][MR10][MR11][MR12][MR13][MR14][MR15]"
+    "[D1][D2][D3][D4][D5][D6][D7][D8][D9][D10][D11][D12][D13][D14][D15]";
+static_assert(sizeof kInputNames == 214, "213 characters and the terminator");
+
+// Field by field, so that the host's alignment gap is never read.
+void copy_layer_values(HostSoilLayer& to, const HostSoilLayer& from) {
+    to.host_word = from.host_word;
+    std::memcpy(&to.gmax, &from.gmax, sizeof to.gmax);
+    std::memcpy(to.host_values, from.host_values, sizeof to.host_values);
+}
+
+void copy_state(LayerState& to, const LayerState& from) {
+    if (&to == &from) return;
+    std::memcpy(&to.header, &from.header, sizeof to.header);
+    copy_memory(to.memory, from.memory);
+}
+}  // namespace
+
+DAMPMATCH_EXPORT const char* query_input() { return kInputNames; }
+
+DAMPMATCH_EXPORT void initialize_layer(const HostSoilLayer* layer, const HostStringList* inputs,
+                                       LayerModel** model_slot, LayerState** first_state_slot,
+                                       LayerState** second_state_slot) {
+    LayerModel* model = new LayerModel{};
+    copy_layer_values(model->layer_values, *layer);
+    *model_slot = model;
+    *first_state_slot = new LayerState{};
+    *second_state_slot = new LayerState{};
+    calibrate_layer(model->curves, read_input_list(inputs));
+}
+
+DAMPMATCH_EXPORT std::int32_t UserDefinedModel(const LayerModel* model, const LayerState* accepted,
+                                               LayerState* trial) {
+    return update_stress(model->curves, model->layer_values.gmax, accepted->header,
+                         accepted->memory, trial->header, trial->memory);
+}
+
+DAMPMATCH_EXPORT LayerState* iteration(LayerState* first, LayerState* second,
+                                       std::int32_t copy_first_onto_second) {
+    if ((copy_first_onto_second & 0xFF) != 0) {
+        copy_state(*second, *first);
+        return second;
+    }
+    copy_state(*first, *second);
+    return first;
+}
+
+DAMPMATCH_EXPORT void clean(LayerModel* model, LayerState* first_state, LayerState* second_state) {
+    delete model;
+    delete first_state;
+    if (second_state != first_state) delete second_state;
+}
+
+static_assert(std::is_same_v<decltype(&query_input), QueryInputFn>);
+static_assert(std::is_same_v<decltype(&initialize_layer), InitializeLayerFn>);
+static_assert(std::is_same_v<decltype(&UserDefinedModel), UserDefinedModelFn>);
+static_assert(std::is_same_v<decltype(&iteration), IterationFn>);
+static_assert(std::is_same_v<decltype(&clean), CleanFn>);

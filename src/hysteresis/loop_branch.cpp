@@ -1,0 +1,66 @@
+#include "hysteresis/loop_branch.hpp"
+
+#include <cmath>
+
+#include "calibration/linear_lookup.hpp"
+#include "hysteresis/ridders_root.hpp"
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kK4 = -15.707963267948966;  // -5π
+constexpr double kK2 = 47.12388980384689;    // 15π
+constexpr double kK0 = -78.53981633974483;   // -25π
+// Far below the spacing of doubles near ordinary stresses: in effect the
+// search accepts only an exact zero.
+constexpr double kTolerance = 1e-25;
+}  // namespace
+
+LoopResidual prepare_residual(const LoopCurve& curve) {
+    const double c = std::cos(curve.angle);
+    const double s = std::sin(curve.angle);
+    return {curve, c, s, (curve.strain - curve.strain_c) * c};
+}
+
+double LoopResidual::operator()(double x) const {
+    const double u = strain_term + (x - curve.stress_c) * sin_angle;
+    // u² as a plain product, u⁴ through pow: the same bits in every build.
+    double r = (((u * u) * curve.coef2 + std::pow(u, 4.0) * curve.coef4) + curve.coef0) * cos_angle;
+    r = r + u * sin_angle;
+    r = r + curve.stress_c;
+    r = r - x;
+    return r;
+}
+
+double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
+                          bool increasing, double start_stress) {
+    const double origin_strain = stack_top(memory.origin_strains);
+    const double target_strain = stack_top(memory.target_strains);
+    const double origin_stress = stack_top(memory.origin_stresses);
+    const double target_stress = stack_top(memory.target_stresses);
+
+    const double amplitude = std::fabs(target_strain - origin_strain) * 0.5;
+    const double strain_c = (target_strain + origin_strain) * 0.5;
+    const double stress_c = (target_stress + origin_stress) * 0.5;
+    double angle = std::atan((target_stress - origin_stress) / (target_strain - origin_strain));
+    if (!increasing) angle = angle + kPi;  // the increment picks the half turn
+
+    const std::size_t n = tables.strain_table.size();
+    const double damping = amplitude >= tables.strain_table[n - 1] * 0.01
+                               ? tables.damping_table[n - 1] * 0.01
+                               : interp_linear(tables.strain_table, tables.damping_table,
+                                               amplitude * 100.0) * 0.01;
+
+    const double c = std::cos(angle);
+    const double half_length = (origin_strain - strain_c) / c;
+    const double half_span = origin_stress - stress_c;
+    LoopCurve curve;
+    curve.angle = angle;
+    curve.strain = strain;
+    curve.strain_c = strain_c;
+    curve.stress_c = stress_c;
+    curve.coef4 = (((damping * kK4) * c) * half_span) / (std::pow(half_length, 4.0) * 32.0);
+    curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
+    curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
+
+    return ridders_root(start_stress, target_stress, prepare_residual(curve), kTolerance);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "calibration/curve_tables.hpp"
+#include "hysteresis/reversal_memory.hpp"
+
+// One unload/reload branch: the chord from the origin point to the target
+// point plus a quartic offset v = coef0 + coef2·u² + coef4·u⁴ across it, in a
+// frame at the chord's midpoint turned by `angle` (u along the chord, v across).
+struct LoopCurve {
+    double angle;     // direction from origin to target, radians
+    double strain;    // the strain at which the branch is solved
+    double strain_c;  // chord midpoint
+    double stress_c;
+    double coef4;
+    double coef2;
+    double coef0;
+};
+
+// loop_residual with everything that does not depend on the trial stress
+// worked out once per branch: the same operations on the same values, so the
+// same bits, but a root search no longer repeats the cosine, sine and strain term.
+struct LoopResidual {
+    LoopCurve curve;
+    double cos_angle;
+    double sin_angle;
+    double strain_term;  // (strain - strain_c) × cos(angle)
+    double operator()(double x) const;
+};
+
+LoopResidual prepare_residual(const LoopCurve& curve);
+
+// Zero where the point (curve.strain, x) lies on the branch.
+inline double loop_residual(const LoopCurve& curve, double x) { return prepare_residual(curve)(x); }
+
+// The normalized stress at `strain` on the branch the memory's tops describe,
+// sized so that a closed loop dissipates the table's damping at its amplitude.
+// start_stress is the normalized stress before the step; increasing tells
+// whether the step's increment is positive.
+double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
+                          bool increasing, double start_stress);

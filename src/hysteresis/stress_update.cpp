@@ -1,0 +1,64 @@
+#include "hysteresis/stress_update.hpp"
+
+#include <cmath>
+
+#include "calibration/clamped_spline.hpp"
+#include "calibration/sign_of.hpp"
+#include "hysteresis/loop_branch.hpp"
+
+namespace {
+
+// First loading, odd in the strain and flat from the last user strain on.
+double backbone_stress(const CurveTables& tables, double strain) {
+    const std::size_t n = tables.strain_table.size();
+    const double x = std::fabs(strain);
+    const double sign = static_cast<double>(sign_of(strain));
+    if (x >= tables.strain_table[n - 2] * 0.01) return sign * tables.stress_table[n - 2];
+    return eval_spline(tables.spline_coeffs.data(), tables.knots.data(),
+                       tables.stress_table.data(), n, x) * sign;
+}
+
+}  // namespace
+
+std::int32_t update_stress(const CurveTables& tables, double gmax,
+                           const LayerStateHeader& previous, const ReversalMemory& previous_memory,
+                           LayerStateHeader& current, ReversalMemory& current_memory) {
+    const double increment = current.strain - previous.strain;
+    std::int32_t direction = previous.reversal_direction;
+    std::int32_t changed = 0;
+
+    copy_memory(current_memory, previous_memory);
+    current.max_abs_strain = previous.max_abs_strain;
+    if (direction == 0) direction = -sign_of(current.strain);
+
+    if (increment == 0.0) {
+        current.stress = previous.stress;
+    } else {
+        const std::int32_t step_sign = sign_of(increment);
+        if (step_sign == direction) {
+            direction = -direction;
+            changed = 1;
+            const double reversal_stress = previous.stress / gmax;
+            if (std::fabs(previous.strain) >= current.max_abs_strain) {
+                current.max_abs_strain = std::fabs(previous.strain);
+                reset_memory(current_memory, previous.strain, reversal_stress);
+            } else {
+                push_reversal(current_memory, previous.strain, reversal_stress);
+            }
+        }
+        if (close_loops(current_memory, static_cast<double>(step_sign), current.strain)) changed = 1;
+
+        if (std::fabs(current.strain) >= current.max_abs_strain) {
+            current.max_abs_strain = std::fabs(current.strain);
+            current.stress = backbone_stress(tables, current.strain) * gmax;
+        } else {
+            current.stress = loop_branch_stress(tables, current_memory, current.strain,
+                                                increment > 0.0, previous.stress / gmax) * gmax;
+        }
+    }
+
+    current.reversal_direction = direction;
+    current.branch_changed = changed;
+    current.aux_output = 0;
+    return changed;
+}
