@@ -1,0 +1,96 @@
+#include "curve_set_checks.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include "input_error.hpp"
+
+namespace dampmatch_cli {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+std::string row_name(int row) { return "row " + std::to_string(row); }
+
+struct RowChecker {
+    std::vector<CheckMessage>& messages;
+
+    void error(int line, const std::string& text) { messages.push_back({Severity::error, line, text}); }
+    void warning(int line, const std::string& text) { messages.push_back({Severity::warning, line, text}); }
+
+    void strain(int row, const CurveRow& here, const CurveRow* before) {
+        const double value = here.strain_percent;
+        if (std::isnan(value)) return;
+        const std::string what = row_name(row) + ": strain " + number_text(value) + " %";
+        if (!(value > 0)) error(here.strain_line, what + " is not positive");
+        if (before && !std::isnan(before->strain_percent) && !(value > before->strain_percent)) {
+            error(here.strain_line, what + " is not above the strain of row " + std::to_string(row - 1) + " (" +
+                                        number_text(before->strain_percent) + " %)");
+        }
+    }
+
+    void ratio(int row, const CurveRow& here, const CurveRow* before) {
+        const double value = here.ratio;
+        if (std::isnan(value)) return;
+        const std::string what = row_name(row) + ": G/Gmax " + number_text(value);
+        if (!(value > 0 && value <= 1)) error(here.ratio_line, what + " is outside (0, 1]");
+        if (before && !std::isnan(before->ratio) && value > before->ratio) {
+            warning(here.ratio_line, what + " is above the G/Gmax of row " + std::to_string(row - 1) + " (" +
+                                         number_text(before->ratio) + "): the soil stiffens with strain there");
+        }
+    }
+
+    void damping(int row, const CurveRow& here, const CurveRow* before) {
+        const double value = here.damping_percent;
+        if (std::isnan(value)) return;
+        const std::string what = row_name(row) + ": damping " + number_text(value) + " %";
+        if (value < 0) error(here.damping_line, what + " is negative: loops would create energy");
+        if (before && !std::isnan(before->damping_percent) && value < before->damping_percent) {
+            warning(here.damping_line, what + " is below the damping of row " + std::to_string(row - 1) + " (" +
+                                           number_text(before->damping_percent) + " %)");
+        }
+        if (std::isnan(here.ratio) || !(here.ratio > 0 && here.ratio <= 1) || value < 0) return;
+        const double bound = monotonic_damping_bound(here.ratio);
+        if (value * 0.01 >= bound) {
+            warning(here.damping_line, what + " is at or above " + number_text(bound * 100) +
+                                           " %, the most a loop with G/Gmax " + number_text(here.ratio) +
+                                           " takes with monotonic branches: the stress will overshoot the loop tip "
+                                           "at this amplitude");
+        }
+    }
+};
+
+}  // namespace
+
+double monotonic_damping_bound(double chord_slope) {
+    return 4 * (1 + chord_slope * chord_slope) / (5 * pi);
+}
+
+std::vector<CheckMessage> check_curve_set(const CurveSetInput& input) {
+    std::vector<CheckMessage> messages;
+    for (const ReadProblem& problem : input.problems) {
+        messages.push_back({Severity::error, problem.line, problem.what});
+    }
+    RowChecker check{messages};
+    for (std::size_t i = 0; i < input.rows.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const CurveRow* before = i > 0 ? &input.rows[i - 1] : nullptr;
+        check.strain(row, input.rows[i], before);
+        check.ratio(row, input.rows[i], before);
+        check.damping(row, input.rows[i], before);
+    }
+    return messages;
+}
+
+std::string format_message(const std::string& source, const CheckMessage& message) {
+    const char* kind = message.severity == Severity::error ? "error: " : "warning: ";
+    return located_message(source, message.line, kind + message.text);
+}
+
+}  // namespace dampmatch_cli

@@ -1,0 +1,296 @@
+// The dampmatch command: check a curve set, compare the curves and loops the
+// model library produces with it, and drive a strain history through it, all
+// through the library's entry points as a host program would use them.
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "curve_comparison.hpp"
+#include "curve_plots.hpp"
+#include "curve_set_checks.hpp"
+#include "curve_set_reading.hpp"
+#include "dampmatch/model_host.hpp"
+#include "gnuplot_process.hpp"
+#include "input_error.hpp"
+#include "library_location.hpp"
+#include "loop_measurement.hpp"
+#include "strain_history_reading.hpp"
+
+namespace dampmatch_cli {
+namespace {
+
+constexpr int exit_check_errors = 1;
+constexpr int exit_input_error = 2;
+
+const char* const input_help =
+    "A curve set is a CSV or whitespace-separated file of 15 rows: strain (%), G/Gmax, damping (%), one header "
+    "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
+    "way. Without FILE the built-in example curve set is used.";
+
+struct ModelOptions {
+    std::string library;
+    double gmax = 1;
+};
+
+void add_curve_file(CLI::App& command, std::string& file) {
+    command.add_option("FILE", file, "Curve set file (default: the built-in example)");
+}
+
+void add_model_options(CLI::App& command, ModelOptions& options) {
+    command.add_option("--library", options.library,
+                       "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in "
+                       "the build tree it came from)");
+    command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")
+        ->capture_default_str();
+}
+
+CurveSetInput load_curve_set(const std::string& file) {
+    return file.empty() ? builtin_curve_set() : read_curve_set_file(file);
+}
+
+dampmatch::ModelLibrary open_library(const ModelOptions& options) {
+    if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {
+        throw InputError("--gmax: " + dampmatch::format_input_value(options.gmax) + " is not a positive number");
+    }
+    const std::string path = options.library.empty() ? default_library_path() : options.library;
+    try {
+        dampmatch::ModelLibrary library = dampmatch::load_model_library(path);
+        if (!library.user_defined_model) throw InputError(located_message(path, 0, "has no UserDefinedModel"));
+        return library;
+    } catch (const InputError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw InputError(error.what());
+    }
+}
+
+std::string exact(double value) { return dampmatch::format_input_value(value); }
+
+int run_check(const std::string& file) {
+    const CurveSetInput input = load_curve_set(file);
+    const std::vector<CheckMessage> messages = check_curve_set(input);
+    int errors = 0;
+    for (const CheckMessage& message : messages) {
+        std::printf("%s\n", format_message(input.source, message).c_str());
+        if (message.severity == Severity::error) ++errors;
+    }
+    const int warnings = static_cast<int>(messages.size()) - errors;
+    std::printf("%s: %d error%s, %d warning%s\n", input.source.c_str(), errors, errors == 1 ? "" : "s", warnings,
+                warnings == 1 ? "" : "s");
+    return errors > 0 ? exit_check_errors : 0;
+}
+
+// curves compares at table strains, so it needs a table it can step through.
+void require_no_check_errors(const CurveSetInput& input) {
+    require_readable(input);
+    for (const CheckMessage& message : check_curve_set(input)) {
+        if (message.severity == Severity::error) {
+            throw InputError(format_message(input.source, message) + " (see dampmatch check)");
+        }
+    }
+}
+
+struct CurvesOptions {
+    std::string file;
+    ModelOptions model;
+    std::string plot;
+    bool csv = false;
+    int between = 3;
+    CycleSteps steps;
+};
+
+int run_curves(const CurvesOptions& options) {
+    const CurveSetInput input = load_curve_set(options.file);
+    require_no_check_errors(input);
+    const dampmatch::ModelLibrary library = open_library(options.model);
+    const std::vector<CurveComparison> compared =
+        compare_curves(library, options.model.gmax, input, options.between, options.steps);
+    if (options.csv) {
+        std::printf("strain_percent,table_row,target_g_gmax,model_g_gmax,target_damping_percent,model_damping_percent\n");
+        for (const CurveComparison& c : compared) {
+            std::printf("%s,%d,%s,%s,%s,%s\n", exact(c.strain_percent).c_str(), c.table_row,
+                        exact(c.target_ratio).c_str(), exact(c.model_ratio).c_str(),
+                        exact(c.target_damping_percent).c_str(), exact(c.model_damping_percent).c_str());
+        }
+    } else {
+        std::printf("%3s %11s %14s %13s %17s %16s\n", "row", "strain %", "target G/Gmax", "model G/Gmax",
+                    "target damping %", "model damping %");
+        for (const CurveComparison& c : compared) {
+            const std::string row = c.table_row > 0 ? std::to_string(c.table_row) : "";
+            std::printf("%3s %11.4g %14.4f %13.4f %17.3f %16.3f\n", row.c_str(), c.strain_percent, c.target_ratio,
+                        c.model_ratio, c.target_damping_percent, c.model_damping_percent);
+        }
+    }
+    if (!options.plot.empty()) render_png(curves_plot_script(input.rows, compared), options.plot);
+    return 0;
+}
+
+struct LoopsOptions {
+    std::string file;
+    ModelOptions model;
+    std::vector<double> amplitudes;
+    std::string plot;
+    bool csv = false;
+    CycleSteps steps;
+};
+
+int run_loops(const LoopsOptions& options) {
+    const CurveSetInput input = load_curve_set(options.file);
+    require_readable(input);
+    double largest = 0;
+    for (double amplitude : options.amplitudes) {
+        if (!(amplitude > 0) || !std::isfinite(amplitude)) {
+            throw InputError("--amplitudes: " + exact(amplitude) + " is not a positive strain in percent");
+        }
+        largest = std::fmax(largest, amplitude);
+    }
+    const dampmatch::ModelLibrary library = open_library(options.model);
+    const std::vector<double> values = input_values(input);
+    std::vector<LoopMeasurement> loops;
+    for (double amplitude : options.amplitudes) {
+        loops.push_back(measure_symmetric_loop(library, options.model.gmax, values, amplitude * 0.01, options.steps));
+    }
+    const std::vector<PathPoint> backbone =
+        trace_backbone(library, options.model.gmax, values, largest * 0.01, options.steps.per_half_cycle);
+    if (options.csv) {
+        std::printf("curve,amplitude_percent,strain_percent,stress\n");
+        for (const PathPoint& point : backbone) {
+            std::printf("backbone,%s,%s,%s\n", exact(largest).c_str(), exact(point.strain * 100).c_str(),
+                        exact(point.stress).c_str());
+        }
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            for (const PathPoint& point : loops[i].loop) {
+                std::printf("loop,%s,%s,%s\n", exact(options.amplitudes[i]).c_str(),
+                            exact(point.strain * 100).c_str(), exact(point.stress).c_str());
+            }
+        }
+    } else {
+        std::printf("%12s %14s %13s %11s\n", "amplitude %", "tip stress", "secant G/Gmax", "damping %");
+        for (std::size_t i = 0; i < loops.size(); ++i) {
+            std::printf("%12.4g %14.6g %13.4f %11.3f\n", options.amplitudes[i], loops[i].tip_stress,
+                        loops[i].secant_ratio, loops[i].damping_ratio * 100);
+        }
+    }
+    if (!options.plot.empty()) render_png(loops_plot_script(loops, backbone, options.model.gmax), options.plot);
+    return 0;
+}
+
+struct DriveOptions {
+    std::string file;
+    ModelOptions model;
+    std::string strains;
+};
+
+int run_drive(const DriveOptions& options) {
+    const CurveSetInput input = load_curve_set(options.file);
+    require_readable(input);
+    const std::vector<double> strains = read_strain_history(options.strains);
+    const dampmatch::ModelLibrary library = open_library(options.model);
+    const std::vector<PathPoint> path = drive_strains(library, options.model.gmax, input_values(input), strains);
+    std::printf("strain,stress\n");
+    for (const PathPoint& point : path) std::printf("%s,%s\n", exact(point.strain).c_str(), exact(point.stress).c_str());
+    return 0;
+}
+
+void add_step_option(CLI::App& command, CycleSteps& steps) {
+    command.add_option("--steps", steps.per_half_cycle, "Equal strain steps per half cycle of a measured loop")
+        ->capture_default_str()
+        ->check(CLI::Range(4, 1000000));
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{"Check a dampmatch curve set and see what the model library makes of it.\n" +
+                     std::string(input_help),
+                 "dampmatch"};
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
+               "library or gnuplot could not be used.");
+
+    std::string check_file;
+    CLI::App* check = app.add_subcommand(
+        "check", "Report, row by row, values the model cannot use (errors) or will follow in a way you may not "
+                 "expect (warnings)");
+    add_curve_file(*check, check_file);
+    check->footer(std::string(input_help) +
+                  "\nErrors: unreadable or missing values, strains not positive or not increasing, G/Gmax "
+                  "outside (0, 1], negative damping. Warnings: G/Gmax increasing, damping decreasing, damping at "
+                  "or above 4(1 + m^2)/(5 pi) with m the G/Gmax of the row, where unload/reload branches stop "
+                  "being monotonic and the stress overshoots the loop tip. Exit status 1 on errors, 0 otherwise.");
+
+    CurvesOptions curves_options;
+    CLI::App* curves = app.add_subcommand(
+        "curves", "Measure secant G/Gmax and equivalent damping of symmetric strain cycles through the model");
+    add_curve_file(*curves, curves_options.file);
+    add_model_options(*curves, curves_options.model);
+    curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png");
+    curves->add_flag("--csv", curves_options.csv, "Print CSV with values in full precision");
+    curves->add_option("--between", curves_options.between, "Log-spaced strains between two table strains")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100));
+    add_step_option(*curves, curves_options.steps);
+    curves->footer(
+        "At each strain a fresh layer is loaded to +a and cycled twice between -a and +a; secant G/Gmax = stress "
+        "at +a / (gmax a), damping = W_D / (4 pi W_S) of the last loop (trapezoid rule, W_S = stress a / 2). "
+        "Targets between table strains are interpolated linearly in log strain, as curves are usually drawn; "
+        "the model follows its backbone spline for G/Gmax and interpolates damping linearly in strain, so "
+        "between table strains the two may differ.");
+
+    LoopsOptions loops_options;
+    CLI::App* loops = app.add_subcommand("loops", "Hysteresis loops at given strain amplitudes, with the backbone");
+    add_curve_file(*loops, loops_options.file);
+    add_model_options(*loops, loops_options.model);
+    loops->add_option("--amplitudes", loops_options.amplitudes, "Strain amplitudes in percent, e.g. 0.01,0.1,1")
+        ->required()
+        ->delimiter(',');
+    loops->add_option("--plot", loops_options.plot, "Also draw the loops and the backbone into FILE.png");
+    loops->add_flag("--csv", loops_options.csv, "Print the points (strain in percent) as CSV");
+    add_step_option(*loops, loops_options.steps);
+
+    DriveOptions drive_options;
+    CLI::App* drive = app.add_subcommand(
+        "drive", "Run a strain history through the model, one update and one accept per strain");
+    add_curve_file(*drive, drive_options.file);
+    add_model_options(*drive, drive_options.model);
+    drive->add_option("--strains", drive_options.strains,
+                      "History file: one decimal strain a line, or time,strain CSV (one header line allowed)")
+        ->required();
+    drive->footer("Prints strain,stress CSV, values in full precision.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "dampmatch: %s (see --help)\n", error.what());
+        return exit_input_error;
+    }
+
+    try {
+        if (check->parsed()) return run_check(check_file);
+        if (curves->parsed()) return run_curves(curves_options);
+        if (loops->parsed()) return run_loops(loops_options);
+        return run_drive(drive_options);
+    } catch (const InputError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_input_error;
+    }
+}
+
+}  // namespace
+}  // namespace dampmatch_cli
+
+int main(int argc, char** argv) {
+    try {
+        return dampmatch_cli::run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return 3;
+    }
+}
