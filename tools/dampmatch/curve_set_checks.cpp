@@ -59,9 +59,10 @@ struct RowChecker {
         const double bound = monotonic_damping_bound(here.ratio);
         if (value * 0.01 >= bound) {
             warning(here.damping_line, what + " is at or above " + number_text(bound * 100) +
-                                           " %, the most a loop with G/Gmax " + number_text(here.ratio) +
-                                           " takes with monotonic branches: the stress will overshoot the loop tip "
-                                           "at this amplitude");
+                                           " %, the bound 4(1 + m^2)/(5 pi) for m = G/Gmax = " +
+                                           number_text(here.ratio) +
+                                           " past which unload/reload branches are not monotonic: the stress will "
+                                           "overshoot the loop tip at this amplitude");
         }
     }
 };

@@ -18,17 +18,26 @@ struct Field {
     int line;
 };
 
-const char* value_name(int index) {
+// "g7", "MR7", "D7": the library's name of the value at an input position.
+std::string value_name(int index) {
     static const char* const kinds[] = {"g", "MR", "D"};
-    return kinds[index / curve_rows];
+    return kinds[index / curve_rows] + std::to_string(index % curve_rows + 1);
+}
+
+// "row 7: G/Gmax (MR7, value 22)"
+std::string value_place(int index) {
+    static const char* const curves[] = {"strain", "G/Gmax", "damping"};
+    return "row " + std::to_string(index % curve_rows + 1) + ": " + curves[index / curve_rows] + " (" +
+           value_name(index) + ", value " + std::to_string(index + 1) + ")";
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
+// `name` says where the value belongs, e.g. "row 7: G/Gmax".
 double read_field(const Field& field, const std::string& name, std::vector<ReadProblem>& problems) {
     const std::optional<double> number = parse_number(field.text);
     if (number) return *number;
-    problems.push_back({field.line, name + ": " + quoted(field.text) + " is not a number"});
+    problems.push_back({field.line, name + " " + quoted(field.text) + " is not a number"});
     return unreadable;
 }
 
@@ -44,9 +53,9 @@ void read_rows(const std::vector<std::vector<Field>>& lines, CurveSetInput& inpu
             continue;
         }
         CurveRow parsed{};
-        parsed.strain_percent = read_field(fields[0], name + " strain", input.problems);
-        parsed.ratio = read_field(fields[1], name + " G/Gmax", input.problems);
-        parsed.damping_percent = read_field(fields[2], name + " damping", input.problems);
+        parsed.strain_percent = read_field(fields[0], name + ": strain", input.problems);
+        parsed.ratio = read_field(fields[1], name + ": G/Gmax", input.problems);
+        parsed.damping_percent = read_field(fields[2], name + ": damping", input.problems);
         parsed.strain_line = parsed.ratio_line = parsed.damping_line = line;
         input.rows.push_back(parsed);
     }
@@ -72,16 +81,14 @@ void read_value_list(const std::vector<std::vector<Field>>& lines, CurveSetInput
             input.problems.push_back({fields[curve_values].line, "value " + std::to_string(curve_values + 1) + " " +
                                                                      quoted(fields[curve_values].text) + ": " + what});
         } else {
-            const int missing = count;
-            input.problems.push_back({0, what + " (" + value_name(missing) +
-                                             std::to_string(missing % curve_rows + 1) + " missing)"});
+            input.problems.push_back({0, what + " (" + value_name(count) + ", row " +
+                                             std::to_string(count % curve_rows + 1) + ", missing)"});
         }
         return;
     }
     std::vector<double> values(curve_values);
     for (int i = 0; i < curve_values; ++i) {
-        const std::string name = std::string(value_name(i)) + std::to_string(i % curve_rows + 1);
-        values[i] = read_field(fields[i], "value " + std::to_string(i + 1) + " (" + name + ")", input.problems);
+        values[i] = read_field(fields[i], value_place(i), input.problems);
     }
     for (int r = 0; r < curve_rows; ++r) {
         input.rows.push_back({values[r], values[curve_rows + r], values[2 * curve_rows + r], fields[r].line,

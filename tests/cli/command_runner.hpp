@@ -1,0 +1,21 @@
+#pragma once
+// Runs the dampmatch command as a user would and collects what it says.
+#include <string>
+#include <vector>
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program args...` without a shell, in `directory` when it is not empty.
+CommandResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& directory = "");
+
+CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory = "");
+
+std::string fixture(const std::string& name);
+
+// A fresh empty directory under the test's temporary directory.
+std::string make_temp_directory();
