@@ -1,0 +1,64 @@
+#pragma once
+// Drives the built library through its exported entry points, as a host does.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dampmatch/model_host.hpp"
+
+namespace testing_host {
+
+// The built library, loaded once for the whole test program.
+const dampmatch::ModelLibrary& library();
+
+// A layer released when it goes out of scope.
+struct OwnedLayer {
+    dampmatch::HostLayer layer;
+    explicit OwnedLayer(const std::vector<std::string>& texts, double gmax = 1.0);
+    explicit OwnedLayer(double gmax = 1.0);
+    ~OwnedLayer();
+    OwnedLayer(const OwnedLayer&) = delete;
+    OwnedLayer& operator=(const OwnedLayer&) = delete;
+
+    dampmatch::TrialResult trial(double strain) const { return dampmatch::trial(library(), layer, strain); }
+    void accept() const { dampmatch::accept(library(), layer); }
+    void discard() const { dampmatch::discard(library(), layer); }
+    // One trial, accepted.
+    double step(double strain) const {
+        const double stress = trial(strain).stress;
+        accept();
+        return stress;
+    }
+    LayerStateHeader& accepted() const { return dampmatch::header_of(layer.accepted); }
+    LayerStateHeader& trial_header() const { return dampmatch::header_of(layer.trial); }
+};
+
+std::vector<std::string> example_texts();
+
+// Accepted stresses along a strain path, one trial and one accept per strain.
+std::vector<double> stresses_along(const OwnedLayer& layer, const std::vector<double>& strains);
+
+// Equal bit for bit, NaN included.
+inline bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
+inline bool same_bits(const LayerStateHeader& a, const LayerStateHeader& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Reproducible pseudo-random numbers, the same on every platform.
+struct SplitMix64 {
+    std::uint64_t state;
+    std::uint64_t next();
+    double uniform();  // [0, 1)
+};
+
+// A strain history with the character of a ground motion: several
+// superposed oscillations, a rising then decaying envelope, some noise.
+std::vector<double> earthquake_like_path(std::uint64_t seed, int steps, double peak_strain);
+
+// Symmetric cycles: from zero to +a, then `cycles` times to -a and back to +a,
+// in steps_per_half equal steps per half cycle.
+std::vector<double> symmetric_cycles(double amplitude, int cycles, int steps_per_half);
+
+}  // namespace testing_host

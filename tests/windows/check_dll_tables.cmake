@@ -1,0 +1,42 @@
+# The DLL must export exactly the five entry points, under their plain names,
+# and import from system DLLs only: the C++ runtime is linked in, so no MinGW
+# runtime DLL (libstdc++, libgcc_s, libwinpthread) has to lie beside it.
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
+endif()
+
+# Export names: the lines "[   n] name" after "[Ordinal/Name Pointer] Table".
+string(FIND "${table}" "[Ordinal/Name Pointer] Table" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "${LIBRARY} has no export table")
+endif()
+string(SUBSTRING "${table}" ${start} -1 rest)
+string(REGEX MATCH "Table\n(\t\\[ *[0-9]+\\] [^\n]*\n)*" export_block "${rest}")
+# Straight to a list of names: list elements must not keep the brackets.
+string(REGEX REPLACE "^Table\n" "" export_block "${export_block}")
+string(REGEX REPLACE "\t\\[ *[0-9]+\\] ([^\n]*)\n" "\\1;" exports "${export_block}")
+string(REGEX REPLACE ";$" "" exports "${exports}")
+list(SORT exports)
+set(expected UserDefinedModel clean initialize_layer iteration query_input)
+list(SORT expected)
+if(NOT exports STREQUAL expected)
+  message(FATAL_ERROR "exported: ${exports}\nexpected: ${expected}")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${table}")
+set(imports)
+foreach(line IN LISTS import_lines)
+  string(REGEX REPLACE "^DLL Name: " "" name "${line}")
+  list(APPEND imports "${name}")
+endforeach()
+if(NOT imports)
+  message(FATAL_ERROR "${LIBRARY} imports nothing: not the table expected")
+endif()
+foreach(name IN LISTS imports)
+  string(TOLOWER "${name}" lower)
+  if(NOT lower MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+    message(FATAL_ERROR "${LIBRARY} imports ${name}, which is not a system DLL\nall imports: ${imports}")
+  endif()
+endforeach()
+message(STATUS "exports: ${exports}; imports: ${imports}")
