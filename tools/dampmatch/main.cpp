@@ -37,14 +37,16 @@ struct ModelOptions {
 };
 
 void add_curve_file(CLI::App& command, std::string& file) {
-    command.add_option("FILE", file, "Curve set file (default: the built-in example)");
+    command.add_option("FILE", file, "Curve set file (default: the built-in example)")->type_name("FILE");
 }
 
 void add_model_options(CLI::App& command, ModelOptions& options) {
     command.add_option("--library", options.library,
                        "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in "
-                       "the build tree it came from)");
+                       "the build tree it came from)")
+        ->type_name("PATH");
     command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")
+        ->type_name("GMAX")
         ->capture_default_str();
 }
 
@@ -208,7 +210,7 @@ int run(int argc, char** argv) {
                  "dampmatch"};
     app.require_subcommand(1);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
-               "library or gnuplot could not be used.");
+               "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
     std::string check_file;
     CLI::App* check = app.add_subcommand(
@@ -219,14 +221,15 @@ int run(int argc, char** argv) {
                   "\nErrors: unreadable or missing values, strains not positive or not increasing, G/Gmax "
                   "outside (0, 1], negative damping. Warnings: G/Gmax increasing, damping decreasing, damping at "
                   "or above 4(1 + m^2)/(5 pi) with m the G/Gmax of the row, where unload/reload branches stop "
-                  "being monotonic and the stress overshoots the loop tip. Exit status 1 on errors, 0 otherwise.");
+                  "being monotonic and the stress overshoots the loop tip. Exit status 1 on errors, 0 otherwise.\n");
 
     CurvesOptions curves_options;
     CLI::App* curves = app.add_subcommand(
         "curves", "Measure secant G/Gmax and equivalent damping of symmetric strain cycles through the model");
     add_curve_file(*curves, curves_options.file);
     add_model_options(*curves, curves_options.model);
-    curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png");
+    curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png")
+        ->type_name("FILE.png");
     curves->add_flag("--csv", curves_options.csv, "Print CSV with values in full precision");
     curves->add_option("--between", curves_options.between, "Log-spaced strains between two table strains")
         ->capture_default_str()
@@ -237,18 +240,23 @@ int run(int argc, char** argv) {
         "at +a / (gmax a), damping = W_D / (4 pi W_S) of the last loop (trapezoid rule, W_S = stress a / 2). "
         "Targets between table strains are interpolated linearly in log strain, as curves are usually drawn; "
         "the model follows its backbone spline for G/Gmax and interpolates damping linearly in strain, so "
-        "between table strains the two may differ.");
+        "between table strains the two may differ.\n");
 
     LoopsOptions loops_options;
     CLI::App* loops = app.add_subcommand("loops", "Hysteresis loops at given strain amplitudes, with the backbone");
     add_curve_file(*loops, loops_options.file);
     add_model_options(*loops, loops_options.model);
     loops->add_option("--amplitudes", loops_options.amplitudes, "Strain amplitudes in percent, e.g. 0.01,0.1,1")
+        ->type_name("A,B,...")
         ->required()
         ->delimiter(',');
-    loops->add_option("--plot", loops_options.plot, "Also draw the loops and the backbone into FILE.png");
+    loops->add_option("--plot", loops_options.plot, "Also draw the loops and the backbone into FILE.png")
+        ->type_name("FILE.png");
     loops->add_flag("--csv", loops_options.csv, "Print the points (strain in percent) as CSV");
     add_step_option(*loops, loops_options.steps);
+    loops->footer("Each loop is the last of two symmetric cycles of a fresh layer loaded to +A; the backbone is "
+                  "the first loading of fresh layers to -max(A) and +max(A). Without --csv: tip stress, secant "
+                  "G/Gmax and equivalent damping of each loop.\n");
 
     DriveOptions drive_options;
     CLI::App* drive = app.add_subcommand(
@@ -257,8 +265,9 @@ int run(int argc, char** argv) {
     add_model_options(*drive, drive_options.model);
     drive->add_option("--strains", drive_options.strains,
                       "History file: one decimal strain a line, or time,strain CSV (one header line allowed)")
+        ->type_name("HISTORY")
         ->required();
-    drive->footer("Prints strain,stress CSV, values in full precision.");
+    drive->footer("Prints strain,stress CSV, values in full precision.\n");
 
     try {
         app.parse(argc, argv);
@@ -267,6 +276,11 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
+        if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
+            std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops or drive (see --help)\n",
+                         argv[1]);
+            return exit_input_error;
+        }
         std::fprintf(stderr, "dampmatch: %s (see --help)\n", error.what());
         return exit_input_error;
     }
