@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -21,12 +22,23 @@ std::string slurp(const std::string& path) {
     return text.str();
 }
 
+// Removes the test's temporary directories when the test program ends.
+struct TemporaryDirectories {
+    std::vector<std::string> paths;
+    ~TemporaryDirectories() {
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+};
+
 }  // namespace
 
 std::string make_temp_directory() {
+    static TemporaryDirectories made;
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dampmatch-cli-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    made.paths.push_back(pattern);
     return pattern;
 }
 

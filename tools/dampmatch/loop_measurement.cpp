@@ -49,7 +49,7 @@ LoopMeasurement measure_symmetric_loop(const dampmatch::ModelLibrary& library, d
                                        const std::vector<double>& values, double amplitude,
                                        const CycleSteps& steps) {
     ScopedLayer layer(library, gmax, values);
-    step_between(layer, 0, amplitude, steps.per_half_cycle / 2 > 0 ? steps.per_half_cycle / 2 : 1, nullptr);
+    step_between(layer, 0, amplitude, steps.per_half_cycle / 2 + 1, nullptr);
     LoopMeasurement measured{};
     measured.amplitude = amplitude;
     for (int cycle = 1; cycle <= steps.full_cycles; ++cycle) {

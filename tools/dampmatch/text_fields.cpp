@@ -1,6 +1,5 @@
 #include "text_fields.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,7 +23,6 @@ std::vector<std::string> split_fields(const std::string& line) {
 
 std::optional<double> parse_number(const std::string& field) {
     if (field.empty()) return std::nullopt;
-    errno = 0;
     char* end = nullptr;
     const double value = std::strtod(field.c_str(), &end);
     if (end != field.c_str() + field.size() || !std::isfinite(value)) return std::nullopt;
