@@ -195,9 +195,11 @@ TEST(NonFiniteTrialStrain, DiscardedLeavesNoTrace) {
 // clean with the same state twice releases it once (ASan would report a
 // double free); the other state can then still be released on its own.
 TEST(CleanMisuse, SameStateTwiceIsReleasedOnce) {
+    // The library and the example curve set are loaded before counting.
     const dampmatch::ModelLibrary& library = library_under_test();
+    const std::vector<std::string> texts = example_texts();
     const std::int64_t live_before = heap_counter::live_bytes();
-    HostLayer layer = make_layer(example_texts());
+    HostLayer layer = make_layer(texts);
     for (double strain : {0.001, -0.0005, 0.0008}) {
         dampmatch::trial(library, layer, strain);
         dampmatch::accept(library, layer);
@@ -213,13 +215,14 @@ TEST(CleanMisuse, SameStateTwiceIsReleasedOnce) {
 // everything the levels took.
 TEST(DeepNesting, HundredThousandLevelsWithoutRecursionAndReleasedByClean) {
     const dampmatch::ModelLibrary& library = library_under_test();
+    const std::vector<std::string> texts = example_texts();
     const int levels = 100000;
     const std::int64_t live_before = heap_counter::live_bytes();
     std::int64_t live_deep = 0;
     int reversals = 0;
     int non_finite = 0;
     run_on_small_stack(512 * 1024, [&] {
-        HostLayer layer = make_layer(example_texts());
+        HostLayer layer = make_layer(texts);
         const double amplitude = 0.01;
         dampmatch::trial(library, layer, amplitude);
         dampmatch::accept(library, layer);
