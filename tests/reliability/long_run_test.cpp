@@ -10,16 +10,9 @@
 #include "heap_counter.hpp"
 #include "library_under_test.hpp"
 
-// Ten million in the optimised build. The sanitizer presets define a smaller
-// count (see CMakeLists.txt): there every update costs many times as much,
-// and what they look for (leaks, bad accesses) shows within fewer updates.
-#ifndef DAMPMATCH_LONG_RUN_UPDATES
-#define DAMPMATCH_LONG_RUN_UPDATES 10000000
-#endif
-
 TEST(LongRun, TenMillionUpdatesStayFiniteWithBoundedMemory) {
     const dampmatch::ModelLibrary& library = library_under_test();
-    const long updates = DAMPMATCH_LONG_RUN_UPDATES;
+    const long updates = 10000000;
     const std::vector<double>& curves = dampmatch::example_curve_set();
     const std::int64_t live_before = heap_counter::live_bytes();
     dampmatch::HostLayer layer = dampmatch::create_layer(library, 60000.0, curves);
