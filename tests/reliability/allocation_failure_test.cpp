@@ -152,8 +152,12 @@ TEST_F(AllocationFailure, InitializeLayerFillsSlotsInOrderAndReleasesWhatItBuilt
         EXPECT_TRUE(model_filled || !first_filled) << "allocation " << nth << ": first state before the model";
         EXPECT_TRUE(first_filled || !second_filled) << "allocation " << nth << ": second state before the first";
         const HeaderBytes zero{};
-        if (first_filled) EXPECT_EQ(header_bytes(layer.accepted), zero) << "allocation " << nth;
-        if (second_filled) EXPECT_EQ(header_bytes(layer.trial), zero) << "allocation " << nth;
+        if (first_filled) {
+            EXPECT_EQ(header_bytes(layer.accepted), zero) << "allocation " << nth;
+        }
+        if (second_filled) {
+            EXPECT_EQ(header_bytes(layer.trial), zero) << "allocation " << nth;
+        }
         library.clean(model_filled ? layer.model : nullptr, first_filled ? layer.accepted : nullptr,
                       second_filled ? layer.trial : nullptr);
         EXPECT_EQ(heap_counter::live_bytes(), live_before) << "allocation " << nth << ": memory left behind";

@@ -181,7 +181,9 @@ TEST(NonFiniteTrialStrain, DiscardedLeavesNoTrace) {
             for (int repeat = 0; repeat < 2; ++repeat) {
                 const double stress = dampmatch::trial(library, layer, bad).stress;
                 // Beyond every strain point: the flat part of the backbone.
-                if (std::isinf(bad)) EXPECT_EQ(stress, std::copysign(flat_stress, bad)) << "step " << i;
+                if (std::isinf(bad)) {
+                    EXPECT_EQ(stress, std::copysign(flat_stress, bad)) << "step " << i;
+                }
                 dampmatch::discard(library, layer);
             }
             const double stress = dampmatch::trial(library, layer, path[i]).stress;
@@ -206,7 +208,9 @@ TEST(CleanMisuse, SameStateTwiceIsReleasedOnce) {
     }
     library.clean(layer.model, layer.accepted, layer.accepted);
     library.clean(nullptr, layer.trial, nullptr);
-    if (heap_counter::available()) EXPECT_EQ(heap_counter::live_bytes(), live_before);
+    if (heap_counter::available()) {
+        EXPECT_EQ(heap_counter::live_bytes(), live_before);
+    }
 }
 
 // A slowly decaying oscillation opens one inner loop per half cycle and closes
