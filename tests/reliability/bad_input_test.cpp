@@ -44,8 +44,9 @@ std::vector<double> stresses_along(const std::vector<std::string>& texts, const 
     return stresses;
 }
 
-// Backbone steps (0-1), loops of amplitude 0.05 % (2-4), back past the
-// largest strain (5-6), then a loop inside that (7).
+// Backbone steps (0-1), the loop inside ±0.2 % with an inner loop (2-4),
+// backbone steps onto the flat part beyond the last strain point, 3 % (5-6),
+// then the loop inside ±5 % (7).
 const std::vector<double> kPath = {0.0005, 0.002, 0.001, -0.001, 0.0015, 0.05, -0.05, 0.01};
 const std::vector<bool> kOnBackbone = {true, true, false, false, false, true, true, false};
 
