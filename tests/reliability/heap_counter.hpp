@@ -1,0 +1,42 @@
+#pragma once
+// The test program's own global operator new and delete (all forms): they
+// count allocations and live bytes and can be armed to throw std::bad_alloc at
+// the Nth allocation. The model library is loaded into the same process and
+// its operator new binds to these (global symbol interposition), so the counts
+// and failures include the library's allocations.
+#include <cstddef>
+#include <cstdint>
+
+// ThreadSanitizer links its own operator new and delete into every program
+// whole, so there the replacement is left out and nothing is counted.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HEAP_COUNTER_LEFT_OUT 1
+#endif
+#endif
+
+namespace heap_counter {
+
+// Whether the replacement is in this program; when not, every test that
+// needs it skips.
+constexpr bool available() {
+#ifdef HEAP_COUNTER_LEFT_OUT
+    return false;
+#else
+    return true;
+#endif
+}
+
+// Allocations through operator new since the program started (all threads).
+std::uint64_t allocation_count();
+// Bytes held by live operator-new blocks (as the allocator reports their size).
+std::int64_t live_bytes();
+
+// From now on, count allocations; the nth one (1-based) fails. Disarmed by
+// the failure itself or by disarm().
+void arm_failure_at(std::uint64_t nth);
+void disarm();
+// Whether the armed failure has happened since the last arm_failure_at.
+bool failure_happened();
+
+}  // namespace heap_counter
