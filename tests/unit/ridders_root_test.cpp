@@ -64,7 +64,7 @@ TEST(RiddersRoot, CubeRootOfTwoInEitherEndOrder) {
         int tight = 0;
         const double fine = ridders_root(x1, x2, Counted{cube, &tight}, 1e-25);
         EXPECT_EQ(fine * fine * fine - 2.0, 0.0);
-        EXPECT_EQ(fine, std::cbrt(2.0));
+        EXPECT_EQ(fine, 0x1.428a2f98d728bp+0) << "the double nearest to the cube root of 2 (libm's cbrt may miss it by one)";
         EXPECT_EQ(tight, 14);
     }
 }
