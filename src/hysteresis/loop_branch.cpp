@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calibration/linear_lookup.hpp"
+#include "hysteresis/evaluation_count.hpp"
 #include "hysteresis/ridders_root.hpp"
 
 namespace {
@@ -62,5 +63,5 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
     curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
 
-    return ridders_root(start_stress, target_stress, prepare_residual(curve), kTolerance);
+    return ridders_root(start_stress, target_stress, count_evaluations(prepare_residual(curve)), kTolerance);
 }
