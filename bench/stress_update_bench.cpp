@@ -72,10 +72,11 @@ struct Walk {
     // runs out (first loading must stay first loading); the allocations of
     // that restart are left out of the count.
     double next_strain() {
-        const double strain = cycle[next];
-        next = next + 1 == cycle.size() ? 0 : next + 1;
-        if (next == 0 && fresh_at_wrap) restart();
-        return strain;
+        if (next == cycle.size()) {
+            next = 0;
+            if (fresh_at_wrap) restart();
+        }
+        return cycle[next++];
     }
     bool fresh_at_wrap = false;
     std::uint64_t restart_allocations = 0;
@@ -155,7 +156,7 @@ std::vector<double> ramp(double from, double to, int count) {
 
 // First loading along the backbone spline: a slow ramp that never turns.
 void BM_FirstLoading(benchmark::State& state) {
-    run_case(state, {none, [] { return ramp(1e-7, 0.025, 1 << 22); }, one_trial, 1, true});
+    run_case(state, {none, [] { return ramp(1e-7, 0.025, 1 << 16); }, one_trial, 1, true});
 }
 
 // Every step reverses beyond the largest strain so far: a memory reset and a
@@ -165,7 +166,7 @@ void BM_ResetEveryStep(benchmark::State& state) {
                      [] {
                          std::vector<double> strains;
                          double magnitude = 1e-4;
-                         for (int k = 0; k < (1 << 22); ++k, magnitude = magnitude * 1.000001) {
+                         for (int k = 0; k < (1 << 16); ++k, magnitude = magnitude * 1.00008) {
                              strains.push_back(k % 2 == 0 ? magnitude : -magnitude);
                          }
                          return strains;
