@@ -54,8 +54,10 @@ struct ReversalStack {
 
 namespace reversal_nodes {
 
-// Enough for the pushes of any one update and the levels of a few closed loops.
-constexpr std::size_t kSpareLimit = 4;
+// Enough that cycles reaching up to 16 entries a stack deeper than they
+// start, and closing them again, or resetting the memory, allocate nothing
+// once warm; at most 8 × 24 bytes a stack lie idle.
+constexpr std::size_t kSpareLimit = 8;
 
 inline void take_reference(ReversalNode* node) {
     if (node != nullptr) node->references.fetch_add(1, std::memory_order_relaxed);
@@ -179,6 +181,13 @@ inline void stack_swap(ReversalStack& a, ReversalStack& b) {
     const std::size_t size = a.size;
     a.size = b.size;
     b.size = size;
+    // The spare nodes go along with the entries that will be popped onto them.
+    ReversalNode* const spare = a.spare;
+    a.spare = b.spare;
+    b.spare = spare;
+    const std::size_t spare_count = a.spare_count;
+    a.spare_count = b.spare_count;
+    b.spare_count = spare_count;
 }
 
 // Afterwards `to` holds `from`'s entries in order; changing either stack

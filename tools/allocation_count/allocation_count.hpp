@@ -14,4 +14,8 @@ struct Totals {
 
 Totals totals();
 
+// The `count`-th allocation from now fails with std::bad_alloc, and only that
+// one; 0 disarms.
+void fail_allocation(std::uint64_t count);
+
 }  // namespace allocation_count
