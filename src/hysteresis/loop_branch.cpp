@@ -44,7 +44,8 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     if (!increasing) angle = angle + kPi;  // the increment picks the half turn
 
     const std::size_t n = tables.strain_table.size();
-    const double damping = amplitude >= tables.strain_table[n - 1] * 0.01
+    // knots[i] is strain_table[i] × 0.01, already formed.
+    const double damping = amplitude >= tables.knots[n - 1]
                                ? tables.damping_table[n - 1] * 0.01
                                : interp_linear(tables.strain_table, tables.damping_table,
                                                amplitude * 100.0) * 0.01;

@@ -22,7 +22,8 @@
 // two records of a layer: that needs to know what differs, and iteration may
 // copy between any two records, of any layers; the shared chain needs no such
 // knowledge. References are counted atomically because records of layers that
-// run on different threads may share nodes after such a copy.
+// run on different threads may share nodes after such a copy. The figures for
+// all three are in bench/README.md.
 //
 // Nodes a stack lets go of and no one else holds are kept, a few per stack,
 // for its next pushes, so that a path at a steady depth allocates nothing.

@@ -13,7 +13,8 @@ double backbone_stress(const CurveTables& tables, double strain) {
     const std::size_t n = tables.strain_table.size();
     const double x = std::fabs(strain);
     const double sign = static_cast<double>(sign_of(strain));
-    if (x >= tables.strain_table[n - 2] * 0.01) return sign * tables.stress_table[n - 2];
+    // knots[n - 2] is strain_table[n - 2] × 0.01, already formed.
+    if (x >= tables.knots[n - 2]) return sign * tables.stress_table[n - 2];
     return eval_spline(tables.spline_coeffs.data(), tables.knots.data(),
                        tables.stress_table.data(), n, x) * sign;
 }
