@@ -23,10 +23,11 @@ void copy_layer_values(HostSoilLayer& to, const HostSoilLayer& from) {
     std::memcpy(to.host_values, from.host_values, sizeof to.host_values);
 }
 
-void copy_state(LayerState& to, const LayerState& from) {
+// Allocates nothing, so it cannot fail half way.
+void copy_state(LayerState& to, LayerState& from) {
     if (&to == &from) return;
     std::memcpy(&to.header, &from.header, sizeof to.header);
-    copy_memory(to.memory, from.memory);
+    copy_memory_sharing_spares(to.memory, from.memory);
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calibration/linear_lookup.hpp"
+#include "hysteresis/evaluation_count.hpp"
 #include "hysteresis/ridders_root.hpp"
 
 namespace {
@@ -15,10 +16,8 @@ constexpr double kK0 = -78.53981633974483;   // -25π
 constexpr double kTolerance = 1e-25;
 }  // namespace
 
-LoopResidual prepare_residual(const LoopCurve& curve) {
-    const double c = std::cos(curve.angle);
-    const double s = std::sin(curve.angle);
-    return {curve, c, s, (curve.strain - curve.strain_c) * c};
+LoopResidual prepare_residual(const LoopCurve& curve, double cos_angle) {
+    return {curve, cos_angle, std::sin(curve.angle), (curve.strain - curve.strain_c) * cos_angle};
 }
 
 double LoopResidual::operator()(double x) const {
@@ -45,7 +44,8 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     if (!increasing) angle = angle + kPi;  // the increment picks the half turn
 
     const std::size_t n = tables.strain_table.size();
-    const double damping = amplitude >= tables.strain_table[n - 1] * 0.01
+    // knots[i] is strain_table[i] × 0.01, already formed.
+    const double damping = amplitude >= tables.knots[n - 1]
                                ? tables.damping_table[n - 1] * 0.01
                                : interp_linear(tables.strain_table, tables.damping_table,
                                                amplitude * 100.0) * 0.01;
@@ -62,5 +62,5 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
     curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
 
-    return ridders_root(start_stress, target_stress, prepare_residual(curve), kTolerance);
+    return ridders_root(start_stress, target_stress, count_evaluations(prepare_residual(curve, c)), kTolerance);
 }

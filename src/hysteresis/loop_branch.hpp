@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "calibration/curve_tables.hpp"
 #include "hysteresis/reversal_memory.hpp"
 
@@ -26,10 +28,13 @@ struct LoopResidual {
     double operator()(double x) const;
 };
 
-LoopResidual prepare_residual(const LoopCurve& curve);
+// cos_angle must be std::cos(curve.angle): the branch has it already.
+LoopResidual prepare_residual(const LoopCurve& curve, double cos_angle);
 
 // Zero where the point (curve.strain, x) lies on the branch.
-inline double loop_residual(const LoopCurve& curve, double x) { return prepare_residual(curve)(x); }
+inline double loop_residual(const LoopCurve& curve, double x) {
+    return prepare_residual(curve, std::cos(curve.angle))(x);
+}
 
 // The normalized stress at `strain` on the branch the memory's tops describe,
 // sized so that a closed loop dissipates the table's damping at its amplitude.

@@ -7,15 +7,33 @@ void copy_memory(ReversalMemory& to, const ReversalMemory& from) {
     stack_copy(to.target_stresses, from.target_stresses);
 }
 
+void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
+    stack_copy_sharing_spares(to.origin_strains, from.origin_strains);
+    stack_copy_sharing_spares(to.target_strains, from.target_strains);
+    stack_copy_sharing_spares(to.origin_stresses, from.origin_stresses);
+    stack_copy_sharing_spares(to.target_stresses, from.target_stresses);
+}
+
+namespace {
+// Pops both stacks while both hold entries. Paired stacks always have equal
+// sizes along the update's paths, and then both are cleared at once, in
+// constant time even under a deep history.
+void pop_pair_while_both(ReversalStack& a, ReversalStack& b) {
+    if (stack_size(a) == stack_size(b)) {
+        stack_clear(a);
+        stack_clear(b);
+        return;
+    }
+    while (stack_size(a) > 0 && stack_size(b) > 0) {
+        stack_pop(a);
+        stack_pop(b);
+    }
+}
+}  // namespace
+
 void reset_memory(ReversalMemory& memory, double strain, double stress) {
-    while (stack_size(memory.origin_strains) > 0 && stack_size(memory.origin_stresses) > 0) {
-        stack_pop(memory.origin_strains);
-        stack_pop(memory.origin_stresses);
-    }
-    while (stack_size(memory.target_strains) > 0 && stack_size(memory.target_stresses) > 0) {
-        stack_pop(memory.target_stresses);
-        stack_pop(memory.target_strains);
-    }
+    pop_pair_while_both(memory.origin_strains, memory.origin_stresses);
+    pop_pair_while_both(memory.target_stresses, memory.target_strains);
     stack_push(memory.origin_strains, strain);
     stack_push(memory.target_strains, -strain);
     stack_push(memory.origin_stresses, stress);

@@ -12,7 +12,12 @@ struct ReversalMemory {
     ReversalStack target_stresses;
 };
 
+// Afterwards `to` holds `from`'s entries; in constant time, whatever the depth.
 void copy_memory(ReversalMemory& to, const ReversalMemory& from);
+
+// copy_memory between two records that are both the caller's to change, as in
+// iteration: the storage `to` gives up stays with whichever needs it more.
+void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from);
 
 // A reversal at or beyond the largest strain so far: forget every branch and
 // open one from (strain, stress) to its mirror image.

@@ -1,32 +1,226 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <limits>
-#include <utility>
-#include <vector>
 
-// A growable stack of doubles. pop and top on an empty stack are not reached
-// along valid strain paths; they do nothing and give NaN instead of reading
-// outside the storage, so a NaN trial strain cannot crash an update.
-struct ReversalStack {
-    std::vector<double> entries;
+// A stack of doubles that copies in constant time.
+//
+// Every update copies the accepted record's stacks into the trial record, and
+// every accept or discard copies them back: with growable arrays each of those
+// copies is linear in the number of open inner loops, and a deep earthquake
+// history makes every step pay for all of it. Here a stack keeps its few top
+// entries by value, in `recent`, and everything below them in a chain of
+// immutable nodes shared between the stacks that hold it. A copy copies the
+// fixed `recent` array and takes one more reference on the chain; no node is
+// ever changed while it is shared, so a change to one stack never shows in
+// another, exactly as with deep copies.
+//
+// Why not a chain alone: most paths stay a few loops deep and reset the memory
+// often, and there a node per push and an atomic reference count per copied
+// stack cost more than the arrays they replace; the entries by value cost a
+// fixed copy and no atomic at all. Why not copy only what differs between the
+// two records of a layer: that needs to know what differs, and iteration may
+// copy between any two records, of any layers; the shared chain needs no such
+// knowledge. References are counted atomically because records of layers that
+// run on different threads may share nodes after such a copy. The figures for
+// all three are in bench/README.md.
+//
+// Nodes a stack lets go of and no one else holds are kept, a few per stack,
+// for its next pushes, so that a path at a steady depth allocates nothing.
+//
+// pop and top on an empty stack are not reached along valid strain paths;
+// they do nothing and give NaN, so a NaN trial strain cannot crash an update.
+struct ReversalNode {
+    double value;
+    ReversalNode* below;  // holds one reference to it; null at the bottom
+    std::atomic<std::size_t> references;
 };
 
-inline std::size_t stack_size(const ReversalStack& stack) { return stack.entries.size(); }
+// Entries kept by value on top of the shared chain.
+constexpr std::size_t kRecentEntries = 8;
 
-inline void stack_push(ReversalStack& stack, double value) { stack.entries.push_back(value); }
+struct ReversalStack {
+    double recent[kRecentEntries] = {};  // the top entries, the topmost last
+    std::size_t recent_count = 0;
+    ReversalNode* older = nullptr;  // the entries below `recent`, topmost first; holds one reference
+    std::size_t size = 0;           // entries in all
+    ReversalNode* spare = nullptr;  // nodes kept for reuse, linked through `below`
+    std::size_t spare_count = 0;
 
-inline void stack_pop(ReversalStack& stack) {
-    if (!stack.entries.empty()) stack.entries.pop_back();
+    ReversalStack() = default;
+    ReversalStack(const ReversalStack& other);
+    ReversalStack& operator=(const ReversalStack& other);
+    ~ReversalStack();
+};
+
+namespace reversal_nodes {
+
+// Enough that cycles reaching up to 16 entries a stack deeper than they
+// start, and closing them again, or resetting the memory, allocate nothing
+// once warm; at most 8 × 24 bytes a stack lie idle.
+constexpr std::size_t kSpareLimit = 8;
+
+inline void take_reference(ReversalNode* node) {
+    if (node != nullptr) node->references.fetch_add(1, std::memory_order_relaxed);
 }
+
+// Whether the caller's reference was the last. The plain load spares the
+// read-modify-write when the node is not shared: no one else can then take a
+// reference to it.
+inline bool drop_reference(ReversalNode* node) {
+    return node->references.load(std::memory_order_acquire) == 1 ||
+           node->references.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
+inline void keep_or_free(ReversalStack& keeper, ReversalNode* node) {
+    if (keeper.spare_count < kSpareLimit) {
+        node->below = keeper.spare;
+        keeper.spare = node;
+        ++keeper.spare_count;
+    } else {
+        delete node;
+    }
+}
+
+// Drops one reference to `node` and, down the chain, to every node whose last
+// reference that was; `keeper` gets those nodes.
+inline void release_chain(ReversalStack& keeper, ReversalNode* node) {
+    while (node != nullptr && drop_reference(node)) {
+        ReversalNode* below = node->below;
+        keep_or_free(keeper, node);
+        node = below;
+    }
+}
+
+inline ReversalNode* new_node(ReversalStack& stack) {
+    ReversalNode* node = stack.spare;
+    if (node == nullptr) return new ReversalNode;
+    stack.spare = node->below;
+    --stack.spare_count;
+    return node;
+}
+
+inline void copy_contents(ReversalStack& to, const ReversalStack& from, ReversalStack& keeper) {
+    for (std::size_t i = 0; i < from.recent_count; ++i) to.recent[i] = from.recent[i];
+    to.recent_count = from.recent_count;
+    to.size = from.size;
+    if (to.older == from.older) return;  // the same chain: the same entries
+    take_reference(from.older);
+    ReversalNode* const old_chain = to.older;
+    to.older = from.older;
+    release_chain(keeper, old_chain);
+}
+
+}  // namespace reversal_nodes
+
+inline std::size_t stack_size(const ReversalStack& stack) { return stack.size; }
 
 inline double stack_top(const ReversalStack& stack) {
-    return stack.entries.empty() ? std::numeric_limits<double>::quiet_NaN() : stack.entries.back();
+    if (stack.recent_count > 0) return stack.recent[stack.recent_count - 1];
+    return stack.older == nullptr ? std::numeric_limits<double>::quiet_NaN() : stack.older->value;
 }
 
-// Exchanges whole contents without copying an entry.
-inline void stack_swap(ReversalStack& a, ReversalStack& b) { a.entries.swap(b.entries); }
+// Only a push onto a full `recent` allocates, to move its bottom entry onto
+// the chain; a failed allocation leaves the stack as it was.
+inline void stack_push(ReversalStack& stack, double value) {
+    if (stack.recent_count == kRecentEntries) {
+        ReversalNode* const node = reversal_nodes::new_node(stack);
+        node->value = stack.recent[0];
+        node->below = stack.older;  // the stack's reference to the chain passes to the node
+        node->references.store(1, std::memory_order_relaxed);
+        stack.older = node;
+        for (std::size_t i = 1; i < kRecentEntries; ++i) stack.recent[i - 1] = stack.recent[i];
+        stack.recent_count = kRecentEntries - 1;
+    }
+    stack.recent[stack.recent_count] = value;
+    ++stack.recent_count;
+    ++stack.size;
+}
 
-// Afterwards `to` holds copies of `from`'s entries in order and shares no storage.
+inline void stack_pop(ReversalStack& stack) {
+    if (stack.recent_count > 0) {
+        --stack.recent_count;
+        --stack.size;
+        return;
+    }
+    ReversalNode* const node = stack.older;
+    if (node == nullptr) return;
+    --stack.size;
+    if (node->references.load(std::memory_order_acquire) == 1) {
+        stack.older = node->below;  // the node's reference to it passes to the stack
+        reversal_nodes::keep_or_free(stack, node);
+        return;
+    }
+    reversal_nodes::take_reference(node->below);
+    stack.older = node->below;
+    reversal_nodes::release_chain(stack, node);
+}
+
+// Empties the stack in constant time, whatever its depth, unless this was the
+// last hold on a chain, which it then frees.
+inline void stack_clear(ReversalStack& stack) {
+    ReversalNode* const chain = stack.older;
+    stack.older = nullptr;
+    stack.recent_count = 0;
+    stack.size = 0;
+    reversal_nodes::release_chain(stack, chain);
+}
+
+// Exchanges whole contents without copying a node; `recent` is of fixed size.
+inline void stack_swap(ReversalStack& a, ReversalStack& b) {
+    for (std::size_t i = 0; i < kRecentEntries; ++i) {
+        const double value = a.recent[i];
+        a.recent[i] = b.recent[i];
+        b.recent[i] = value;
+    }
+    const std::size_t recent_count = a.recent_count;
+    a.recent_count = b.recent_count;
+    b.recent_count = recent_count;
+    ReversalNode* const older = a.older;
+    a.older = b.older;
+    b.older = older;
+    const std::size_t size = a.size;
+    a.size = b.size;
+    b.size = size;
+    // The spare nodes go along with the entries that will be popped onto them.
+    ReversalNode* const spare = a.spare;
+    a.spare = b.spare;
+    b.spare = spare;
+    const std::size_t spare_count = a.spare_count;
+    a.spare_count = b.spare_count;
+    b.spare_count = spare_count;
+}
+
+// Afterwards `to` holds `from`'s entries in order; changing either stack
+// later never shows in the other.
 inline void stack_copy(ReversalStack& to, const ReversalStack& from) {
-    if (&to != &from) to.entries.assign(from.entries.begin(), from.entries.end());
+    if (&to != &from) reversal_nodes::copy_contents(to, from, to);
+}
+
+// stack_copy for two stacks that are both the caller's to change: the nodes
+// `to` lets go of are kept by whichever of the two has fewer spare, so that
+// accepting and discarding trials leaves spares where the next push will be.
+inline void stack_copy_sharing_spares(ReversalStack& to, ReversalStack& from) {
+    if (&to == &from) return;
+    reversal_nodes::copy_contents(to, from, to.spare_count <= from.spare_count ? to : from);
+}
+
+inline ReversalStack::ReversalStack(const ReversalStack& other)
+    : recent_count(other.recent_count), older(other.older), size(other.size) {
+    for (std::size_t i = 0; i < kRecentEntries; ++i) recent[i] = other.recent[i];
+    reversal_nodes::take_reference(older);
+}
+
+inline ReversalStack& ReversalStack::operator=(const ReversalStack& other) {
+    stack_copy(*this, other);
+    return *this;
+}
+
+inline ReversalStack::~ReversalStack() {
+    reversal_nodes::release_chain(*this, older);
+    while (spare != nullptr) {
+        ReversalNode* const below = spare->below;
+        delete spare;
+        spare = below;
+    }
 }

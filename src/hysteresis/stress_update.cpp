@@ -13,7 +13,8 @@ double backbone_stress(const CurveTables& tables, double strain) {
     const std::size_t n = tables.strain_table.size();
     const double x = std::fabs(strain);
     const double sign = static_cast<double>(sign_of(strain));
-    if (x >= tables.strain_table[n - 2] * 0.01) return sign * tables.stress_table[n - 2];
+    // knots[n - 2] is strain_table[n - 2] × 0.01, already formed.
+    if (x >= tables.knots[n - 2]) return sign * tables.stress_table[n - 2];
     return eval_spline(tables.spline_coeffs.data(), tables.knots.data(),
                        tables.stress_table.data(), n, x) * sign;
 }
@@ -35,15 +36,17 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
         current.stress = previous.stress;
     } else {
         const std::int32_t step_sign = sign_of(increment);
+        // The same quotient serves as the reversal point's stress and as the
+        // branch's start stress.
+        const double previous_stress = previous.stress / gmax;
         if (step_sign == direction) {
             direction = -direction;
             changed = 1;
-            const double reversal_stress = previous.stress / gmax;
             if (std::fabs(previous.strain) >= current.max_abs_strain) {
                 current.max_abs_strain = std::fabs(previous.strain);
-                reset_memory(current_memory, previous.strain, reversal_stress);
+                reset_memory(current_memory, previous.strain, previous_stress);
             } else {
-                push_reversal(current_memory, previous.strain, reversal_stress);
+                push_reversal(current_memory, previous.strain, previous_stress);
             }
         }
         if (close_loops(current_memory, static_cast<double>(step_sign), current.strain)) changed = 1;
@@ -53,7 +56,7 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
             current.stress = backbone_stress(tables, current.strain) * gmax;
         } else {
             current.stress = loop_branch_stress(tables, current_memory, current.strain,
-                                                increment > 0.0, previous.stress / gmax) * gmax;
+                                                increment > 0.0, previous_stress) * gmax;
         }
     }
 

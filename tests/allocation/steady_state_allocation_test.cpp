@@ -1,0 +1,73 @@
+// Once a layer runs at a steady depth, neither UserDefinedModel nor iteration
+// touches the heap: every allocation of the program is counted.
+#include <cmath>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "allocation_count.hpp"
+#include "allocation_layer.hpp"
+
+namespace {
+
+using allocation_tests::Layer;
+using allocation_tests::opening_loops;
+
+std::uint64_t allocations() { return allocation_count::totals().allocations; }
+
+// Depths around the point where a stack's top entries no longer all fit by value.
+const std::size_t kDepths[] = {0, 3, 15, 16, 17, 40, 3000};
+
+TEST(SteadyState, StepsAlongOneBranchAllocateNothing) {
+    for (std::size_t depth : kDepths) {
+        SCOPED_TRACE(depth);
+        const Layer layer;
+        const std::vector<double> path = opening_loops(depth);
+        for (double strain : path) layer.step(strain);
+        // Onwards in the last step's direction, by steps too small to reach
+        // the branch's target (the strain two reversals back): no reversal,
+        // no loop closed. At depth 0, onwards along the backbone.
+        const double direction = depth == 0 || path.back() > 0.0 ? 1.0 : -1.0;
+        const double step = depth == 0 ? 1e-5 : 0.008 / static_cast<double>(depth + 1) / 500.0;
+        double accepted = path.back();
+        const std::uint64_t before = allocations();
+        for (int k = 1; k <= 200; ++k) {
+            const double strain = accepted + direction * step;
+            layer.trial(strain + direction * step);  // an overshoot, discarded
+            layer.discard();
+            layer.trial(accepted);  // no increment at all, discarded
+            layer.discard();
+            layer.step(strain);
+            layer.accept();  // iteration between records already equal
+            accepted = strain;
+        }
+        EXPECT_EQ(allocations() - before, 0u);
+    }
+}
+
+TEST(SteadyState, RepeatedNestedCyclesAllocateNothingOnceWarm) {
+    for (std::size_t depth : kDepths) {
+        SCOPED_TRACE(depth);
+        const Layer layer;
+        const std::vector<double> path = opening_loops(depth);
+        for (double strain : path) layer.step(strain);
+        // Below the last strain, 24 reversals of a narrowing oscillation open
+        // 24 more inner loops, and the step back onto the last strain closes
+        // them all: each cycle takes the memory 12 entries a stack deeper and
+        // back, and then reopens them.
+        const double peak = path.back();
+        const auto cycle = [&] {
+            for (int j = 1; j <= 12; ++j) {
+                layer.step(peak * (0.4 + 0.02 * j));
+                layer.step(peak * (1.0 - 0.02 * j));
+            }
+            layer.step(peak);
+        };
+        for (int warm = 0; warm < 10; ++warm) cycle();
+        const std::uint64_t before = allocations();
+        for (int n = 0; n < 20; ++n) cycle();
+        EXPECT_EQ(allocations() - before, 0u);
+    }
+}
+
+}  // namespace

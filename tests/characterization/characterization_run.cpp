@@ -1,0 +1,171 @@
+#include "characterization_run.hpp"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace characterization {
+namespace {
+
+// splitmix64: the same sequence from every compiler and standard library.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t next() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
+    double symmetric() { return unit() * 2.0 - 1.0; }                         // [-1, 1)
+};
+
+struct CurveSet {
+    const char* name;
+    double gmax;
+    std::vector<double> values;
+};
+
+std::vector<CurveSet> curve_sets() {
+    const std::vector<double>& example = dampmatch::example_curve_set();
+    std::vector<double> zero_first = example;
+    zero_first[0] = 0.0;
+    std::vector<double> high_damping = example;
+    // Damping well above the bound up to which branch stresses stay monotone.
+    const double damping[15] = {1, 1.2, 2, 3, 5, 8, 11, 15, 21, 28, 33, 38, 42, 45, 48};
+    for (int i = 0; i < 15; ++i) high_damping[30 + i] = damping[i];
+    return {{"example", 60000.0, example},
+            {"first_strain_zero", 1.0, zero_first},
+            {"high_damping", 2.5e7, high_damping}};
+}
+
+// A smooth periodic wave of period 1 and amplitude 1 from two parabolas.
+double wave(double phase) {
+    const double p = phase - static_cast<double>(static_cast<long long>(phase));
+    if (p < 0.5) return 16.0 * p * (0.5 - p);
+    return -16.0 * (p - 0.5) * (1.0 - p);
+}
+
+struct Path {
+    const char* name;
+    std::vector<double> strains;
+};
+
+std::vector<double> monotone() {
+    std::vector<double> s;
+    double x = 1e-7;
+    for (int i = 0; i < 100; ++i, x = x * 1.15) s.push_back(x);  // up to about 0.1, past the last point
+    return s;
+}
+
+std::vector<double> cycles(double first_amplitude, double factor, int count) {
+    std::vector<double> s;
+    double amplitude = first_amplitude;
+    for (int c = 0; c < count; ++c, amplitude = amplitude * factor) {
+        for (int k = 1; k <= 20; ++k) s.push_back(amplitude * wave(static_cast<double>(k) / 20.0));
+    }
+    return s;
+}
+
+// A slowly decaying oscillation about an offset opens one inner loop per half
+// cycle; a final large excursion closes them all at once.
+std::vector<double> nested() {
+    std::vector<double> s;
+    double amplitude = 0.004;
+    for (int c = 0; c < 14; ++c, amplitude = amplitude * 0.82) {
+        for (int k = 1; k <= 12; ++k) s.push_back(0.003 + amplitude * wave(static_cast<double>(k) / 12.0));
+    }
+    for (int k = 1; k <= 12; ++k) s.push_back(0.003 + 0.003 * static_cast<double>(k) / 3.0 - 0.003);
+    for (int k = 1; k <= 12; ++k) s.push_back(0.012 - 0.002 * static_cast<double>(k));
+    return s;
+}
+
+// Filtered noise: a velocity driven by random kicks and pulled back to zero.
+std::vector<double> earthquake() {
+    Random random{20240611};
+    std::vector<double> s;
+    double strain = 0.0;
+    double velocity = 0.0;
+    for (int i = 0; i < 400; ++i) {
+        const double envelope = i < 80 ? static_cast<double>(i) / 80.0 : (i < 240 ? 1.0 : static_cast<double>(400 - i) / 160.0);
+        velocity = velocity * 0.85 - strain * 0.08 + random.symmetric() * 0.0006 * envelope;
+        strain = strain + velocity;
+        s.push_back(strain);
+    }
+    return s;
+}
+
+// Reversal points, the largest strain so far and its mirror hit exactly again.
+std::vector<double> revisits() {
+    const double a = 0.002, b = 0.0005, c = 0.0012, d = -0.0007;
+    return {0.001, a, b, c, b, c, a, -0.001, -a, d, b, d, b, -a, a, c, d, c, d, a, 0.0025,
+            -0.0025, 0.0025, 0.0011, 0.0011, -0.0025, -0.003, 0.003, -0.003};
+}
+
+std::vector<double> zero_increments() {
+    return {0.0, 0.0, 0.0005, 0.0005, 0.0005, 0.001, 0.001, 0.0002, 0.0002, -0.0004, -0.0004,
+            -0.0004, 0.0003, 0.0003, 0.001, 0.001, 0.0, 0.0, -0.001, -0.001, -0.0015, -0.0015};
+}
+
+std::vector<Path> paths() {
+    return {{"monotone", monotone()},
+            {"growing_cycles", cycles(1e-5, 1.6, 12)},
+            {"decaying_cycles", cycles(0.02, 0.7, 12)},
+            {"nested_loops", nested()},
+            {"earthquake", earthquake()},
+            {"revisits", revisits()},
+            {"zero_increments", zero_increments()}};
+}
+
+std::string describe(char call, std::int32_t result, const LayerState* state) {
+    std::uint64_t words[8];
+    std::memcpy(words, state, sizeof words);
+    char text[256];
+    int n = std::snprintf(text, sizeof text, "%c %" PRId32, call, result);
+    for (std::uint64_t word : words) n += std::snprintf(text + n, sizeof text - n, " %" PRIx64, word);
+    return text;
+}
+
+void drive(const dampmatch::ModelLibrary& library, const CurveSet& set, const Path& path,
+           std::vector<std::string>& lines) {
+    lines.push_back(std::string("# ") + set.name + " " + path.name);
+    dampmatch::HostLayer layer = dampmatch::create_layer(library, set.gmax, set.values);
+    // Host words that iteration must carry along and the update leave alone.
+    const std::uint64_t prefix[2][3] = {{0x11, 0x2200, 0x330000}, {0x44, 0x5500, 0x660000}};
+    std::memcpy(dampmatch::header_of(layer.accepted).host_prefix, prefix[0], sizeof prefix[0]);
+    std::memcpy(dampmatch::header_of(layer.trial).host_prefix, prefix[1], sizeof prefix[1]);
+    Random random{0x5EED0000u + lines.size()};
+    double accepted = 0.0;
+    for (double strain : path.strains) {
+        const int discarded = static_cast<int>(random.next() % 3);  // 1 to 3 trials per step
+        for (int t = 0; t < discarded; ++t) {
+            // A miss around the step: overshoot, undershoot, or no increment at all.
+            const std::uint64_t kind = random.next() % 4;
+            const double miss = kind == 0 ? accepted : strain + (strain - accepted) * random.symmetric();
+            const std::int32_t result = dampmatch::trial(library, layer, miss).branch_changed;
+            lines.push_back(describe('u', result, layer.trial));
+            // Only the lowest 8 bits of the flag count.
+            const LayerState* written = library.iteration(layer.trial, layer.accepted, t == 0 ? 0 : 0x300);
+            lines.push_back(describe('d', written == layer.trial, layer.trial));
+        }
+        const std::int32_t result = dampmatch::trial(library, layer, strain).branch_changed;
+        lines.push_back(describe('u', result, layer.trial));
+        const LayerState* written = library.iteration(layer.trial, layer.accepted, discarded == 1 ? 0x101 : 1);
+        lines.push_back(describe('a', written == layer.accepted, layer.accepted));
+        accepted = strain;
+    }
+    dampmatch::release_layer(library, layer);
+}
+
+}  // namespace
+
+std::vector<std::string> record_history(const dampmatch::ModelLibrary& library) {
+    std::vector<std::string> lines;
+    for (const CurveSet& set : curve_sets()) {
+        for (const Path& path : paths()) drive(library, set, path, lines);
+    }
+    return lines;
+}
+
+}  // namespace characterization
