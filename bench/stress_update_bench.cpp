@@ -14,9 +14,9 @@
 #include <memory>
 #include <vector>
 
-#include "allocation_count.hpp"
 #include "dampmatch/model_host.hpp"
-#include "strain_paths.hpp"
+#include "heap_counter.hpp"
+#include "strain_path_shapes.hpp"
 
 namespace {
 
@@ -83,10 +83,10 @@ struct Walk {
 
   private:
     void restart() {
-        const std::uint64_t before = allocation_count::totals().allocations;
+        const std::uint64_t before = heap_counter::allocation_count();
         dampmatch::release_layer(*library, layer);
         layer = dampmatch::create_layer(*library, kGmax, dampmatch::example_curve_set());
-        restart_allocations += allocation_count::totals().allocations - before;
+        restart_allocations += heap_counter::allocation_count() - before;
     }
 };
 
@@ -132,11 +132,11 @@ void run_case(benchmark::State& state, const CaseSpec& spec) {
     Walk walk(shipped_library(), spec.lead_in(), spec.cycle());
     walk.fresh_at_wrap = spec.fresh_at_wrap;
     for (int i = 0; i < 1000; ++i) spec.step(walk);  // the steady state: spare storage settled
-    const allocation_count::Totals before = allocation_count::totals();
+    const std::uint64_t before = heap_counter::allocation_count();
     const std::uint64_t restarts_before = walk.restart_allocations;
     for (auto _ : state) spec.step(walk);
-    const allocation_count::Totals after = allocation_count::totals();
-    const double allocations = static_cast<double>(after.allocations - before.allocations -
+    const std::uint64_t after = heap_counter::allocation_count();
+    const double allocations = static_cast<double>(after - before -
                                                    (walk.restart_allocations - restarts_before));
     const double updates = static_cast<double>(state.iterations()) * std::max(spec.updates_per_step, 1);
     state.counters["allocs/update"] = allocations / updates;
@@ -147,6 +147,11 @@ void run_case(benchmark::State& state, const CaseSpec& spec) {
 }
 
 std::vector<double> none() { return {}; }
+
+// Filtered noise of earthquake-like character at full strength throughout.
+std::vector<double> earthquake(std::size_t count) {
+    return testing_host::filtered_noise(20240611, std::vector<double>(count, 1.0));
+}
 
 std::vector<double> ramp(double from, double to, int count) {
     std::vector<double> strains;
@@ -177,33 +182,33 @@ void BM_ResetEveryStep(benchmark::State& state) {
 // Shallow unload/reload cycles inside the backbone, 8 steps a half cycle.
 void BM_ShallowCycles(benchmark::State& state) {
     run_case(state, {[] { return ramp(0.0, 0.01, 20); },
-                     [] { return bench_paths::small_cycle(0.005, 0.2, 8); }, one_trial, 1});
+                     [] { return testing_host::small_cycle(0.005, 0.2, 8); }, one_trial, 1});
 }
 
 void BM_EarthquakeTwoTrials(benchmark::State& state) {
-    run_case(state, {none, [] { return bench_paths::earthquake(1 << 14); }, two_trials, 2});
+    run_case(state, {none, [] { return earthquake(1 << 14); }, two_trials, 2});
 }
 
 void BM_IterationAlone(benchmark::State& state) {
-    run_case(state, {[] { return bench_paths::decaying_oscillation(0.01, 0.002, 4); },
+    run_case(state, {[] { return testing_host::decaying_oscillation(0.01, 0.002, 4); },
                      [] { return std::vector<double>{0.0}; }, accept_only, 0});
 }
 
 // The same small cycles below `depth` open inner loops.
 CaseSpec at_depth(std::size_t depth, StepFn step, int updates_per_step) {
-    return {[depth] { return bench_paths::decaying_oscillation(0.01, 0.002, depth); },
-            [depth] { return bench_paths::small_cycle(depth % 2 == 0 ? 0.002 : -0.002, 0.2, 4); }, step,
+    return {[depth] { return testing_host::decaying_oscillation(0.01, 0.002, depth); },
+            [depth] { return testing_host::small_cycle(depth % 2 == 0 ? 0.002 : -0.002, 0.2, 4); }, step,
             updates_per_step};
 }
 
 void report_bytes_per_loop(benchmark::State& state, std::size_t depth) {
-    const auto path = bench_paths::decaying_oscillation(0.01, 0.002, depth);
-    const std::int64_t start = allocation_count::totals().live_bytes;
+    const auto path = testing_host::decaying_oscillation(0.01, 0.002, depth);
+    const std::int64_t start = heap_counter::live_bytes();
     Walk walk(shipped_library(), {}, {0.0});
     walk.step(path[0]);
-    const std::int64_t open = allocation_count::totals().live_bytes;
+    const std::int64_t open = heap_counter::live_bytes();
     for (std::size_t k = 1; k < path.size(); ++k) walk.step(path[k]);
-    const std::int64_t deep = allocation_count::totals().live_bytes;
+    const std::int64_t deep = heap_counter::live_bytes();
     state.counters["layer_bytes"] = static_cast<double>(open - start);
     state.counters["bytes/loop"] = static_cast<double>(deep - open) / static_cast<double>(depth);
 }
@@ -224,7 +229,7 @@ void BM_InitializeLayer(benchmark::State& state) {
     const dampmatch::ModelLibrary& library = shipped_library();
     HostSoilLayer layer{};
     layer.gmax = kGmax;
-    const allocation_count::Totals before = allocation_count::totals();
+    const std::uint64_t before = heap_counter::allocation_count();
     for (auto _ : state) {
         LayerModel* model = nullptr;
         LayerState* first = nullptr;
@@ -233,9 +238,8 @@ void BM_InitializeLayer(benchmark::State& state) {
         benchmark::DoNotOptimize(model);
         library.clean(model, first, second);
     }
-    const allocation_count::Totals after = allocation_count::totals();
-    state.counters["allocs/layer"] =
-        static_cast<double>(after.allocations - before.allocations) / static_cast<double>(state.iterations());
+    const std::uint64_t after = heap_counter::allocation_count();
+    state.counters["allocs/layer"] = static_cast<double>(after - before) / static_cast<double>(state.iterations());
 }
 
 }  // namespace

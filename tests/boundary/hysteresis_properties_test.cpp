@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "earthquake_path.hpp"
+#include "split_mix64.hpp"
+#include "strain_path_shapes.hpp"
 #include "test_host.hpp"
 
 using testing_host::OwnedLayer;

@@ -5,21 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "split_mix64.hpp"
+#include "strain_path_shapes.hpp"
+
 namespace characterization {
 namespace {
 
-// splitmix64: the same sequence from every compiler and standard library.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t next() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
-    double symmetric() { return unit() * 2.0 - 1.0; }                         // [-1, 1)
-};
+using testing_host::SplitMix64;
 
 struct CurveSet {
     const char* name;
@@ -81,19 +73,13 @@ std::vector<double> nested() {
     return s;
 }
 
-// Filtered noise: a velocity driven by random kicks and pulled back to zero.
+// Filtered noise that rises, holds and dies away.
 std::vector<double> earthquake() {
-    Random random{20240611};
-    std::vector<double> s;
-    double strain = 0.0;
-    double velocity = 0.0;
+    std::vector<double> envelope;
     for (int i = 0; i < 400; ++i) {
-        const double envelope = i < 80 ? static_cast<double>(i) / 80.0 : (i < 240 ? 1.0 : static_cast<double>(400 - i) / 160.0);
-        velocity = velocity * 0.85 - strain * 0.08 + random.symmetric() * 0.0006 * envelope;
-        strain = strain + velocity;
-        s.push_back(strain);
+        envelope.push_back(i < 80 ? static_cast<double>(i) / 80.0 : (i < 240 ? 1.0 : static_cast<double>(400 - i) / 160.0));
     }
-    return s;
+    return testing_host::filtered_noise(20240611, envelope);
 }
 
 // Reversal points, the largest strain so far and its mirror hit exactly again.
@@ -135,7 +121,7 @@ void drive(const dampmatch::ModelLibrary& library, const CurveSet& set, const Pa
     const std::uint64_t prefix[2][3] = {{0x11, 0x2200, 0x330000}, {0x44, 0x5500, 0x660000}};
     std::memcpy(dampmatch::header_of(layer.accepted).host_prefix, prefix[0], sizeof prefix[0]);
     std::memcpy(dampmatch::header_of(layer.trial).host_prefix, prefix[1], sizeof prefix[1]);
-    Random random{0x5EED0000u + lines.size()};
+    SplitMix64 random{0x5EED0000u + lines.size()};
     double accepted = 0.0;
     for (double strain : path.strains) {
         const int discarded = static_cast<int>(random.next() % 3);  // 1 to 3 trials per step

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "characterization_run.hpp"
+#include "test_host.hpp"
 
 namespace {
 
@@ -20,8 +21,7 @@ std::vector<std::string> read_lines(const char* path) {
 TEST(StressHistory, EveryCallMatchesTheRecordedBits) {
     const std::vector<std::string> expected = read_lines(DAMPMATCH_HISTORY_FILE);
     ASSERT_FALSE(expected.empty()) << "no recorded history in " << DAMPMATCH_HISTORY_FILE;
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(DAMPMATCH_LIBRARY_PATH);
-    const std::vector<std::string> actual = characterization::record_history(library);
+    const std::vector<std::string> actual = characterization::record_history(testing_host::library());
 
     std::string section;
     std::size_t differing = 0;

@@ -1,6 +1,6 @@
 // Memory running out inside the library: for every allocation that
 // initialize_layer, UserDefinedModel and iteration make, fail exactly that one
-// and check what the caller is left with. The allocation counts are never
+// and check what the caller is left with. Besides, iteration never allocates. The allocation counts are never
 // written down: each call is retried with the failure one allocation later
 // until it completes, so the test follows whatever storage the library uses.
 #include <gtest/gtest.h>
@@ -12,11 +12,12 @@
 
 #include "earthquake_path.hpp"
 #include "heap_counter.hpp"
-#include "library_under_test.hpp"
+#include "strain_path_shapes.hpp"
+#include "test_host.hpp"
 
 namespace {
 using dampmatch::HostLayer;
-using dampmatch::header_of;
+using testing_host::library;
 
 using HeaderBytes = std::array<unsigned char, sizeof(LayerStateHeader)>;
 
@@ -36,9 +37,9 @@ struct Operation {
 // enough reversals to open and close nested loops.
 std::vector<Operation> host_operations() {
     std::vector<Operation> operations;
-    EarthquakePath path = make_earthquake_path(5, 0.004, 60);
+    testing_host::EarthquakePath path = testing_host::make_earthquake_path(5, 0.004, 60);
     for (int step = 0; step < 40; ++step) {
-        const double strain = next_strain(path);
+        const double strain = testing_host::next_strain(path);
         if (step % 3 == 1) {
             operations.push_back({Operation::trial, strain * 1.5});
             operations.push_back({Operation::discard, 0.0});
@@ -49,8 +50,20 @@ std::vector<Operation> host_operations() {
     return operations;
 }
 
+// Loading to 1 % and then 60 reversals of a slowly decaying oscillation, each
+// accepted: every one opens an inner loop and none closes, so the updates go
+// deep enough to need storage beyond a record's own.
+std::vector<Operation> opening_loop_operations() {
+    std::vector<Operation> operations;
+    for (double strain : testing_host::decaying_oscillation(0.01, 0.002, 60)) {
+        operations.push_back({Operation::trial, strain});
+        operations.push_back({Operation::accept, 0.0});
+    }
+    return operations;
+}
+
 void run(const HostLayer& layer, const Operation& operation) {
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     switch (operation.kind) {
         case Operation::trial: dampmatch::trial(library, layer, operation.strain); break;
         case Operation::accept: dampmatch::accept(library, layer); break;
@@ -82,7 +95,7 @@ Inputs example_inputs() {
 
 HostLayer initialize(const Inputs& inputs) {
     HostLayer layer;
-    library_under_test().initialize_layer(&inputs.layer, &inputs.list->record, &layer.model, &layer.accepted,
+    library().initialize_layer(&inputs.layer, &inputs.list->record, &layer.model, &layer.accepted,
                                           &layer.trial);
     return layer;
 }
@@ -91,7 +104,7 @@ Trace reference_trace(const Inputs& inputs, const std::vector<Operation>& operat
     HostLayer layer = initialize(inputs);
     Trace trace;
     run_and_trace(layer, operations, 0, trace);
-    dampmatch::release_layer(library_under_test(), layer);
+    dampmatch::release_layer(library(), layer);
     return trace;
 }
 
@@ -114,14 +127,14 @@ TEST_F(AllocationFailure, TheLibrarysAllocationsGoThroughTheProgramsOperatorNew)
     HostLayer layer = initialize(inputs);
     // At least the model and the two states; otherwise every test below is empty.
     EXPECT_GE(heap_counter::allocation_count() - before, 3u);
-    dampmatch::release_layer(library_under_test(), layer);
+    dampmatch::release_layer(library(), layer);
 }
 
 TEST_F(AllocationFailure, InitializeLayerFillsSlotsInOrderAndReleasesWhatItBuilt) {
     const Inputs inputs = example_inputs();
     const std::vector<Operation> operations = host_operations();
     const Trace reference = reference_trace(inputs, operations);
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
 
     std::uint64_t nth = 1;
     for (;; ++nth) {
@@ -172,45 +185,84 @@ TEST_F(AllocationFailure, InitializeLayerFillsSlotsInOrderAndReleasesWhatItBuilt
     EXPECT_GE(nth, 4u) << "fewer failures than records";
 }
 
+// After a failed trial a host may try again at once or discard first; after a
+// failed accept or discard it can only call it again.
+enum class Recovery { retry, discard_and_retry };
+
+// Fails each allocation of each operation in turn, recovers, and runs on to
+// the end of the operations. Counts the trials that had an allocation fail.
+void fail_every_allocation(const Inputs& inputs, const std::vector<Operation>& operations, int& failed_trials) {
+    const Trace reference = reference_trace(inputs, operations);
+    const dampmatch::ModelLibrary& library = testing_host::library();
+    failed_trials = 0;
+    for (std::size_t failing = 0; failing < operations.size(); ++failing) {
+        const bool is_trial = operations[failing].kind == Operation::trial;
+        for (Recovery recovery : {Recovery::retry, Recovery::discard_and_retry}) {
+            if (recovery == Recovery::discard_and_retry && !is_trial) continue;
+            for (std::uint64_t nth = 1;; ++nth) {
+                ASSERT_LT(nth, 100000u) << "operation " << failing << " never completed";
+                Trace trace;
+                trace.reserve(operations.size());  // before the count: the trace is not the library's
+                const std::int64_t live_before = heap_counter::live_bytes();
+                HostLayer layer = initialize(inputs);
+                for (std::size_t i = 0; i < failing; ++i) run(layer, operations[i]);
+                // A trial and a discard only read the accepted record; an accept only reads the trial.
+                LayerState* source = operations[failing].kind == Operation::accept ? layer.trial : layer.accepted;
+                const HeaderBytes source_before = header_bytes(source);
+
+                bool caught_bad_alloc = false;
+                heap_counter::arm_failure_at(nth);
+                try {
+                    run(layer, operations[failing]);
+                } catch (const std::bad_alloc&) {
+                    caught_bad_alloc = true;
+                }
+                heap_counter::disarm();
+                const bool failed = heap_counter::failure_happened();
+                if (failed) {
+                    ASSERT_TRUE(caught_bad_alloc) << "operation " << failing << ", allocation " << nth;
+                    EXPECT_EQ(header_bytes(source), source_before) << "operation " << failing << ", allocation " << nth;
+                    if (is_trial && recovery == Recovery::retry) ++failed_trials;
+                    if (recovery == Recovery::discard_and_retry) dampmatch::discard(library, layer);
+                    run(layer, operations[failing]);
+                }
+                trace.push_back({header_bytes(layer.accepted), header_bytes(layer.trial)});
+                run_and_trace(layer, operations, failing + 1, trace);
+                dampmatch::release_layer(library, layer);
+                EXPECT_EQ(heap_counter::live_bytes(), live_before) << "operation " << failing << ", allocation " << nth;
+                EXPECT_TRUE(std::equal(trace.begin(), trace.end(), reference.begin() + static_cast<long>(failing)))
+                    << "operation " << failing << ", allocation " << nth << ": retried path differs";
+                if (!failed) break;
+            }
+        }
+    }
+}
+
 TEST_F(AllocationFailure, UpdateAndIterationLeaveTheSourceUnchangedAndCanBeRetried) {
     const Inputs inputs = example_inputs();
-    const std::vector<Operation> operations = host_operations();
-    const Trace reference = reference_trace(inputs, operations);
-    const dampmatch::ModelLibrary& library = library_under_test();
+    {
+        SCOPED_TRACE("earthquake-like path with discarded trials");
+        int failed_trials = 0;
+        ASSERT_NO_FATAL_FAILURE(fail_every_allocation(inputs, host_operations(), failed_trials));
+    }
+    {
+        SCOPED_TRACE("loops opening ever deeper");
+        int failed_trials = 0;
+        ASSERT_NO_FATAL_FAILURE(fail_every_allocation(inputs, opening_loop_operations(), failed_trials));
+        EXPECT_GT(failed_trials, 0) << "no update along the path allocated";
+    }
+}
 
-    for (std::size_t failing = 0; failing < operations.size(); ++failing) {
-        for (std::uint64_t nth = 1;; ++nth) {
-            ASSERT_LT(nth, 100000u) << "operation " << failing << " never completed";
-            Trace trace;
-            trace.reserve(operations.size());  // before the count: the trace is not the library's
-            const std::int64_t live_before = heap_counter::live_bytes();
-            HostLayer layer = initialize(inputs);
-            for (std::size_t i = 0; i < failing; ++i) run(layer, operations[i]);
-            // A trial and a discard only read the accepted record; an accept only reads the trial.
-            LayerState* source = operations[failing].kind == Operation::accept ? layer.trial : layer.accepted;
-            const HeaderBytes source_before = header_bytes(source);
-
-            bool caught_bad_alloc = false;
-            heap_counter::arm_failure_at(nth);
-            try {
-                run(layer, operations[failing]);
-            } catch (const std::bad_alloc&) {
-                caught_bad_alloc = true;
-            }
+TEST_F(AllocationFailure, IterationNeverAllocates) {
+    const testing_host::OwnedLayer layer(60000.0);
+    for (const Operation& operation : opening_loop_operations()) {
+        if (operation.kind != Operation::trial) continue;
+        for (Operation::Kind kind : {Operation::discard, Operation::accept}) {
+            layer.trial(operation.strain);
+            heap_counter::arm_failure_at(1);
+            run(layer.layer, {kind, 0.0});
             heap_counter::disarm();
-            const bool failed = heap_counter::failure_happened();
-            if (failed) {
-                ASSERT_TRUE(caught_bad_alloc) << "operation " << failing << ", allocation " << nth;
-                EXPECT_EQ(header_bytes(source), source_before) << "operation " << failing << ", allocation " << nth;
-                run(layer, operations[failing]);
-            }
-            trace.push_back({header_bytes(layer.accepted), header_bytes(layer.trial)});
-            run_and_trace(layer, operations, failing + 1, trace);
-            dampmatch::release_layer(library, layer);
-            EXPECT_EQ(heap_counter::live_bytes(), live_before) << "operation " << failing << ", allocation " << nth;
-            EXPECT_TRUE(std::equal(trace.begin(), trace.end(), reference.begin() + static_cast<long>(failing)))
-                << "operation " << failing << ", allocation " << nth << ": retried path differs";
-            if (!failed) break;
+            EXPECT_FALSE(heap_counter::failure_happened()) << "strain " << operation.strain;
         }
     }
 }

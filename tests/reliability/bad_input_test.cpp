@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "heap_counter.hpp"
-#include "library_under_test.hpp"
 #include "small_stack_thread.hpp"
+#include "test_host.hpp"
 
 namespace {
 using dampmatch::HostLayer;
@@ -20,28 +20,21 @@ constexpr double kGmax = 60000.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::vector<std::string> example_texts() {
-    return dampmatch::format_input_values(dampmatch::example_curve_set());
-}
+using testing_host::example_texts;
+using testing_host::library;
+using testing_host::same_bits;
 
 HostLayer make_layer(const std::vector<std::string>& texts, double gmax = kGmax) {
     HostSoilLayer layer{};
     layer.gmax = gmax;
-    return dampmatch::create_layer(library_under_test(), layer, texts);
+    return dampmatch::create_layer(library(), layer, texts);
 }
 
 // Accepted stresses along a path.
 std::vector<double> stresses_along(const std::vector<std::string>& texts, const std::vector<double>& path,
                                    double gmax = kGmax) {
-    const dampmatch::ModelLibrary& library = library_under_test();
-    HostLayer layer = make_layer(texts, gmax);
-    std::vector<double> stresses;
-    for (double strain : path) {
-        stresses.push_back(dampmatch::trial(library, layer, strain).stress);
-        dampmatch::accept(library, layer);
-    }
-    dampmatch::release_layer(library, layer);
-    return stresses;
+    const testing_host::OwnedLayer layer(texts, gmax);
+    return testing_host::stresses_along(layer, path);
 }
 
 // Backbone steps (0-1), the loop inside ±0.2 % with an inner loop (2-4),
@@ -49,8 +42,6 @@ std::vector<double> stresses_along(const std::vector<std::string>& texts, const 
 // then the loop inside ±5 % (7).
 const std::vector<double> kPath = {0.0005, 0.002, 0.001, -0.001, 0.0015, 0.05, -0.05, 0.01};
 const std::vector<bool> kOnBackbone = {true, true, false, false, false, true, true, false};
-
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 }  // namespace
 
 // Text is read with strtod, which accepts every spelling of infinity and
@@ -172,7 +163,7 @@ TEST(ZeroGmax, GivesZeroOnTheBackboneAndNaNOnLoops) {
 // update must not crash, and once the trial is discarded the layer goes on
 // exactly as if it had never been tried.
 TEST(NonFiniteTrialStrain, DiscardedLeavesNoTrace) {
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     const std::vector<double> path = {0.0005, 0.002, 0.001, -0.001, 0.0015, 0.0002, 0.0009, -0.003, 0.0, 0.004};
     const std::vector<double> plain = stresses_along(example_texts(), path);
     const double flat_stress = stresses_along(example_texts(), {0.05})[0];
@@ -199,7 +190,7 @@ TEST(NonFiniteTrialStrain, DiscardedLeavesNoTrace) {
 // double free); the other state can then still be released on its own.
 TEST(CleanMisuse, SameStateTwiceIsReleasedOnce) {
     // The library and the example curve set are loaded before counting.
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     const std::vector<std::string> texts = example_texts();
     const std::int64_t live_before = heap_counter::live_bytes();
     HostLayer layer = make_layer(texts);
@@ -219,7 +210,7 @@ TEST(CleanMisuse, SameStateTwiceIsReleasedOnce) {
 // per level, in the update, in iteration or in clean, and clean must give back
 // everything the levels took.
 TEST(DeepNesting, HundredThousandLevelsWithoutRecursionAndReleasedByClean) {
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     const std::vector<std::string> texts = example_texts();
     const int levels = 100000;
     const std::int64_t live_before = heap_counter::live_bytes();

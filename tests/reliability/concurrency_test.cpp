@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "earthquake_path.hpp"
-#include "library_under_test.hpp"
+#include "test_host.hpp"
 
 namespace {
+using testing_host::EarthquakePath;
+using testing_host::library;
+
 constexpr int kThreads = 16;
 constexpr int kLayersPerThread = 3;
 constexpr int kSteps = 1500;
@@ -30,13 +33,13 @@ void record(LayerTrace& trace, LayerState* state, std::int32_t result) {
 // Layer `index` has its own gmax and its own path; every third step is first
 // tried at a larger strain and discarded, as a host's equilibrium iteration does.
 LayerTrace drive_layer(int index) {
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     dampmatch::HostLayer layer = dampmatch::create_layer(library, 40000.0 + 1000.0 * index, dampmatch::example_curve_set());
-    EarthquakePath path = make_earthquake_path(static_cast<std::uint64_t>(index) + 100, 0.002 + 0.0005 * (index % 7), 700);
+    EarthquakePath path = testing_host::make_earthquake_path(static_cast<std::uint64_t>(index) + 100, 0.002 + 0.0005 * (index % 7), 700);
     LayerTrace trace;
     trace.reserve(static_cast<std::size_t>(kSteps) * 2 * 9);
     for (int step = 0; step < kSteps; ++step) {
-        const double strain = next_strain(path);
+        const double strain = testing_host::next_strain(path);
         if (step % 3 == 0) {
             dampmatch::header_of(layer.trial).strain = strain * 1.7;
             record(trace, layer.trial, library.user_defined_model(layer.model, layer.accepted, layer.trial));
@@ -68,7 +71,7 @@ TEST(Concurrency, SixteenThreadsGiveTheSequentialResultsBitForBit) {
             for (int k = 0; k < kLayersPerThread; ++k) {
                 const int index = t + kThreads * k;
                 concurrent[index] = drive_layer(index);
-                library_under_test().query_input();
+                library().query_input();
             }
         });
     }

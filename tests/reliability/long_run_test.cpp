@@ -8,10 +8,10 @@
 
 #include "earthquake_path.hpp"
 #include "heap_counter.hpp"
-#include "library_under_test.hpp"
+#include "test_host.hpp"
 
 TEST(LongRun, TenMillionUpdatesStayFiniteWithBoundedMemory) {
-    const dampmatch::ModelLibrary& library = library_under_test();
+    const dampmatch::ModelLibrary& library = testing_host::library();
     const long updates = 10000000;
     const std::vector<double>& curves = dampmatch::example_curve_set();
     const std::int64_t live_before = heap_counter::live_bytes();
@@ -20,13 +20,13 @@ TEST(LongRun, TenMillionUpdatesStayFiniteWithBoundedMemory) {
 
     // Shaking of up to about 1 %, renewed every 20000 steps; every fifth step
     // first tries a strain that is discarded.
-    EarthquakePath path = make_earthquake_path(2024, 0.01, 20000);
+    testing_host::EarthquakePath path = testing_host::make_earthquake_path(2024, 0.01, 20000);
     long done = 0;
     long non_finite = 0;
     long reversals = 0;
     std::int64_t peak_live = live_new_layer;
     while (done < updates) {
-        const double strain = next_strain(path);
+        const double strain = testing_host::next_strain(path);
         if (path.step % 5 == 0) {
             if (!std::isfinite(dampmatch::trial(library, layer, strain * 0.5).stress)) ++non_finite;
             dampmatch::discard(library, layer);

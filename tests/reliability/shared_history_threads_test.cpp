@@ -7,32 +7,20 @@
 
 #include <gtest/gtest.h>
 
-#include "dampmatch/model_host.hpp"
+#include "strain_path_shapes.hpp"
+#include "test_host.hpp"
 
 namespace {
 
-const dampmatch::ModelLibrary& library() {
-    static const dampmatch::ModelLibrary loaded = dampmatch::load_model_library(DAMPMATCH_LIBRARY_PATH);
-    return loaded;
-}
+using testing_host::library;
 
-struct Layer {
-    dampmatch::HostLayer layer = dampmatch::create_layer(library(), 60000.0, dampmatch::example_curve_set());
-    ~Layer() { dampmatch::release_layer(library(), layer); }
-    double step(double strain) const {
-        const double stress = dampmatch::trial(library(), layer, strain).stress;
-        dampmatch::accept(library(), layer);
-        return stress;
-    }
+struct Layer : testing_host::OwnedLayer {
+    Layer() : OwnedLayer(60000.0) {}
 };
 
 // 40 reversals of a decaying oscillation from 1 %: deep enough that the
 // stacks keep most entries in shared storage.
-std::vector<double> deep_history() {
-    std::vector<double> strains{0.01};
-    for (int k = 1; k <= 40; ++k) strains.push_back((k % 2 == 1 ? -1.0 : 1.0) * (0.01 - 0.0002 * k));
-    return strains;
-}
+std::vector<double> deep_history() { return testing_host::decaying_oscillation(0.01, 0.002, 40); }
 
 // Nested cycles below `peak` that open and close loops deep into the shared
 // part, and at the end a reset beyond the largest strain that drops it all.
@@ -59,9 +47,7 @@ void share_history(const Layer& a, const Layer& b) {
 }
 
 std::vector<double> walk(const Layer& layer, const std::vector<double>& strains) {
-    std::vector<double> stresses;
-    for (double strain : strains) stresses.push_back(layer.step(strain));
-    return stresses;
+    return testing_host::stresses_along(layer, strains);
 }
 
 TEST(SharedHistory, LayersThatShareHistoryRunOnTwoThreadsAsIfAlone) {

@@ -1,7 +1,5 @@
 #include "heap_counter.hpp"
 
-#include <malloc.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,6 +12,17 @@ std::atomic<bool> failed{false};
 std::atomic<std::uint64_t> armed_count{0};
 std::atomic<std::uint64_t> fail_at{0};
 
+// In front of every block: the bytes requested and the distance back to what
+// malloc returned, so that release finds both whatever the alignment was.
+struct BlockHeader {
+    std::size_t requested;
+    std::size_t offset;
+};
+constexpr std::size_t kHeaderBytes = alignof(std::max_align_t) > sizeof(BlockHeader) ? alignof(std::max_align_t)
+                                                                                     : sizeof(BlockHeader);
+
+BlockHeader& header_of(void* p) { return *(static_cast<BlockHeader*>(p) - 1); }
+
 // Null when the armed failure falls on this allocation or malloc has nothing.
 void* allocate(std::size_t size, std::size_t alignment) {
     if (armed.load(std::memory_order_relaxed)) {
@@ -23,20 +32,23 @@ void* allocate(std::size_t size, std::size_t alignment) {
             return nullptr;
         }
     }
-    if (size == 0) size = 1;
-    void* p = alignment <= alignof(std::max_align_t)
-                  ? std::malloc(size)
-                  : std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-    if (p == nullptr) return nullptr;
+    const std::size_t offset = alignment > kHeaderBytes ? alignment : kHeaderBytes;
+    void* block = alignment <= alignof(std::max_align_t)
+                      ? std::malloc(offset + size)
+                      : std::aligned_alloc(alignment, (offset + size + alignment - 1) / alignment * alignment);
+    if (block == nullptr) return nullptr;
+    void* p = static_cast<char*>(block) + offset;
+    header_of(p) = {size, offset};
     allocations.fetch_add(1, std::memory_order_relaxed);
-    live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
     return p;
 }
 
 void release(void* p) noexcept {
     if (p == nullptr) return;
-    live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
+    const BlockHeader header = header_of(p);
+    live.fetch_sub(static_cast<std::int64_t>(header.requested), std::memory_order_relaxed);
+    std::free(static_cast<char*>(p) - header.offset);
 }
 
 void* allocate_or_throw(std::size_t size, std::size_t alignment) {

@@ -5,20 +5,35 @@
 
 #include <gtest/gtest.h>
 
-#include "allocation_count.hpp"
-#include "allocation_layer.hpp"
+#include "heap_counter.hpp"
+#include "strain_path_shapes.hpp"
+#include "test_host.hpp"
 
 namespace {
 
-using allocation_tests::Layer;
-using allocation_tests::opening_loops;
+struct Layer : testing_host::OwnedLayer {
+    Layer() : OwnedLayer(60000.0) {}
+};
 
-std::uint64_t allocations() { return allocation_count::totals().allocations; }
+// Loading to 1 % and then `depth` steps of a slowly decaying oscillation down
+// to 0.2 %: each step opens one inner loop and none closes.
+constexpr double kFirst = 0.01;
+constexpr double kLast = 0.002;
+std::vector<double> opening_loops(std::size_t depth) { return testing_host::decaying_oscillation(kFirst, kLast, depth); }
+
+std::uint64_t allocations() { return heap_counter::allocation_count(); }
+
+class SteadyState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!heap_counter::available()) GTEST_SKIP() << "no replaced operator new in this build";
+    }
+};
 
 // Depths around the point where a stack's top entries no longer all fit by value.
 const std::size_t kDepths[] = {0, 3, 15, 16, 17, 40, 3000};
 
-TEST(SteadyState, StepsAlongOneBranchAllocateNothing) {
+TEST_F(SteadyState, StepsAlongOneBranchAllocateNothing) {
     for (std::size_t depth : kDepths) {
         SCOPED_TRACE(depth);
         const Layer layer;
@@ -28,7 +43,7 @@ TEST(SteadyState, StepsAlongOneBranchAllocateNothing) {
         // the branch's target (the strain two reversals back): no reversal,
         // no loop closed. At depth 0, onwards along the backbone.
         const double direction = depth == 0 || path.back() > 0.0 ? 1.0 : -1.0;
-        const double step = depth == 0 ? 1e-5 : 0.008 / static_cast<double>(depth + 1) / 500.0;
+        const double step = depth == 0 ? 1e-5 : (kFirst - kLast) / static_cast<double>(depth) / 500.0;
         double accepted = path.back();
         const std::uint64_t before = allocations();
         for (int k = 1; k <= 200; ++k) {
@@ -45,7 +60,7 @@ TEST(SteadyState, StepsAlongOneBranchAllocateNothing) {
     }
 }
 
-TEST(SteadyState, RepeatedNestedCyclesAllocateNothingOnceWarm) {
+TEST_F(SteadyState, RepeatedNestedCyclesAllocateNothingOnceWarm) {
     for (std::size_t depth : kDepths) {
         SCOPED_TRACE(depth);
         const Layer layer;

@@ -1,9 +1,10 @@
 #pragma once
-// The test program's own global operator new and delete (all forms): they
-// count allocations and live bytes and can be armed to throw std::bad_alloc at
-// the Nth allocation. The model library is loaded into the same process and
-// its operator new binds to these (global symbol interposition), so the counts
-// and failures include the library's allocations.
+// The program's own global operator new and delete (all forms), for tests and
+// benchmarks: they count allocations and live bytes and can be armed to throw
+// std::bad_alloc at the Nth allocation. The model library is loaded into the
+// same process and its operator new binds to these (global symbol
+// interposition; the program must export them), so the counts and failures
+// include the library's allocations.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,7 +30,8 @@ constexpr bool available() {
 
 // Allocations through operator new since the program started (all threads).
 std::uint64_t allocation_count();
-// Bytes held by live operator-new blocks (as the allocator reports their size).
+// Bytes requested by live operator-new blocks (before the allocator rounds
+// them up).
 std::int64_t live_bytes();
 
 // From now on, count allocations; the nth one (1-based) fails. Disarmed by

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the built library through its exported entry points, as a host does.
-#include <cstdint>
+// The library is the one this build made (DAMPMATCH_LIBRARY_PATH).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,20 +45,5 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
 inline bool same_bits(const LayerStateHeader& a, const LayerStateHeader& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
-
-// Reproducible pseudo-random numbers, the same on every platform.
-struct SplitMix64 {
-    std::uint64_t state;
-    std::uint64_t next();
-    double uniform();  // [0, 1)
-};
-
-// A strain history with the character of a ground motion: several
-// superposed oscillations, a rising then decaying envelope, some noise.
-std::vector<double> earthquake_like_path(std::uint64_t seed, int steps, double peak_strain);
-
-// Symmetric cycles: from zero to +a, then `cycles` times to -a and back to +a,
-// in steps_per_half equal steps per half cycle.
-std::vector<double> symmetric_cycles(double amplitude, int cycles, int steps_per_half);
 
 }  // namespace testing_host
