@@ -12,6 +12,7 @@ std::atomic<bool> failed{false};
 std::atomic<std::uint64_t> armed_count{0};
 std::atomic<std::uint64_t> fail_at{0};
 
+#ifndef HEAP_COUNTER_LEFT_OUT
 // In front of every block: the bytes requested and the distance back to what
 // malloc returned, so that release finds both whatever the alignment was.
 struct BlockHeader {
@@ -56,6 +57,7 @@ void* allocate_or_throw(std::size_t size, std::size_t alignment) {
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
+#endif
 }  // namespace
 
 namespace heap_counter {
