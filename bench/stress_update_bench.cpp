@@ -108,7 +108,7 @@ void accept_only(Walk& walk) {
     benchmark::DoNotOptimize(walk.library->iteration(walk.layer.trial, walk.layer.accepted, 1));
 }
 
-struct CaseSpec {
+struct BenchCase {
     std::function<std::vector<double>()> lead_in;
     std::function<std::vector<double>()> cycle;
     StepFn step;
@@ -116,34 +116,34 @@ struct CaseSpec {
     bool fresh_at_wrap = false;
 };
 
-void report_residuals(benchmark::State& state, const CaseSpec& spec) {
-    if (spec.updates_per_step == 0) return;
-    Walk walk(counting_library(), spec.lead_in(), spec.cycle());
-    walk.fresh_at_wrap = spec.fresh_at_wrap;
+void report_residuals(benchmark::State& state, const BenchCase& bench_case) {
+    if (bench_case.updates_per_step == 0) return;
+    Walk walk(counting_library(), bench_case.lead_in(), bench_case.cycle());
+    walk.fresh_at_wrap = bench_case.fresh_at_wrap;
     std::uint64_t loops = 0, residuals = 0;
     take_counts()(&loops, &residuals);
-    for (int i = 0; i < 20000; ++i) spec.step(walk);
+    for (int i = 0; i < 20000; ++i) bench_case.step(walk);
     take_counts()(&loops, &residuals);
     state.counters["residuals/loop"] = loops == 0 ? 0.0 : static_cast<double>(residuals) / static_cast<double>(loops);
-    state.counters["loop_share"] = static_cast<double>(loops) / (20000.0 * spec.updates_per_step);
+    state.counters["loop_share"] = static_cast<double>(loops) / (20000.0 * bench_case.updates_per_step);
 }
 
-void run_case(benchmark::State& state, const CaseSpec& spec) {
-    Walk walk(shipped_library(), spec.lead_in(), spec.cycle());
-    walk.fresh_at_wrap = spec.fresh_at_wrap;
-    for (int i = 0; i < 1000; ++i) spec.step(walk);  // the steady state: spare storage settled
+void run_case(benchmark::State& state, const BenchCase& bench_case) {
+    Walk walk(shipped_library(), bench_case.lead_in(), bench_case.cycle());
+    walk.fresh_at_wrap = bench_case.fresh_at_wrap;
+    for (int i = 0; i < 1000; ++i) bench_case.step(walk);  // the steady state: spare storage settled
     const std::uint64_t before = heap_counter::allocation_count();
     const std::uint64_t restarts_before = walk.restart_allocations;
-    for (auto _ : state) spec.step(walk);
+    for (auto _ : state) bench_case.step(walk);
     const std::uint64_t after = heap_counter::allocation_count();
     const double allocations = static_cast<double>(after - before -
                                                    (walk.restart_allocations - restarts_before));
-    const double updates = static_cast<double>(state.iterations()) * std::max(spec.updates_per_step, 1);
+    const double updates = static_cast<double>(state.iterations()) * std::max(bench_case.updates_per_step, 1);
     state.counters["allocs/update"] = allocations / updates;
     state.counters["ns/update"] = benchmark::Counter(updates / static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
-    report_residuals(state, spec);
+    report_residuals(state, bench_case);
 }
 
 std::vector<double> none() { return {}; }
@@ -195,7 +195,7 @@ void BM_IterationAlone(benchmark::State& state) {
 }
 
 // The same small cycles below `depth` open inner loops.
-CaseSpec at_depth(std::size_t depth, StepFn step, int updates_per_step) {
+BenchCase at_depth(std::size_t depth, StepFn step, int updates_per_step) {
     return {[depth] { return testing_host::decaying_oscillation(0.01, 0.002, depth); },
             [depth] { return testing_host::small_cycle(depth % 2 == 0 ? 0.002 : -0.002, 0.2, 4); }, step,
             updates_per_step};
