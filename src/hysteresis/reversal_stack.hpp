@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 // A stack of doubles that copies in constant time.
 //
@@ -168,27 +169,13 @@ inline void stack_clear(ReversalStack& stack) {
 
 // Exchanges whole contents without copying a node; `recent` is of fixed size.
 inline void stack_swap(ReversalStack& a, ReversalStack& b) {
-    for (std::size_t i = 0; i < kRecentEntries; ++i) {
-        const double value = a.recent[i];
-        a.recent[i] = b.recent[i];
-        b.recent[i] = value;
-    }
-    const std::size_t recent_count = a.recent_count;
-    a.recent_count = b.recent_count;
-    b.recent_count = recent_count;
-    ReversalNode* const older = a.older;
-    a.older = b.older;
-    b.older = older;
-    const std::size_t size = a.size;
-    a.size = b.size;
-    b.size = size;
+    std::swap(a.recent, b.recent);
+    std::swap(a.recent_count, b.recent_count);
+    std::swap(a.older, b.older);
+    std::swap(a.size, b.size);
     // The spare nodes go along with the entries that will be popped onto them.
-    ReversalNode* const spare = a.spare;
-    a.spare = b.spare;
-    b.spare = spare;
-    const std::size_t spare_count = a.spare_count;
-    a.spare_count = b.spare_count;
-    b.spare_count = spare_count;
+    std::swap(a.spare, b.spare);
+    std::swap(a.spare_count, b.spare_count);
 }
 
 // Afterwards `to` holds `from`'s entries in order; changing either stack

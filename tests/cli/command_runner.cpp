@@ -15,13 +15,6 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Removes the test's temporary directories when the test program ends.
 struct TemporaryDirectories {
     std::vector<std::string> paths;
@@ -64,7 +57,7 @@ CommandResult run_program(const std::string& program, const std::vector<std::str
     if (spawned != 0) throw std::runtime_error("cannot run " + program);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out_path), slurp(err_path)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
 }
 
 CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory) {
@@ -72,3 +65,10 @@ CommandResult run_dampmatch(const std::vector<std::string>& args, const std::str
 }
 
 std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }
+
+std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}

@@ -17,5 +17,8 @@ CommandResult run_dampmatch(const std::vector<std::string>& args, const std::str
 
 std::string fixture(const std::string& name);
 
+// The whole file, bytes as they are; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 // A fresh empty directory under the test's temporary directory.
 std::string make_temp_directory();
