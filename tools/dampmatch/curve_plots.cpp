@@ -35,10 +35,10 @@ void add_row(std::string& script, std::initializer_list<double> values) {
 
 }  // namespace
 
-std::string curves_plot_script(const std::vector<CurveRow>& rows, const std::vector<CurveComparison>& compared) {
+std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared) {
     std::string script = png_preamble(1200, 520);
     begin_block(script, "table");
-    for (const CurveRow& row : rows) add_row(script, {row.strain_percent, row.ratio, row.damping_percent});
+    for (const dampmatch_site::CurveRow& row : rows) add_row(script, {row.strain_percent, row.ratio, row.damping_percent});
     end_block(script);
     begin_block(script, "compared");
     for (const CurveComparison& point : compared) {

@@ -11,11 +11,11 @@
 
 #include "curve_comparison.hpp"
 #include "curve_plots.hpp"
-#include "curve_set_checks.hpp"
-#include "curve_set_reading.hpp"
+#include "curve_sets/curve_set_checks.hpp"
+#include "curve_sets/curve_set_reading.hpp"
 #include "dampmatch/model_host.hpp"
-#include "gnuplot_process.hpp"
-#include "input_error.hpp"
+#include "plots/gnuplot_process.hpp"
+#include "reading/input_error.hpp"
 #include "library_location.hpp"
 #include "loop_measurement.hpp"
 #include "strain_history_reading.hpp"
@@ -50,35 +50,35 @@ void add_model_options(CLI::App& command, ModelOptions& options) {
         ->capture_default_str();
 }
 
-CurveSetInput load_curve_set(const std::string& file) {
-    return file.empty() ? builtin_curve_set() : read_curve_set_file(file);
+dampmatch_site::CurveSetInput load_curve_set(const std::string& file) {
+    return file.empty() ? dampmatch_site::builtin_curve_set() : dampmatch_site::read_curve_set_file(file);
 }
 
 dampmatch::ModelLibrary open_library(const ModelOptions& options) {
     if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {
-        throw InputError("--gmax: " + dampmatch::format_input_value(options.gmax) + " is not a positive number");
+        throw dampmatch_site::InputError("--gmax: " + dampmatch::format_input_value(options.gmax) + " is not a positive number");
     }
     const std::string path = options.library.empty() ? default_library_path() : options.library;
     try {
         dampmatch::ModelLibrary library = dampmatch::load_model_library(path);
-        if (!library.user_defined_model) throw InputError(located_message(path, 0, "has no UserDefinedModel"));
+        if (!library.user_defined_model) throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "has no UserDefinedModel"));
         return library;
-    } catch (const InputError&) {
+    } catch (const dampmatch_site::InputError&) {
         throw;
     } catch (const std::exception& error) {
-        throw InputError(error.what());
+        throw dampmatch_site::InputError(error.what());
     }
 }
 
 std::string exact(double value) { return dampmatch::format_input_value(value); }
 
 int run_check(const std::string& file) {
-    const CurveSetInput input = load_curve_set(file);
-    const std::vector<CheckMessage> messages = check_curve_set(input);
+    const dampmatch_site::CurveSetInput input = load_curve_set(file);
+    const std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
     int errors = 0;
-    for (const CheckMessage& message : messages) {
-        std::printf("%s\n", format_message(input.source, message).c_str());
-        if (message.severity == Severity::error) ++errors;
+    for (const dampmatch_site::CheckMessage& message : messages) {
+        std::printf("%s\n", dampmatch_site::format_message(input.source, message).c_str());
+        if (message.severity == dampmatch_site::Severity::error) ++errors;
     }
     const int warnings = static_cast<int>(messages.size()) - errors;
     std::printf("%s: %d error%s, %d warning%s\n", input.source.c_str(), errors, errors == 1 ? "" : "s", warnings,
@@ -87,11 +87,11 @@ int run_check(const std::string& file) {
 }
 
 // curves compares at table strains, so it needs a table it can step through.
-void require_no_check_errors(const CurveSetInput& input) {
-    require_readable(input);
-    for (const CheckMessage& message : check_curve_set(input)) {
-        if (message.severity == Severity::error) {
-            throw InputError(format_message(input.source, message) + " (see dampmatch check)");
+void require_no_check_errors(const dampmatch_site::CurveSetInput& input) {
+    dampmatch_site::require_readable(input);
+    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_curve_set(input)) {
+        if (message.severity == dampmatch_site::Severity::error) {
+            throw dampmatch_site::InputError(dampmatch_site::format_message(input.source, message) + " (see dampmatch check)");
         }
     }
 }
@@ -106,7 +106,7 @@ struct CurvesOptions {
 };
 
 int run_curves(const CurvesOptions& options) {
-    const CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
     require_no_check_errors(input);
     const dampmatch::ModelLibrary library = open_library(options.model);
     const std::vector<CurveComparison> compared =
@@ -127,7 +127,7 @@ int run_curves(const CurvesOptions& options) {
                         c.model_ratio, c.target_damping_percent, c.model_damping_percent);
         }
     }
-    if (!options.plot.empty()) render_png(curves_plot_script(input.rows, compared), options.plot);
+    if (!options.plot.empty()) dampmatch_site::render_png(curves_plot_script(input.rows, compared), options.plot);
     return 0;
 }
 
@@ -141,17 +141,17 @@ struct LoopsOptions {
 };
 
 int run_loops(const LoopsOptions& options) {
-    const CurveSetInput input = load_curve_set(options.file);
-    require_readable(input);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    dampmatch_site::require_readable(input);
     double largest = 0;
     for (double amplitude : options.amplitudes) {
         if (!(amplitude > 0) || !std::isfinite(amplitude)) {
-            throw InputError("--amplitudes: " + exact(amplitude) + " is not a positive strain in percent");
+            throw dampmatch_site::InputError("--amplitudes: " + exact(amplitude) + " is not a positive strain in percent");
         }
         largest = std::fmax(largest, amplitude);
     }
     const dampmatch::ModelLibrary library = open_library(options.model);
-    const std::vector<double> values = input_values(input);
+    const std::vector<double> values = dampmatch_site::input_values(input);
     std::vector<LoopMeasurement> loops;
     for (double amplitude : options.amplitudes) {
         loops.push_back(measure_symmetric_loop(library, options.model.gmax, values, amplitude * 0.01, options.steps));
@@ -177,7 +177,7 @@ int run_loops(const LoopsOptions& options) {
                         loops[i].secant_ratio, loops[i].damping_ratio * 100);
         }
     }
-    if (!options.plot.empty()) render_png(loops_plot_script(loops, backbone, options.model.gmax), options.plot);
+    if (!options.plot.empty()) dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax), options.plot);
     return 0;
 }
 
@@ -188,11 +188,11 @@ struct DriveOptions {
 };
 
 int run_drive(const DriveOptions& options) {
-    const CurveSetInput input = load_curve_set(options.file);
-    require_readable(input);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    dampmatch_site::require_readable(input);
     const std::vector<double> strains = read_strain_history(options.strains);
     const dampmatch::ModelLibrary library = open_library(options.model);
-    const std::vector<PathPoint> path = drive_strains(library, options.model.gmax, input_values(input), strains);
+    const std::vector<PathPoint> path = drive_strains(library, options.model.gmax, dampmatch_site::input_values(input), strains);
     std::printf("strain,stress\n");
     for (const PathPoint& point : path) std::printf("%s,%s\n", exact(point.strain).c_str(), exact(point.stress).c_str());
     return 0;
@@ -290,7 +290,7 @@ int run(int argc, char** argv) {
         if (curves->parsed()) return run_curves(curves_options);
         if (loops->parsed()) return run_loops(loops_options);
         return run_drive(drive_options);
-    } catch (const InputError& error) {
+    } catch (const dampmatch_site::InputError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_input_error;

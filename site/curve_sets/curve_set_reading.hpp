@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 constexpr int curve_rows = 15;
 constexpr int curve_values = 3 * curve_rows;
@@ -49,4 +49,4 @@ std::vector<double> input_values(const CurveSetInput& input);
 // they can run.
 void require_readable(const CurveSetInput& input);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

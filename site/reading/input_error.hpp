@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 struct InputError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -13,4 +13,4 @@ struct InputError : std::runtime_error {
 // "FILE:LINE: 'TEXT' WHAT", or "FILE: WHAT" when line is 0.
 std::string located_message(const std::string& file, int line, const std::string& what);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

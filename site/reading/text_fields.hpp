@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 // Fields of one line, separated by commas, semicolons or white space.
 std::vector<std::string> split_fields(const std::string& line);
@@ -16,4 +16,4 @@ std::optional<double> parse_number(const std::string& field);
 // True for a line with nothing to read: blank, or a comment starting with '#'.
 bool is_blank_or_comment(const std::string& line);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -1,4 +1,4 @@
-#include "gnuplot_process.hpp"
+#include "plots/gnuplot_process.hpp"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,11 +10,11 @@
 #include <fstream>
 #include <vector>
 
-#include "input_error.hpp"
+#include "reading/input_error.hpp"
 
 extern char** environ;
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 namespace {
 
 // Removes the temporary script however rendering ends.
@@ -96,4 +96,4 @@ void render_png(const std::string& script, const std::string& png_path) {
     if (!file.flush()) throw InputError(located_message(png_path, 0, "cannot write the plot file"));
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -1,9 +1,9 @@
-#include "text_fields.hpp"
+#include "reading/text_fields.hpp"
 
 #include <cmath>
 #include <cstdlib>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 std::vector<std::string> split_fields(const std::string& line) {
     std::vector<std::string> fields;
@@ -37,4 +37,4 @@ bool is_blank_or_comment(const std::string& line) {
     return true;
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -1,11 +1,11 @@
-#include "curve_set_checks.hpp"
+#include "curve_sets/curve_set_checks.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-#include "input_error.hpp"
+#include "reading/input_error.hpp"
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -94,4 +94,4 @@ std::string format_message(const std::string& source, const CheckMessage& messag
     return located_message(source, message.line, kind + message.text);
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

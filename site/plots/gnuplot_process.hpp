@@ -2,7 +2,7 @@
 // Running gnuplot as a child process to make a PNG.
 #include <string>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 // Runs `gnuplot SCRIPT_FILE` (no shell) on a private temporary copy of the
 // script, which must send its PNG to standard output, and writes what comes
@@ -10,4 +10,4 @@ namespace dampmatch_cli {
 // can smuggle commands into it. Throws InputError naming the file or gnuplot.
 void render_png(const std::string& script, const std::string& png_path);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -1,14 +1,14 @@
-#include "curve_set_reading.hpp"
+#include "curve_sets/curve_set_reading.hpp"
 
 #include <fstream>
 #include <limits>
 #include <optional>
 
 #include "dampmatch/model_host.hpp"
-#include "input_error.hpp"
-#include "text_fields.hpp"
+#include "reading/input_error.hpp"
+#include "reading/text_fields.hpp"
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 namespace {
 
 constexpr double unreadable = std::numeric_limits<double>::quiet_NaN();
@@ -164,4 +164,4 @@ void require_readable(const CurveSetInput& input) {
     throw InputError(located_message(input.source, first.line, first.what));
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

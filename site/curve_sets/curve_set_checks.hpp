@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "curve_set_reading.hpp"
+#include "curve_sets/curve_set_reading.hpp"
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 enum class Severity { error, warning };
 
@@ -28,4 +28,4 @@ double monotonic_damping_bound(double chord_slope);
 // "SOURCE:LINE: error: TEXT"
 std::string format_message(const std::string& source, const CheckMessage& message);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site
