@@ -1,0 +1,74 @@
+#pragma once
+// A soil profile as read from its file and checked: layers over an elastic
+// bedrock, with everything the analyses need and nothing of the file itself.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dampmatch_site {
+
+constexpr double gravity_m_s2 = 9.81;
+
+// A layer's curve set, ready for the model library: 15 strains (percent),
+// 15 G/Gmax and 15 damping ratios (percent), in input order.
+struct LayerCurves {
+    std::string description;  // "built-in example", "clay.csv", "linear, 2 % damping", ...
+    std::vector<double> values;
+};
+
+struct ProfileLayer {
+    std::string name;  // may be empty
+    double thickness_m = 0;
+    double unit_weight_kn_m3 = 0;
+    double vs_m_s = 0;
+    LayerCurves curves;
+    double k0 = 0.5;                         // for the mean effective stress of curve models
+    std::optional<double> mean_stress_kpa;   // given in the file, or computed at mid-depth
+};
+
+struct Bedrock {
+    double vs_m_s = 0;
+    double unit_weight_kn_m3 = 0;
+    double damping_percent = 0;
+};
+
+struct Discretization {
+    double max_frequency_hz = 25.0;
+    double wavelength_fraction = 0.25;  // sublayer thickness <= fraction * vs / max_frequency
+};
+
+// An optional viscous term on top of the model's hysteretic damping.
+struct RayleighDamping {
+    double damping_percent = 0;
+    double first_frequency_hz = 0;
+    double second_frequency_hz = 0;
+};
+
+struct Profile {
+    std::string source;  // the file name, or "built-in example"
+    std::string title;
+    std::vector<ProfileLayer> layers;  // top down
+    Bedrock bedrock;
+    Discretization discretization;
+    std::optional<RayleighDamping> rayleigh;
+    std::optional<double> water_table_m;  // depth below the surface
+};
+
+inline double density_t_m3(double unit_weight_kn_m3) { return unit_weight_kn_m3 / gravity_m_s2; }
+
+// gmax = unit_weight / g * vs^2, in kPa.
+inline double gmax_kpa(const ProfileLayer& layer) {
+    return density_t_m3(layer.unit_weight_kn_m3) * (layer.vs_m_s * layer.vs_m_s);
+}
+
+// One model layer of the analysis: a layer is split into equal sublayers.
+struct Sublayer {
+    int layer_index = 0;
+    double top_m = 0;
+    double thickness_m = 0;
+    double vs_m_s = 0;
+    double density_t_m3 = 0;
+    double gmax_kpa = 0;
+};
+
+}  // namespace dampmatch_site

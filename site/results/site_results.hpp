@@ -1,0 +1,93 @@
+#pragma once
+// What one analysis produced, filled by the method and read by the writers
+// (CSV, JSON, plots, Python arrays). Nothing in here is computed while writing.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "motion/motion.hpp"
+
+namespace dampmatch_site {
+
+struct SurfaceHistories {
+    std::vector<double> time_s;
+    std::vector<double> input_accel_g;
+    std::vector<double> surface_accel_g;
+    std::vector<double> surface_velocity_m_s;
+    std::vector<double> surface_displacement_m;
+};
+
+// 5 %-damped pseudo-spectral acceleration.
+struct ResponseSpectra {
+    std::vector<double> period_s;
+    std::vector<double> input_psa_g;
+    std::vector<double> surface_psa_g;
+    std::vector<double> ratio;  // surface / input
+};
+
+// Surface over input Fourier amplitude, smoothed; theory where the method has it.
+struct Amplification {
+    std::vector<double> frequency_hz;
+    std::vector<double> ratio;
+    std::vector<double> theory;  // empty unless the method is linear
+};
+
+struct SublayerResult {
+    int layer_index = 0;
+    double depth_m = 0;  // mid-depth
+    double thickness_m = 0;
+    double vs_m_s = 0;
+    double max_strain_percent = 0;
+    double max_stress_kpa = 0;
+    double pga_g = 0;  // at its top
+    double max_displacement_m = 0;
+    // Equivalent-linear only: the effective strain and the properties it gave.
+    std::optional<double> effective_strain_percent;
+    std::optional<double> g_gmax;
+    std::optional<double> damping_percent;
+    // Curve models: the mean effective stress the layer's curves were made at.
+    std::optional<double> mean_stress_kpa;
+};
+
+// The stress-strain path of one sublayer through a nonlinear run (--loops-at).
+struct StressStrainPath {
+    double depth_m = 0;  // mid-depth of the sublayer
+    std::vector<double> strain_percent;
+    std::vector<double> stress_kpa;
+};
+
+struct RunStatistics {
+    int sublayers = 0;
+    long steps = 0;
+    double dt_s = 0;  // the analysis step
+    long newton_iterations = 0;
+    double mean_iterations_per_step = 0;
+    int max_iterations_per_step = 0;
+    long split_steps = 0;
+    int equivalent_linear_iterations = 0;  // 0 for other methods
+    double largest_change_percent = 0;     // equivalent-linear: of the last iteration
+    double run_time_s = 0;
+};
+
+struct SiteResults {
+    std::string method;  // "nonlinear", "linear", "equivalent-linear"
+    std::string profile_source;
+    std::string profile_title;
+    std::string motion_name;
+    double motion_scale = 1;
+    MotionType motion_type = MotionType::outcrop;
+    std::string library_path;  // empty for methods that do not load it
+    SurfaceHistories surface;
+    ResponseSpectra spectra;
+    Amplification amplification;
+    std::vector<SublayerResult> sublayers;  // top down
+    double input_pga_g = 0;
+    double surface_pga_g = 0;
+    double largest_strain_percent = 0;
+    double largest_strain_depth_m = 0;
+    std::optional<StressStrainPath> loops;
+    RunStatistics statistics;
+    std::vector<std::string> warnings;
+};
+
+}  // namespace dampmatch_site
