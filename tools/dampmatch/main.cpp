@@ -17,60 +17,18 @@
 #include "plots/gnuplot_process.hpp"
 #include "reading/input_error.hpp"
 #include "library_location.hpp"
+#include "model_options.hpp"
 #include "loop_measurement.hpp"
 #include "strain_history_reading.hpp"
+#include "subcommand.hpp"
 
 namespace dampmatch_cli {
 namespace {
-
-constexpr int exit_check_errors = 1;
-constexpr int exit_input_error = 2;
 
 const char* const input_help =
     "A curve set is a CSV or whitespace-separated file of 15 rows: strain (%), G/Gmax, damping (%), one header "
     "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
     "way. Without FILE the built-in example curve set is used.";
-
-struct ModelOptions {
-    std::string library;
-    double gmax = 1;
-};
-
-void add_curve_file(CLI::App& command, std::string& file) {
-    command.add_option("FILE", file, "Curve set file (default: the built-in example)")->type_name("FILE");
-}
-
-void add_model_options(CLI::App& command, ModelOptions& options) {
-    command.add_option("--library", options.library,
-                       "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in "
-                       "the build tree it came from)")
-        ->type_name("PATH");
-    command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")
-        ->type_name("GMAX")
-        ->capture_default_str();
-}
-
-dampmatch_site::CurveSetInput load_curve_set(const std::string& file) {
-    return file.empty() ? dampmatch_site::builtin_curve_set() : dampmatch_site::read_curve_set_file(file);
-}
-
-dampmatch::ModelLibrary open_library(const ModelOptions& options) {
-    if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {
-        throw dampmatch_site::InputError("--gmax: " + dampmatch::format_input_value(options.gmax) + " is not a positive number");
-    }
-    const std::string path = options.library.empty() ? default_library_path() : options.library;
-    try {
-        dampmatch::ModelLibrary library = dampmatch::load_model_library(path);
-        if (!library.user_defined_model) throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "has no UserDefinedModel"));
-        return library;
-    } catch (const dampmatch_site::InputError&) {
-        throw;
-    } catch (const std::exception& error) {
-        throw dampmatch_site::InputError(error.what());
-    }
-}
-
-std::string exact(double value) { return dampmatch::format_input_value(value); }
 
 int run_check(const std::string& file) {
     const dampmatch_site::CurveSetInput input = load_curve_set(file);
@@ -269,6 +227,9 @@ int run(int argc, char** argv) {
         ->required();
     drive->footer("Prints strain,stress CSV, values in full precision.\n");
 
+    // Subcommands that live in files of their own.
+    const std::vector<Subcommand> more_subcommands = {};
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -286,6 +247,9 @@ int run(int argc, char** argv) {
     }
 
     try {
+        for (const Subcommand& subcommand : more_subcommands) {
+            if (subcommand.command->parsed()) return subcommand.run();
+        }
         if (check->parsed()) return run_check(check_file);
         if (curves->parsed()) return run_curves(curves_options);
         if (loops->parsed()) return run_loops(loops_options);

@@ -1,0 +1,52 @@
+#include "model_options.hpp"
+
+#include <cmath>
+#include <exception>
+
+#include "library_location.hpp"
+#include "reading/input_error.hpp"
+
+namespace dampmatch_cli {
+
+void add_curve_file(CLI::App& command, std::string& file) {
+    command.add_option("FILE", file, "Curve set file (default: the built-in example)")->type_name("FILE");
+}
+
+void add_model_options(CLI::App& command, ModelOptions& options) {
+    command.add_option("--library", options.library,
+                       "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in "
+                       "the build tree it came from)")
+        ->type_name("PATH");
+    command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")
+        ->type_name("GMAX")
+        ->capture_default_str();
+}
+
+dampmatch_site::CurveSetInput load_curve_set(const std::string& file) {
+    return file.empty() ? dampmatch_site::builtin_curve_set() : dampmatch_site::read_curve_set_file(file);
+}
+
+std::string library_path(const std::string& option) { return option.empty() ? default_library_path() : option; }
+
+dampmatch::ModelLibrary open_library(const ModelOptions& options) {
+    if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {
+        throw dampmatch_site::InputError("--gmax: " + dampmatch::format_input_value(options.gmax) +
+                                         " is not a positive number");
+    }
+    const std::string path = library_path(options.library);
+    try {
+        dampmatch::ModelLibrary library = dampmatch::load_model_library(path);
+        if (!library.user_defined_model) {
+            throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "has no UserDefinedModel"));
+        }
+        return library;
+    } catch (const dampmatch_site::InputError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw dampmatch_site::InputError(error.what());
+    }
+}
+
+std::string exact(double value) { return dampmatch::format_input_value(value); }
+
+}  // namespace dampmatch_cli
