@@ -7,6 +7,7 @@
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
 #include "reading/text_fields.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -106,7 +107,7 @@ bool holds_no_number(const std::vector<std::string>& fields) {
 }  // namespace
 
 CurveSetInput read_curve_set_file(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file = open_input_file(path);
     if (!file) throw InputError(located_message(path, 0, "cannot open the curve set file"));
     CurveSetInput input;
     input.source = path;

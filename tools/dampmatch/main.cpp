@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.hpp"
 #include "curve_comparison.hpp"
 #include "curve_plots.hpp"
 #include "curve_sets/curve_set_checks.hpp"
@@ -21,6 +22,7 @@
 #include "loop_measurement.hpp"
 #include "strain_history_reading.hpp"
 #include "subcommand.hpp"
+#include "version_flag.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -167,6 +169,7 @@ int run(int argc, char** argv) {
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
+    add_version_flag(app);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
@@ -236,6 +239,8 @@ int run(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
             std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops or drive (see --help)\n",
@@ -265,8 +270,9 @@ int run(int argc, char** argv) {
 }  // namespace dampmatch_cli
 
 int main(int argc, char** argv) {
+    dampmatch_cli::Utf8Arguments arguments(argc, argv);
     try {
-        return dampmatch_cli::run(argc, argv);
+        return dampmatch_cli::run(arguments.count(), arguments.values());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return 3;

@@ -5,11 +5,12 @@
 
 #include "reading/input_error.hpp"
 #include "reading/text_fields.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_cli {
 
 std::vector<double> read_strain_history(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file = dampmatch_site::open_input_file(path);
     if (!file) throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "cannot open the strain history file"));
     std::vector<double> strains;
     std::string text;
