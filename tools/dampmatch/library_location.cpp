@@ -44,7 +44,8 @@ std::vector<std::string> default_library_candidates() {
 #if !defined(_WIN32)
     // On Windows the DLL travels beside dampmatch.exe, in the build tree too.
     if (!dir.empty()) {
-        candidates.push_back((dir / ".." / DAMPMATCH_INSTALLED_LIBRARY_DIR / DAMPMATCH_LIBRARY_FILE_NAME).u8string());
+        candidates.push_back(
+            (dir / ".." / DAMPMATCH_INSTALLED_LIBRARY_DIR / DAMPMATCH_LIBRARY_FILE_NAME).lexically_normal().u8string());
     }
     candidates.push_back(DAMPMATCH_LIBRARY_PATH);
 #endif
