@@ -187,6 +187,7 @@ void expect_same_numbers(const std::string& windows, const std::string& linux_bu
         }
     }
     double worst = 0;
+    int compared = 0;
     int differing = 0;
     for (std::size_t r = 1; r < b.size(); ++r) {
         ASSERT_EQ(a[r].size(), b[r].size()) << what << " row " << r;
@@ -203,12 +204,13 @@ void expect_same_numbers(const std::string& windows, const std::string& linux_bu
             const double ulps = scale[c] > 0 ? std::fabs(value - native_value) / ulp_of(scale[c]) : 0.0;
             EXPECT_LE(ulps, kToleranceInColumnUlps)
                 << what << " row " << r << ", " << b[0][c] << ": " << a[r][c] << " here, " << b[r][c] << " native";
+            ++compared;
             if (value != native_value) ++differing;
             worst = std::max(worst, ulps);
         }
     }
-    std::printf("%s: %d values differ from the Linux build, by %.0f ulp of their column's largest at most\n",
-                what.c_str(), differing, worst);
+    std::printf("%s: %d of %d values differ from the Linux build, by %.0f ulp of their column's largest at most\n",
+                what.c_str(), differing, compared, worst);
 }
 
 }  // namespace
