@@ -60,18 +60,26 @@ struct Table {
     char separator = ',';  // ',', ';', '\t', or ' ' for white space
     bool decimal_comma = false;
     int width = 0;  // fields in the file's rows: the most common count
+    // A comma-separated line whose numbers look cut in two at decimal commas
+    // ("0,0001" read as 0 and 0001), 0 when there is none.
+    int cut_at_decimal_comma_line = 0;
     std::vector<TableRecord> records;
     std::vector<TableProblem> problems;  // in line order
     std::vector<FieldProblem> field_problems;  // in file order
 };
 
-// Reads a file. Throws InputError naming the file when it cannot be opened,
-// is a directory, or is not text (UTF-16, NUL bytes); everything else is
-// reported in the table's problems.
-Table read_table_file(const std::string& path, const TableShape& shape = {});
+// Reads a file. Throws InputError naming the file when the name is empty, or
+// the file cannot be opened ("cannot open the KIND"), is a directory, or is
+// not text (UTF-16, NUL bytes); everything else is reported in the table's
+// problems.
+Table read_table_file(const std::string& path, const TableShape& shape = {}, const std::string& kind = "file");
 
 // The same from text already in memory; `source` names it in messages.
 Table read_table_text(const std::string& source, std::string_view text, const TableShape& shape = {});
+
+// Adds a problem for each record whose field count is not the file's, with
+// the hint that fits; read_table_* do this for TableShape::equal_widths.
+void check_row_widths(Table& table);
 
 // Throws InputError with the first problem of the table (structure first,
 // then fields), for readers that need a table they can use as it is.
