@@ -56,6 +56,7 @@ std::vector<Line> split_lines(std::string_view text) {
 // Spreadsheets write these into cells they could not compute; they start with
 // '#' but are values, not comments.
 bool is_spreadsheet_error(std::string_view text) {
+    if (text.empty() || text.front() != '#') return false;
     static const char* const errors[] = {"#N/A", "#VALUE!", "#REF!", "#DIV/0!", "#NUM!", "#NAME?", "#NULL!",
                                          "#SPILL!", "#CALC!", "#GETTING_DATA"};
     for (const char* error : errors) {
@@ -115,6 +116,20 @@ void split_line(std::string_view text, char separator, std::vector<FieldText>& f
     while (!fields.empty() && fields.back().text.empty()) fields.pop_back();
 }
 
+int count_words(std::string_view text) {
+    int words = 0;
+    bool in_word = false;
+    for (char c : text) {
+        if (is_blank(c)) {
+            in_word = false;
+        } else if (!in_word) {
+            in_word = true;
+            ++words;
+        }
+    }
+    return words;
+}
+
 // The separator of the whole file, from the lines that hold something: ';',
 // then tab, then ',' if any line has one; white space otherwise, and also when
 // every comma stands between two digits of white-space separated numbers
@@ -140,11 +155,7 @@ char decide_separator(const std::vector<Line>& lines) {
                 }
             }
         }
-        if (has_comma) {
-            std::vector<FieldText> words;
-            split_line(t, ' ', words);
-            if (words.size() < 2) several_words_wherever_commas = false;
-        }
+        if (has_comma && count_words(t) < 2) several_words_wherever_commas = false;
     }
     if (semicolon) return ';';
     if (tab) return '\t';
