@@ -86,6 +86,9 @@ const FileCase file_cases[] = {
     {"NotIncreasingLoops", {"loops", "strain_not_increasing.csv", "--amplitudes", "0.1"}, 1, "1 check error; --force"},
     {"FirstStrainZeroDrive", {"drive", "strain_not_positive.csv", "--strains", "history_strains.txt"}, 1,
      "row 1: strain 0 % is not positive"},
+    {"AmplitudeBeyondTheTable", {"loops", "--amplitudes", "0.1,5"}, 0,
+     "beyond the table's last strain (3 %): the backbone is flat"},
+    {"AmplitudeBelowTheTable", {"loops", "--amplitudes", "1e-13"}, 0, "below the table's first strain (0.0001 %)"},
     {"ForcedLoops", {"loops", "ratio_above_one.csv", "--amplitudes", "0.1", "--force"}, 0,
      "dampmatch: ratio_above_one.csv: 1 check error, running anyway (--force)"},
 };

@@ -274,7 +274,7 @@ int run(int argc, char** argv) {
                   "or above 4(1 + m^2)/(5 pi) with m the G/Gmax of the row, where unload/reload branches stop "
                   "being monotonic and the stress overshoots the loop tip; strain x G/Gmax falling from one row to "
                   "the next; the model's backbone (run through the library) rising above G/Gmax 1 or above the "
-                  "next row's stress; units that look wrong (strains below 0.01 % at most: plain ratios? damping "
+                  "next row's stress; units that look wrong (the largest strain below 0.1 %: plain ratios? damping "
                   "never above 1 % while G/Gmax falls below 0.5: fractions?). Exit status 1 on errors, 0 "
                   "otherwise.\n");
 
