@@ -19,3 +19,19 @@ inline IntervalSearch find_interval(const double* points, std::size_t n, double 
     }
     return {IntervalSearch::Where::at_or_beyond_last, n - 1};
 }
+
+// find_interval's index for a point strictly inside a table whose points
+// never decrease: the interior points at or below x, counted without a branch
+// per point, are exactly the points a scan from the first would pass over.
+inline std::size_t count_interval(const double* points, std::size_t n, double x) {
+    std::size_t index = 0;
+    for (std::size_t k = 1; k + 1 < n; ++k) index += points[k] <= x ? 1 : 0;
+    return index;
+}
+
+inline bool never_decreases(const double* points, std::size_t n) {
+    for (std::size_t k = 1; k < n; ++k) {
+        if (!(points[k - 1] <= points[k])) return false;
+    }
+    return true;
+}
