@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "calibration/clamped_spline.hpp"
+#include "calibration/interval_search.hpp"
 
 // A layer's calibrated curves, all of one length n (16, or 17 with the
 // inserted zero-strain point). Never changed after calibration.
@@ -16,7 +17,6 @@ struct CurveTables {
     // The backbone's interval cubics, formed once from spline_coeffs by the
     // same operations as on every evaluation, so with the same bits.
     std::vector<SplineInterval> backbone;
-    // Whether the knots never decrease, so that an interval may be found by
-    // counting the knots below a point instead of by a scan.
-    bool knots_ascending = false;
+    // Finds a point's interval among the knots without a scan.
+    IntervalCounter knot_counter{};
 };

@@ -39,5 +39,5 @@ void calibrate_layer(CurveTables& tables, const std::vector<std::string>& texts)
     }
     tables.spline_coeffs = build_clamped_spline(tables.knots, stress, 1.0, 0.0);
     tables.backbone = spline_intervals(tables.spline_coeffs, tables.knots, stress);
-    tables.knots_ascending = never_decreases(tables.knots.data(), tables.knots.size());
+    tables.knot_counter = make_interval_counter(tables.knots.data(), tables.knots.size());
 }

@@ -1,13 +1,13 @@
 #include "hysteresis/reversal_memory.hpp"
 
-void copy_memory(ReversalMemory& to, const ReversalMemory& from) {
+void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from) {
     stack_copy(to.origin_strains, from.origin_strains);
     stack_copy(to.target_strains, from.target_strains);
     stack_copy(to.origin_stresses, from.origin_stresses);
     stack_copy(to.target_stresses, from.target_stresses);
 }
 
-void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
+void copy_filled_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
     stack_copy_sharing_spares(to.origin_strains, from.origin_strains);
     stack_copy_sharing_spares(to.target_strains, from.target_strains);
     stack_copy_sharing_spares(to.origin_stresses, from.origin_stresses);
@@ -47,7 +47,7 @@ void push_reversal(ReversalMemory& memory, double strain, double stress) {
     stack_push(memory.origin_stresses, stress);
 }
 
-bool close_loops(ReversalMemory& memory, double sign, double strain) {
+bool close_inner_loops(ReversalMemory& memory, double sign, double strain) {
     bool removed = false;
     while (stack_size(memory.target_strains) >= 2 &&
            sign * strain >= sign * stack_top(memory.target_strains)) {

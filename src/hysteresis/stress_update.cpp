@@ -16,8 +16,8 @@ double backbone_stress(const CurveTables& tables, double strain) {
     const double sign = static_cast<double>(sign_of(strain));
     // knots[n - 2] is strain_table[n - 2] × 0.01, already formed.
     if (x >= tables.knots[n - 2]) return sign * tables.stress_table[n - 2];
-    if (tables.knots_ascending && x >= tables.knots[0]) {
-        return eval_interval(tables.backbone[count_interval(tables.knots.data(), n - 1, x)], x) * sign;
+    if (tables.knot_counter.usable && x >= tables.knots[0]) {
+        return eval_interval(tables.backbone[count_interval(tables.knot_counter, x)], x) * sign;
     }
     return eval_spline(tables.spline_coeffs.data(), tables.knots.data(),
                        tables.stress_table.data(), n, x) * sign;
