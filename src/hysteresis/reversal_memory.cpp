@@ -40,6 +40,21 @@ void reset_memory(ReversalMemory& memory, double strain, double stress) {
     stack_push(memory.target_stresses, -stress);
 }
 
+void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double strain, double stress) {
+    // With paired stacks of equal sizes, as along every update's path, the
+    // reset pops every entry; otherwise it keeps some, and `to` needs them.
+    if (stack_size(from.origin_strains) == stack_size(from.origin_stresses) &&
+        stack_size(from.target_stresses) == stack_size(from.target_strains)) {
+        stack_clear(to.origin_strains);
+        stack_clear(to.target_strains);
+        stack_clear(to.origin_stresses);
+        stack_clear(to.target_stresses);
+    } else {
+        copy_memory(to, from);
+    }
+    reset_memory(to, strain, stress);
+}
+
 void push_reversal(ReversalMemory& memory, double strain, double stress) {
     stack_swap(memory.origin_strains, memory.target_strains);
     stack_push(memory.origin_strains, strain);

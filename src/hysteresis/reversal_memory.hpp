@@ -39,6 +39,10 @@ inline void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from)
 // open one from (strain, stress) to its mirror image.
 void reset_memory(ReversalMemory& memory, double strain, double stress);
 
+// reset_memory applied to a copy of `from`, made in `to` without copying
+// the entries the reset forgets.
+void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double strain, double stress);
+
 // Any other reversal: open a branch from (strain, stress) back towards the
 // origin of the branch it interrupts.
 void push_reversal(ReversalMemory& memory, double strain, double stress);

@@ -31,26 +31,27 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
     const double increment = current.strain - previous.strain;
     std::int32_t direction = previous.reversal_direction;
     std::int32_t changed = 0;
-
-    copy_memory(current_memory, previous_memory);
-    current.max_abs_strain = previous.max_abs_strain;
     if (direction == 0) direction = -sign_of(current.strain);
+    const std::int32_t step_sign = sign_of(increment);
+    const bool reverses = increment != 0.0 && step_sign == direction;
+    const bool resets = reverses && std::fabs(previous.strain) >= previous.max_abs_strain;
+
+    // A reset forgets the accepted branches, so they need not be copied first.
+    if (!resets) copy_memory(current_memory, previous_memory);
+    current.max_abs_strain = previous.max_abs_strain;
 
     if (increment == 0.0) {
         current.stress = previous.stress;
     } else {
-        const std::int32_t step_sign = sign_of(increment);
-        // The same quotient serves as the reversal point's stress and as the
-        // branch's start stress.
-        const double previous_stress = previous.stress / gmax;
-        if (step_sign == direction) {
+        if (reverses) {
+            const double reversal_stress = previous.stress / gmax;
             direction = -direction;
             changed = 1;
-            if (std::fabs(previous.strain) >= current.max_abs_strain) {
+            if (resets) {
                 current.max_abs_strain = std::fabs(previous.strain);
-                reset_memory(current_memory, previous.strain, previous_stress);
+                reset_memory_from(current_memory, previous_memory, previous.strain, reversal_stress);
             } else {
-                push_reversal(current_memory, previous.strain, previous_stress);
+                push_reversal(current_memory, previous.strain, reversal_stress);
             }
         }
         if (close_loops(current_memory, static_cast<double>(step_sign), current.strain)) changed = 1;
@@ -59,8 +60,9 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
             current.max_abs_strain = std::fabs(current.strain);
             current.stress = backbone_stress(tables, current.strain) * gmax;
         } else {
+            // The start stress is the same quotient as a reversal point's stress.
             current.stress = loop_branch_stress(tables, current_memory, current.strain,
-                                                increment > 0.0, previous_stress) * gmax;
+                                                increment > 0.0, previous.stress / gmax) * gmax;
         }
     }
 
