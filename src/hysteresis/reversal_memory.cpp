@@ -29,15 +29,20 @@ void pop_pair_while_both(ReversalStack& a, ReversalStack& b) {
         stack_pop(b);
     }
 }
+
+// The branch from (strain, stress) to its mirror image.
+void push_mirrored_branch(ReversalMemory& memory, double strain, double stress) {
+    stack_push(memory.origin_strains, strain);
+    stack_push(memory.target_strains, -strain);
+    stack_push(memory.origin_stresses, stress);
+    stack_push(memory.target_stresses, -stress);
+}
 }  // namespace
 
 void reset_memory(ReversalMemory& memory, double strain, double stress) {
     pop_pair_while_both(memory.origin_strains, memory.origin_stresses);
     pop_pair_while_both(memory.target_stresses, memory.target_strains);
-    stack_push(memory.origin_strains, strain);
-    stack_push(memory.target_strains, -strain);
-    stack_push(memory.origin_stresses, stress);
-    stack_push(memory.target_stresses, -stress);
+    push_mirrored_branch(memory, strain, stress);
 }
 
 void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double strain, double stress) {
@@ -49,10 +54,11 @@ void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double st
         stack_clear(to.target_strains);
         stack_clear(to.origin_stresses);
         stack_clear(to.target_stresses);
+        push_mirrored_branch(to, strain, stress);
     } else {
         copy_memory(to, from);
+        reset_memory(to, strain, stress);
     }
-    reset_memory(to, strain, stress);
 }
 
 void push_reversal(ReversalMemory& memory, double strain, double stress) {
