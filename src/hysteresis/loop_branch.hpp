@@ -26,6 +26,9 @@ struct LoopResidual {
     double sin_angle;
     double strain_term;  // (strain - strain_c) × cos(angle)
     double operator()(double x) const;
+    // The same with u⁴ from the given error-free product (fourth_power.hpp).
+    template <class Product>
+    double at(double x) const;
 };
 
 // cos_angle must be std::cos(curve.angle): the branch has it already.
