@@ -68,11 +68,13 @@ struct FusedProduct {
 };
 #endif
 
+// The double nearest u⁴, in `value`, when the estimate proves it is what
+// pow(u, 4.0) returns; false when only pow can tell.
 template <class Product>
-inline double fourth_power_by(double u) {
+inline bool proven_fourth_power(double u, double& value) {
 #if defined(DAMPMATCH_FOURTH_POWER_FROM_PRODUCTS)
     const double magnitude = std::fabs(u);
-    if (!(magnitude >= 0x1p-200 && magnitude <= 0x1p200)) return std::pow(u, 4.0);
+    if (!(magnitude >= 0x1p-200 && magnitude <= 0x1p200)) return false;
     double s_lo;
     const double s = Product::square(u, s_lo);
     double p_lo;
@@ -87,11 +89,19 @@ inline double fourth_power_by(double u) {
     double ulp;
     std::memcpy(&ulp, &ulp_bits, sizeof ulp);
     const bool power_of_two = (bits & 0x000FFFFFFFFFFFFFu) == 0;
-    if (power_of_two || !(std::fabs(t) <= 0.45 * ulp)) return std::pow(u, 4.0);
-    return r;
+    value = r;
+    return !power_of_two && std::fabs(t) <= 0.45 * ulp;
 #else
-    return std::pow(u, 4.0);
+    (void)u;
+    (void)value;
+    return false;
 #endif
+}
+
+template <class Product>
+inline double fourth_power_by(double u) {
+    double value;
+    return proven_fourth_power<Product>(u, value) ? value : std::pow(u, 4.0);
 }
 
 // The portable form, for code that runs on any processor.
@@ -100,7 +110,10 @@ inline double fourth_power(double u) { return fourth_power_by<SplitProduct>(u); 
 // Whether fused multiply-add code may run here; decided once, at load time.
 bool fused_multiply_add_available();
 
-// fourth_power with each product form, out of line, for the tests that
-// compare them with pow. The fused form may be called only where available.
+// fourth_power and proven_fourth_power with each product form, out of line,
+// for the tests that compare them with pow. The fused forms may be called
+// only where fused_multiply_add_available().
 double fourth_power_split(double u);
 double fourth_power_fused(double u);
+bool proven_fourth_power_split(double u, double& value);
+bool proven_fourth_power_fused(double u, double& value);
