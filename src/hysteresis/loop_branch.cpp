@@ -21,17 +21,6 @@ LoopResidual prepare_residual(const LoopCurve& curve, double cos_angle) {
     return {curve, cos_angle, std::sin(curve.angle), (curve.strain - curve.strain_c) * cos_angle};
 }
 
-template <class Product>
-double LoopResidual::at(double x) const {
-    const double u = strain_term + (x - curve.stress_c) * sin_angle;
-    // u² as a plain product, u⁴ as pow gives it: the same bits in every build.
-    double r = (((u * u) * curve.coef2 + fourth_power_by<Product>(u) * curve.coef4) + curve.coef0) * cos_angle;
-    r = r + u * sin_angle;
-    r = r + curve.stress_c;
-    r = r - x;
-    return r;
-}
-
 double LoopResidual::operator()(double x) const { return at<SplitProduct>(x); }
 
 namespace {
