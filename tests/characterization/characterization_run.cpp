@@ -32,7 +32,7 @@ std::vector<CurveSet> curve_sets() {
     // first interval is a straight line of slope 1, shows here.
     const std::vector<double> other_strains = {
         0.00015, 0.0004, 0.0012, 0.0025, 0.006, 0.013, 0.025, 0.045, 0.08, 0.15, 0.27, 0.45, 0.8, 1.5, 4,
-        0.985, 0.97, 0.93, 0.88, 0.8, 0.71, 0.62, 0.53, 0.42, 0.31, 0.23, 0.16, 0.11, 0.07, 0.04,
+        0.985, 0.97, 0.93, 0.88, 0.8, 0.71, 0.62, 0.53, 0.42, 0.3, 0.23, 0.16, 0.11, 0.08, 0.04,
         0.9, 1.1, 1.6, 2.2, 3.3, 4.7, 6.2, 7.9, 10.2, 13.1, 15.8, 18.3, 20.6, 22.4, 23.9};
     // New sets go last, so the lines of the sets before them stay as recorded.
     return {{"example", 60000.0, example},
