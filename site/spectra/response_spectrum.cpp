@@ -19,6 +19,9 @@ namespace {
 
 // One step of u'' + 2 xi w u' + w^2 u = -a, with a linear between a_i and
 // a_i+1: [u, v]_i+1 = A [u, v]_i + B [a_i, a_i+1], exact for any step length.
+// B is a difference of terms of order 1 / (w^3 dt) for a result of order dt^2,
+// so digits cancel as w dt shrinks: about 1e-9 relative at 10 s and 1e-6 at
+// 100 s for a step of 0.005 s, far below what the spectrum is read to.
 struct StepMatrices {
     double a11, a12, a21, a22;
     double b11, b12, b21, b22;

@@ -93,6 +93,9 @@ TEST(SyntheticMotion, HasTheStepAndLengthOfItsDuration) {
     // Twice 1/fc + 0.05 R = 6 s of window, as much quiet time again.
     EXPECT_GE(motion.accel_g.size() * motion.dt_s, 24.0);
     EXPECT_LT(motion.accel_g.size() * motion.dt_s, 26.0);
+    // The shaking has died away before the record ends.
+    std::vector<double> last_quarter(motion.accel_g.end() - motion.accel_g.size() / 4, motion.accel_g.end());
+    EXPECT_LT(peak_abs(last_quarter), 0.1 * peak_abs(motion.accel_g));
 }
 
 TEST(SyntheticMotion, PeakIsNearTheRandomVibrationEstimate) {
