@@ -9,6 +9,9 @@
 
 namespace dampmatch_site {
 
+// A file whose fourth line holds NPTS and DT is a PEER record; any other is
+// read as columns, after blank lines, '#' comments and one line of column
+// names. A step given for a file that states its own must agree with it.
 // Throws InputError naming the file, the line and the value.
 Motion read_motion_file(const std::string& path, std::optional<double> dt_s);
 
