@@ -15,6 +15,7 @@
 #include <cstring>
 #endif
 
+#include <cctype>
 #include <vector>
 
 #include "reading/input_error.hpp"
@@ -195,6 +196,21 @@ std::string run_gnuplot(const TemporaryFile& script) {
 #endif
 
 }  // namespace
+
+void require_png_target(const std::string& png_path) {
+    const std::size_t dot = png_path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : png_path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".png") {
+        throw InputError("--plot: " + png_path + ": plots are PNG pictures; give a file name ending in .png");
+    }
+    // Opened for appending, the file is created if need be and never cut.
+    const bool existed = path_exists(png_path);
+    if (!open_output_file(png_path, std::ios::app)) {
+        throw InputError(located_message(png_path, 0, "cannot write the plot file"));
+    }
+    if (!existed) remove_file(png_path);
+}
 
 void render_png(const std::string& script, const std::string& png_path) {
     const TemporaryFile script_file = write_script(script);
