@@ -2,38 +2,14 @@
 
 #include <cstdio>
 
+#include "plots/plot_script.hpp"
+
 namespace dampmatch_cli {
-namespace {
 
-// Every script starts alike: a PNG on standard output, never a named file.
-std::string png_preamble(int width, int height) {
-    return "set terminal pngcairo size " + std::to_string(width) + "," + std::to_string(height) +
-           " enhanced font 'DejaVu Sans,11' background rgb 'white'\n"
-           "set output\n"
-           "set grid lc rgb '#d8d8d8'\n"
-           "set key box opaque\n";
-}
-
-std::string number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-void begin_block(std::string& script, const char* name) { script += std::string("$") + name + " << EOD\n"; }
-void end_block(std::string& script) { script += "EOD\n"; }
-
-void add_row(std::string& script, std::initializer_list<double> values) {
-    bool first = true;
-    for (double value : values) {
-        if (!first) script += ' ';
-        script += number(value);
-        first = false;
-    }
-    script += '\n';
-}
-
-}  // namespace
+using dampmatch_site::add_row;
+using dampmatch_site::begin_block;
+using dampmatch_site::end_block;
+using dampmatch_site::png_preamble;
 
 std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared) {
     std::string script = png_preamble(1200, 520);
