@@ -20,6 +20,7 @@
 #include "model_options.hpp"
 #include "loop_measurement.hpp"
 #include "strain_history_reading.hpp"
+#include "site_command.hpp"
 #include "subcommand.hpp"
 
 namespace dampmatch_cli {
@@ -228,7 +229,7 @@ int run(int argc, char** argv) {
     drive->footer("Prints strain,stress CSV, values in full precision.\n");
 
     // Subcommands that live in files of their own.
-    const std::vector<Subcommand> more_subcommands = {};
+    const std::vector<Subcommand> more_subcommands = {add_site_command(app)};
 
     try {
         app.parse(argc, argv);
