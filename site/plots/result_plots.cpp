@@ -10,8 +10,10 @@
 namespace dampmatch_site {
 namespace {
 
-std::string title_line(const SiteResults& results, const char* what) {
-    return "set title " + gnuplot_quoted(std::string(what) + " - " + run_title(results)) + " noenhanced\n";
+// Panels under one title naming the run.
+std::string multiplot(const SiteResults& results, const char* layout) {
+    return std::string("set multiplot layout ") + layout + " title " + gnuplot_quoted(run_title(results)) +
+           " noenhanced font ',12'\n";
 }
 
 }  // namespace
@@ -34,14 +36,14 @@ std::string surface_plot_script(const SiteResults& results) {
     for (std::size_t k = 0; k < s.time_s.size(); ++k) add_row(script, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k]});
     end_block(script);
     const double peak = std::max(results.input_pga_g, results.surface_pga_g) * 1.1;
-    script += "set multiplot layout 2,1\n"
-              "set ylabel 'acceleration (g)'\n"
+    script += multiplot(results, "2,1");
+    script += "set ylabel 'acceleration (g)'\n"
               "set yrange [" + plot_number(-peak) + ":" + plot_number(peak) + "]\n"
               "set key top right\n";
-    script += title_line(results, "Input motion");
-    script += "plot $surface using 1:2 with lines lw 1 lc rgb '#444444' title 'input'\n";
-    script += title_line(results, "Surface motion");
-    script += "set xlabel 'time (s)'\n"
+    script += "set title 'Input motion'\n"
+              "plot $surface using 1:2 with lines lw 1 lc rgb '#444444' title 'input'\n"
+              "set title 'Surface motion'\n"
+              "set xlabel 'time (s)'\n"
               "plot $surface using 1:3 with lines lw 1 lc rgb '#0060c0' title 'surface'\n"
               "unset multiplot\n"
               "unset output\n";
@@ -54,13 +56,13 @@ std::string spectra_plot_script(const SiteResults& results) {
     begin_block(script, "spectra");
     for (std::size_t i = 0; i < s.period_s.size(); ++i) add_row(script, {s.period_s[i], s.input_psa_g[i], s.surface_psa_g[i], s.ratio[i]});
     end_block(script);
-    script += "set multiplot layout 1,2\n"
-              "set logscale x\n"
+    script += multiplot(results, "1,2");
+    script += "set logscale x\n"
               "set xlabel 'period (s)'\n"
               "set key top right\n"
               "set ylabel 'pseudo-spectral acceleration (g)'\n";
-    script += title_line(results, "5 % damped PSA");
-    script += "plot $spectra using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
+    script += "set title '5 %-damped response spectra'\n"
+              "plot $spectra using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
               "     $spectra using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"
               "set ylabel 'surface / input PSA'\n"
               "set title 'Ratio of response spectra'\n"
@@ -84,10 +86,13 @@ std::string profile_plot_script(const SiteResults& results) {
     begin_block(script, "tops");
     for (const SublayerResult& s : results.sublayers) add_row(script, {s.depth_m - 0.5 * s.thickness_m, s.pga_g});
     end_block(script);
-    script += "set multiplot layout 1,3 title " + gnuplot_quoted(run_title(results)) + " noenhanced\n"
-              "set yrange [*:*] reverse\n"
+    const double bottom_m =
+        results.sublayers.empty() ? 1.0 : results.sublayers.back().depth_m + 0.5 * results.sublayers.back().thickness_m;
+    script += multiplot(results, "1,3");
+    script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
+              "set offsets 0, graph 0.08, 0, 0\n"
+              "unset key\n"
               "set ylabel 'depth (m)'\n"
-              "set key bottom left\n"
               "set xlabel 'V_s (m/s)'\n"
               "set xrange [0:*]\n"
               "set title 'Shear-wave velocity'\n"
