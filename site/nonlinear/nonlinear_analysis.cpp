@@ -132,10 +132,15 @@ void try_strains(Analysis& run, double t, int depth) {
 }
 
 struct Unbalance {
-    double largest;  // kPa
+    double largest;  // kPa, of the unbalanced forces above the rounding floor
     double scale;    // the largest force in play, kPa
     std::size_t node;
 };
+
+// What rounding alone leaves of an unbalanced force made of these terms:
+// strains are differences of displacements, so their rounding scales with
+// the elastic force of the displacements themselves.
+constexpr double rounding_floor = 1024 * 2.220446049250313e-16;
 
 // Unbalanced force at every unknown node at the end of the step.
 Unbalance unbalanced_forces(Analysis& run, double t_end) {
@@ -162,7 +167,12 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
         const double inertia = m * run.a_next[i];
         const double internal = stress_below - stress_above;
         run.residual[i] = external - inertia - damping - internal;
-        const double size = std::fabs(run.residual[i]);
+        const double displacement_force =
+            (i < count ? column.stiffness_kpa_m[i] * (std::fabs(run.u_next[i]) + std::fabs(run.u_next[i + 1])) : 0.0) +
+            (i > 0 ? column.stiffness_kpa_m[i - 1] * (std::fabs(run.u_next[i - 1]) + std::fabs(run.u_next[i])) : 0.0);
+        const double rounding = rounding_floor * (std::fabs(external) + std::fabs(inertia) + std::fabs(damping) +
+                                                  std::fabs(stress_below) + std::fabs(stress_above) + displacement_force);
+        const double size = std::max(0.0, std::fabs(run.residual[i]) - rounding);
         if (size > unbalance.largest) unbalance = {size, unbalance.scale, i};
         unbalance.scale = std::max({unbalance.scale, std::fabs(external), std::fabs(inertia), std::fabs(stress_below)});
     }
@@ -229,9 +239,8 @@ std::size_t sublayer_at(const std::vector<Sublayer>& sublayers, double depth_m) 
 
 }  // namespace
 
-int substeps_per_motion_step(double motion_dt_s, double max_frequency_hz) {
-    const double largest_s = 1 / (10 * max_frequency_hz);
-    return std::max(1, static_cast<int>(std::ceil(motion_dt_s / largest_s * (1 - 1e-12))));
+int substeps_per_motion_step(double motion_dt_s, double max_step_s) {
+    return std::max(1, static_cast<int>(std::ceil(motion_dt_s / max_step_s * (1 - 1e-12))));
 }
 
 SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -255,7 +264,8 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     const std::size_t count = column.sublayers.size();
     const std::size_t nodes = count + 1;
     const std::size_t samples = motion.accel_g.size();
-    const int substeps = substeps_per_motion_step(motion.dt_s, profile.discretization.max_frequency_hz);
+    const int substeps = substeps_per_motion_step(
+        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
 
     RunStatistics& statistics = results.statistics;
     statistics.sublayers = static_cast<int>(count);

@@ -25,6 +25,9 @@ struct NonlinearOptions {
     int max_iterations = 30;   // equilibrium iterations before a step is split
     int max_split_depth = 8;   // halvings of one step
     double tolerance = 1e-6;   // largest unbalanced force over the largest force in play
+    // The largest analysis step; by default a tenth of a period of the
+    // profile's max_frequency.
+    std::optional<double> max_step_s;
     // The stress-strain path of the sublayer holding this depth.
     std::optional<double> loops_at_depth_m;
     // Called now and then with the share of the motion done (0..1).
@@ -36,8 +39,7 @@ struct NonlinearOptions {
 SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                           const NonlinearOptions& options);
 
-// Analysis steps per step of the motion, so that the step is at most a
-// tenth of a period of the profile's max_frequency.
-int substeps_per_motion_step(double motion_dt_s, double max_frequency_hz);
+// Analysis steps per step of the motion, so that the step is at most max_step_s.
+int substeps_per_motion_step(double motion_dt_s, double max_step_s);
 
 }  // namespace dampmatch_site
