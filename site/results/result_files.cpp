@@ -141,12 +141,16 @@ void write_text_file(const std::string& path, const std::string& text) {
     if (!file.flush()) throw InputError(located_message(path, 0, "cannot write the results file"));
 }
 
-void write_result_files(const SiteResults& results, const std::string& directory) {
+void create_results_directory(const std::string& directory) {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error || !std::filesystem::is_directory(directory)) {
         throw InputError(located_message(directory, 0, "cannot create the results directory (--out)"));
     }
+}
+
+void write_result_files(const SiteResults& results, const std::string& directory) {
+    create_results_directory(directory);
     write_text_file(result_path(directory, "surface.csv"), surface_csv(results));
     write_text_file(result_path(directory, "spectra.csv"), spectra_csv(results));
     write_text_file(result_path(directory, "profile.csv"), profile_csv(results));

@@ -20,6 +20,10 @@ std::string summary_json(const SiteResults& results);
 // Throws InputError naming the directory or file that cannot be written.
 void write_result_files(const SiteResults& results, const std::string& directory);
 
+// Creates the directory and those above it where missing; throws InputError
+// naming it when it cannot be made or is not a directory.
+void create_results_directory(const std::string& directory);
+
 // `name` inside `directory`.
 std::string result_path(const std::string& directory, const std::string& name);
 

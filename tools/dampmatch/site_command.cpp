@@ -28,7 +28,6 @@ struct MotionOptions {
     std::string file;
     std::optional<double> dt_s;
     std::optional<double> scale_pga_g;
-    dampmatch_site::MotionType type = dampmatch_site::MotionType::outcrop;
     dampmatch_site::PointSource source;
     bool source_given = false;  // --seed, --magnitude or --distance
 };
@@ -36,6 +35,7 @@ struct MotionOptions {
 struct SiteCommandOptions {
     std::string profile;
     MotionOptions motion;
+    std::string motion_type = "outcrop";
     std::string method = "nonlinear";
     std::string library;
     std::string out = "site-results";
@@ -136,12 +136,14 @@ int run_site(const SiteCommandOptions& options) {
     ModelOptions model;
     model.library = options.library;
     const dampmatch::ModelLibrary library = open_library(model);
+    dampmatch_site::create_results_directory(options.out);
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
 
     ProgressLine progress;
     dampmatch_site::SiteOptions site;
     site.method = options.method;
-    site.motion_type = options.motion.type;
+    site.motion_type =
+        options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     site.library_path = library_path(options.library);
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     dampmatch_site::SiteResults results;
@@ -175,12 +177,10 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--dt", options->motion.dt_s, "Time step (s) of a one-column motion file")->type_name("S");
     site->add_option("--scale-pga", options->motion.scale_pga_g, "Scale the motion to this peak acceleration (g)")
         ->type_name("G");
-    site->add_option("--motion-type", options->motion.type,
+    site->add_option("--motion-type", options->motion_type,
                      "outcrop: a rock-outcrop motion over an elastic half-space; within: the motion at a rigid base")
-        ->transform(CLI::CheckedTransformer(
-            std::map<std::string, dampmatch_site::MotionType>{{"outcrop", dampmatch_site::MotionType::outcrop},
-                                                             {"within", dampmatch_site::MotionType::within}}))
-        ->default_str("outcrop");
+        ->check(CLI::IsMember({"outcrop", "within"}))
+        ->capture_default_str();
     const auto source_given = [options](auto) { options->motion.source_given = true; };
     site->add_option("--seed", options->motion.source.seed, "Seed of the built-in motion")
         ->capture_default_str()

@@ -57,7 +57,9 @@ struct Layer {
 std::vector<Layer> layers;
 long calls_after_clean = 0;
 long model_calls = 0;
-long nan_at_call = 0;
+// A program that cannot call counting_reset (the dampmatch command) sets it
+// through the environment.
+long nan_at_call = std::getenv("COUNTING_MODEL_NAN_AT") ? std::atol(std::getenv("COUNTING_MODEL_NAN_AT")) : 0;
 
 Layer* layer_of_model(const LayerModel* model) {
     for (Layer& layer : layers) {
