@@ -2,24 +2,34 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
-#include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
 
-// Shortest text that reads back as the same double.
-std::string exact(double value) { return dampmatch::format_input_value(value); }
+// The shortest text that reads back as the same double.
+void append_exact(std::string& text, double value) {
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, written.ptr);
+}
+
+std::string exact(double value) {
+    std::string text;
+    append_exact(text, value);
+    return text;
+}
 
 void add_line(std::string& text, std::initializer_list<double> values) {
     bool first = true;
     for (double value : values) {
         if (!first) text += ',';
-        text += exact(value);
+        append_exact(text, value);
         first = false;
     }
     text += '\n';
