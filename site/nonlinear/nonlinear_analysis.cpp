@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -172,7 +173,9 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
             (i > 0 ? column.stiffness_kpa_m[i - 1] * (std::fabs(run.u_next[i - 1]) + std::fabs(run.u_next[i])) : 0.0);
         const double rounding = rounding_floor * (std::fabs(external) + std::fabs(inertia) + std::fabs(damping) +
                                                   std::fabs(stress_below) + std::fabs(stress_above) + displacement_force);
-        const double size = std::max(0.0, std::fabs(run.residual[i]) - rounding);
+        // A force that is not a number never passes for converged.
+        const double size = std::isfinite(run.residual[i]) ? std::max(0.0, std::fabs(run.residual[i]) - rounding)
+                                                           : std::numeric_limits<double>::infinity();
         if (size > unbalance.largest) unbalance = {size, unbalance.scale, i};
         unbalance.scale = std::max({unbalance.scale, std::fabs(external), std::fabs(inertia), std::fabs(stress_below)});
     }
