@@ -9,7 +9,7 @@ std::string png_preamble(int width, int height) {
            " enhanced font 'DejaVu Sans,11' background rgb 'white'\n"
            "set output\n"
            "set grid lc rgb '#d8d8d8'\n"
-           "set key box opaque\n";
+           "set key box\n";
 }
 
 std::string plot_number(double value) {
@@ -35,8 +35,8 @@ std::string gnuplot_quoted(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) continue;
-        quoted += c;
-        if (c == '\'') quoted += '\'';
+        const bool could_run = c == '\'' || c == '"' || c == '`' || c == '@' || c == '\\' || c == '$';
+        quoted += could_run ? '_' : c;
     }
     return quoted + "'";
 }

@@ -17,9 +17,10 @@ void begin_block(std::string& script, const char* name);
 void end_block(std::string& script);
 void add_row(std::string& script, std::initializer_list<double> values);
 
-// A single-quoted gnuplot string holding `text` literally: quotes doubled,
-// control characters dropped, so that a profile title or a file name cannot
-// end the string and add commands.
+// A single-quoted gnuplot string holding `text`: quotes, backquotes, macro
+// and escape characters become '_' and control characters are dropped, so
+// that a profile title or a file name can neither end the string nor run
+// anything.
 std::string gnuplot_quoted(const std::string& text);
 
 }  // namespace dampmatch_site
