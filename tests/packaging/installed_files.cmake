@@ -17,4 +17,5 @@ set(installed_files
   share/man/man1/dampmatch.1.gz
   share/doc/dampmatch/LICENSE
   share/doc/dampmatch/README.md
-  share/doc/dampmatch/examples/curves.csv)
+  share/doc/dampmatch/examples/curves.csv
+  share/doc/dampmatch/examples/profile.toml)

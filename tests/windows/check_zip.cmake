@@ -1,9 +1,9 @@
 # The zip holds exactly what a Windows user needs, in one folder TOP: the DLL
 # and the command (importing system DLLs only), the headers, README.txt with
-# Windows line ends, the licence and the example curve set.
+# Windows line ends, the licence, the example curve set and profile.
 set(expected
   dampmatch.dll dampmatch.exe include/dampmatch/entry_points.h include/dampmatch/host_records.h
-  LICENSE.txt README.txt examples/curves.csv)
+  LICENSE.txt README.txt examples/curves.csv examples/profile.toml)
 file(GLOB_RECURSE found RELATIVE ${UNPACKED} ${UNPACKED}/*)
 list(TRANSFORM expected PREPEND ${TOP}/ OUTPUT_VARIABLE expected_paths)
 list(SORT found)

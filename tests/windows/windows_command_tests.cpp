@@ -2,7 +2,7 @@
 // directory and name hold spaces and letters outside any ANSI code page, with
 // and without gnuplot.exe on PATH, and with what it prints compared against
 // the Linux build's output on the same files.
-//   windows_command_tests [gtest flags] <dampmatch.exe> <native outputs> <fixtures> <fake gnuplot dir>
+//   windows_command_tests [gtest flags] <dampmatch.exe> <native outputs> <fixtures> <fake gnuplot dir> <examples>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,6 +26,7 @@ fs::path command_path;
 fs::path native_outputs;
 fs::path fixtures;
 fs::path fake_gnuplot_dir;
+fs::path examples;
 
 // Spaces, Latin letters beyond ASCII, Greek and CJK: no single ANSI code page
 // holds them all, so only wide-character calls reach such a file.
@@ -170,8 +171,11 @@ double ulp_of(double magnitude) {
 // by 64 units in the last place of the largest magnitude in its column.
 constexpr double kToleranceInColumnUlps = 64.0;
 
-// Same header, same shape, text cells equal, numbers within the tolerance.
-void expect_same_numbers(const std::string& windows, const std::string& linux_build, const std::string& what) {
+// Same header, same shape, text cells equal, numbers within the tolerance:
+// 64 ulp of the column's largest magnitude, or, where `relative` is given
+// for a column, that fraction of it.
+void expect_same_numbers(const std::string& windows, const std::string& linux_build, const std::string& what,
+                         const std::map<std::string, double>& relative = {}) {
     const auto a = csv_cells(windows);
     const auto b = csv_cells(linux_build);
     ASSERT_FALSE(b.empty()) << what << ": no native output";
@@ -202,15 +206,19 @@ void expect_same_numbers(const std::string& windows, const std::string& linux_bu
             }
             ASSERT_EQ(*end_a, '\0') << what << " row " << r << ", " << b[0][c] << ": '" << a[r][c] << "'";
             const double ulps = scale[c] > 0 ? std::fabs(value - native_value) / ulp_of(scale[c]) : 0.0;
-            EXPECT_LE(ulps, kToleranceInColumnUlps)
-                << what << " row " << r << ", " << b[0][c] << ": " << a[r][c] << " here, " << b[r][c] << " native";
+            const auto given = relative.find(b[0][c]);
+            const double allowed =
+                given == relative.end() ? kToleranceInColumnUlps : given->second * scale[c] / ulp_of(scale[c]);
+            EXPECT_LE(ulps, allowed) << what << " row " << r << ", " << b[0][c] << ": " << a[r][c] << " here, "
+                                     << b[r][c] << " native";
             ++compared;
             if (value != native_value) ++differing;
             worst = std::max(worst, ulps);
         }
     }
-    std::printf("%s: %d of %d values differ from the Linux build, by %.0f ulp of their column's largest at most\n",
-                what.c_str(), differing, compared, worst);
+    std::printf("%s: %d of %d values differ from the Linux build, by %.3g ulp of their column's largest at most "
+                "(%.2g of it)\n",
+                what.c_str(), differing, compared, worst, worst * std::numeric_limits<double>::epsilon());
 }
 
 }  // namespace
@@ -296,6 +304,46 @@ TEST(WindowsCommand, GnuplotInARelativePathEntryIsNotRun) {
     EXPECT_FALSE(fs::exists(png));
 }
 
+// The example profile under an awkward name, its curve file under another,
+// named so inside the profile (UTF-8 in the TOML text), and the results
+// written into an awkward directory: the Linux build's numbers. The input
+// motion is made by the same arithmetic and keeps to the last bits. The
+// analysis converges each step to a relative force unbalance of 1e-6, so two
+// runs whose stresses differ in the last bits end their Newton iterations at
+// different points within that tolerance: the surface time histories, whose
+// accelerations carry the step-to-step noise of the iterations, agree to
+// 1e-3 of their largest value, while the spectra and the largest strains,
+// stresses and PGAs of the sublayers, which the noise hardly reaches, agree
+// to 1e-8. A wrong motion, unit or sublayer is off by far more.
+TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
+    const fs::path dir = fresh_directory(awkward_dir_name);
+    fs::copy_file(examples / L"curves.csv", dir / awkward_file_name);
+    std::string profile = read_bytes(examples / L"profile.toml");
+    replace_all(profile, "\"curves.csv\"", "\"" + utf8(awkward_file_name) + "\"");
+    std::ofstream(dir / L"Profil \u00f6 \u03c0.toml", std::ios::binary) << profile;
+    const fs::path out = dir / L"Ergebnisse \u00df \u03c3";
+
+    const RunResult site = run_command({L"site", L"Profil \u00f6 \u03c0.toml", L"--out", out.wstring()}, dir);
+    ASSERT_EQ(site.status, static_cast<DWORD>(native("site").status)) << site.err;
+    const double histories = 1e-3;
+    const double results = 1e-8;
+    const struct {
+        const char* file;
+        std::map<std::string, double> relative;
+    } files[] = {
+        {"surface.csv",
+         {{"surface_accel_g", histories}, {"surface_velocity_m_s", histories}, {"surface_displacement_m", histories}}},
+        {"spectra.csv", {{"surface_psa_g", results}, {"ratio", results}}},
+        {"profile.csv",
+         {{"max_strain_percent", results}, {"max_stress_kpa", results}, {"pga_g", results},
+          {"max_displacement_m", results}}},
+    };
+    for (const auto& f : files) {
+        expect_same_numbers(without_carriage_returns(read_bytes(out / f.file)),
+                            read_bytes(native_outputs / "site" / f.file), std::string("site ") + f.file, f.relative);
+    }
+}
+
 // Unpacked anywhere, the command loads the DLL beside it and no other.
 TEST(WindowsCommand, LoadsTheDllBesideItWhereverItIsUnpacked) {
     const fs::path dir = fresh_directory(L"Programme \u00c4 \u03b2");
@@ -314,8 +362,9 @@ TEST(WindowsCommand, LoadsTheDllBesideItWhereverItIsUnpacked) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s [gtest flags] <dampmatch.exe> <native outputs> <fixtures> <fake gnuplot dir>\n",
+    if (argc != 6) {
+        std::fprintf(stderr,
+                     "usage: %s [gtest flags] <dampmatch.exe> <native outputs> <fixtures> <fake gnuplot dir> <examples>\n",
                      argv[0]);
         return 2;
     }
@@ -324,5 +373,6 @@ int main(int argc, char** argv) {
     native_outputs = fs::absolute(argv[2]);
     fixtures = fs::absolute(argv[3]);
     fake_gnuplot_dir = fs::absolute(argv[4]);
+    examples = fs::absolute(argv[5]);
     return RUN_ALL_TESTS();
 }
