@@ -20,7 +20,9 @@ public:
 private:
     std::vector<std::string> words_;
     std::vector<char*> pointers_;  // into words_, null-terminated like argv
-    unsigned console_code_page_ = 0;  // restored on Windows when the command ends
+#if defined(_WIN32)
+    unsigned console_code_page_ = 0;  // restored when the command ends
+#endif
 };
 
 }  // namespace dampmatch_cli
