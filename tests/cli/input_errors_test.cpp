@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputError, testing::ValuesIn(error_cases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Help, EveryCommandExplainsItselfAndExitsZero) {
-    for (const char* command : {"", "check", "curves", "loops", "drive"}) {
+    for (const char* command : {"", "check", "curves", "loops", "drive", "make-curves"}) {
         std::vector<std::string> args;
         if (*command) args.push_back(command);
         args.push_back("--help");

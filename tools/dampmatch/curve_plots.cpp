@@ -33,9 +33,18 @@ void add_row(std::string& script, std::initializer_list<double> values) {
     script += '\n';
 }
 
+// A gnuplot string literal showing the text as it is: quotes doubled, and no
+// enhanced-text markup where it is used.
+std::string quoted(const std::string& text) {
+    std::string literal = "'";
+    for (char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+    return literal + "'";
+}
+
 }  // namespace
 
-std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared) {
+std::string curves_plot_script(const std::string& title, const std::vector<dampmatch_site::CurveRow>& rows,
+                               const std::vector<CurveComparison>& compared) {
     std::string script = png_preamble(1200, 520);
     begin_block(script, "table");
     for (const dampmatch_site::CurveRow& row : rows) add_row(script, {row.strain_percent, row.ratio, row.damping_percent});
@@ -47,7 +56,9 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
     }
     end_block(script);
     script +=
-        "set multiplot layout 1,2\n"
+        "set multiplot layout 1,2" +
+        (title.empty() ? std::string() : " title " + quoted(title) + " noenhanced") +
+        "\n"
         "set logscale x\n"
         "set format x '10^{%L}'\n"
         "set xlabel 'shear strain (%)'\n"
@@ -70,8 +81,8 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
     return script;
 }
 
-std::string loops_plot_script(const std::vector<LoopMeasurement>& loops, const std::vector<PathPoint>& backbone,
-                              double gmax) {
+std::string loops_plot_script(const std::string& title, const std::vector<LoopMeasurement>& loops,
+                              const std::vector<PathPoint>& backbone, double gmax) {
     std::string script = png_preamble(900, 700);
     begin_block(script, "backbone");
     for (const PathPoint& point : backbone) add_row(script, {point.strain * 100, point.stress});
@@ -86,7 +97,8 @@ std::string loops_plot_script(const std::vector<LoopMeasurement>& loops, const s
     script += gmax == 1 ? "set ylabel 'shear stress / G_{max}'\n" : "set ylabel 'shear stress'\n";
     script += "set key top left\n";
     script += "set xzeroaxis lt -1\nset yzeroaxis lt -1\n";
-    script += "set title 'Hysteresis loops and backbone'\n";
+    script += title.empty() ? "set title 'Hysteresis loops and backbone'\n"
+                            : "set title " + quoted("Hysteresis loops and backbone: " + title) + " noenhanced\n";
     script += "plot $backbone using 1:2 with lines dt 2 lw 2 lc rgb '#444444' title 'backbone'";
     static const char* const colours[] = {"#0060c0", "#c03000", "#008040", "#8000a0", "#c08000", "#00a0a0"};
     for (std::size_t i = 0; i < loops.size(); ++i) {

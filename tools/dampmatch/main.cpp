@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "curve_comparison.hpp"
+#include "curve_model_options.hpp"
 #include "curve_plots.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
@@ -19,6 +20,7 @@
 #include "library_location.hpp"
 #include "model_options.hpp"
 #include "loop_measurement.hpp"
+#include "make_curves_command.hpp"
 #include "strain_history_reading.hpp"
 #include "subcommand.hpp"
 
@@ -28,10 +30,11 @@ namespace {
 const char* const input_help =
     "A curve set is a CSV or whitespace-separated file of 15 rows: strain (%), G/Gmax, damping (%), one header "
     "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
-    "way. Without FILE the built-in example curve set is used.";
+    "way. Without FILE the built-in example curve set is used; --model and its parameters make one from a "
+    "published model instead (see make-curves --help).";
 
-int run_check(const std::string& file) {
-    const dampmatch_site::CurveSetInput input = load_curve_set(file);
+int run_check(const std::string& file, const CurveModelOptions& curve_model) {
+    const dampmatch_site::CurveSetInput input = load_curve_set(file, curve_model);
     const std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
     int errors = 0;
     for (const dampmatch_site::CheckMessage& message : messages) {
@@ -56,6 +59,7 @@ void require_no_check_errors(const dampmatch_site::CurveSetInput& input) {
 
 struct CurvesOptions {
     std::string file;
+    CurveModelOptions curve_model;
     ModelOptions model;
     std::string plot;
     bool csv = false;
@@ -64,7 +68,7 @@ struct CurvesOptions {
 };
 
 int run_curves(const CurvesOptions& options) {
-    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file, options.curve_model);
     require_no_check_errors(input);
     const dampmatch::ModelLibrary library = open_library(options.model);
     const std::vector<CurveComparison> compared =
@@ -85,12 +89,13 @@ int run_curves(const CurvesOptions& options) {
                         c.model_ratio, c.target_damping_percent, c.model_damping_percent);
         }
     }
-    if (!options.plot.empty()) dampmatch_site::render_png(curves_plot_script(input.rows, compared), options.plot);
+    if (!options.plot.empty()) dampmatch_site::render_png(curves_plot_script(curve_set_title(input, options.curve_model), input.rows, compared), options.plot);
     return 0;
 }
 
 struct LoopsOptions {
     std::string file;
+    CurveModelOptions curve_model;
     ModelOptions model;
     std::vector<double> amplitudes;
     std::string plot;
@@ -99,7 +104,7 @@ struct LoopsOptions {
 };
 
 int run_loops(const LoopsOptions& options) {
-    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file, options.curve_model);
     dampmatch_site::require_readable(input);
     double largest = 0;
     for (double amplitude : options.amplitudes) {
@@ -135,7 +140,7 @@ int run_loops(const LoopsOptions& options) {
                         loops[i].secant_ratio, loops[i].damping_ratio * 100);
         }
     }
-    if (!options.plot.empty()) dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax), options.plot);
+    if (!options.plot.empty()) dampmatch_site::render_png(loops_plot_script(curve_set_title(input, options.curve_model), loops, backbone, options.model.gmax), options.plot);
     return 0;
 }
 
@@ -171,10 +176,12 @@ int run(int argc, char** argv) {
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
     std::string check_file;
+    CurveModelOptions check_curve_model;
     CLI::App* check = app.add_subcommand(
         "check", "Report, row by row, values the model cannot use (errors) or will follow in a way you may not "
                  "expect (warnings)");
     add_curve_file(*check, check_file);
+    add_curve_model_options(*check, check_curve_model);
     check->footer(std::string(input_help) +
                   "\nErrors: unreadable or missing values, strains not positive or not increasing, G/Gmax "
                   "outside (0, 1], negative damping. Warnings: G/Gmax increasing, damping decreasing, damping at "
@@ -185,6 +192,7 @@ int run(int argc, char** argv) {
     CLI::App* curves = app.add_subcommand(
         "curves", "Measure secant G/Gmax and equivalent damping of symmetric strain cycles through the model");
     add_curve_file(*curves, curves_options.file);
+    add_curve_model_options(*curves, curves_options.curve_model);
     add_model_options(*curves, curves_options.model);
     curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png")
         ->type_name("FILE.png");
@@ -203,6 +211,7 @@ int run(int argc, char** argv) {
     LoopsOptions loops_options;
     CLI::App* loops = app.add_subcommand("loops", "Hysteresis loops at given strain amplitudes, with the backbone");
     add_curve_file(*loops, loops_options.file);
+    add_curve_model_options(*loops, loops_options.curve_model);
     add_model_options(*loops, loops_options.model);
     loops->add_option("--amplitudes", loops_options.amplitudes, "Strain amplitudes in percent, e.g. 0.01,0.1,1")
         ->type_name("A,B,...")
@@ -228,7 +237,7 @@ int run(int argc, char** argv) {
     drive->footer("Prints strain,stress CSV, values in full precision.\n");
 
     // Subcommands that live in files of their own.
-    const std::vector<Subcommand> more_subcommands = {};
+    const std::vector<Subcommand> more_subcommands = {add_make_curves_command(app)};
 
     try {
         app.parse(argc, argv);
@@ -238,7 +247,7 @@ int run(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
-            std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops or drive (see --help)\n",
+            std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops, drive or make-curves (see --help)\n",
                          argv[1]);
             return exit_input_error;
         }
@@ -250,7 +259,7 @@ int run(int argc, char** argv) {
         for (const Subcommand& subcommand : more_subcommands) {
             if (subcommand.command->parsed()) return subcommand.run();
         }
-        if (check->parsed()) return run_check(check_file);
+        if (check->parsed()) return run_check(check_file, check_curve_model);
         if (curves->parsed()) return run_curves(curves_options);
         if (loops->parsed()) return run_loops(loops_options);
         return run_drive(drive_options);
