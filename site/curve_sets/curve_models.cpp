@@ -182,14 +182,16 @@ std::vector<double> model_curve_values(const CurveModel& model, double mean_stre
 
 std::string describe_curve_model(const CurveModel& model, double mean_stress_kpa) {
     char description[160];
+    const char* const cycles_word = model.cycles == 1 ? "cycle" : "cycles";
     if (model.kind == CurveModelKind::darendeli) {
         std::snprintf(description, sizeof description,
-                      "Darendeli (2001): PI %g %%, OCR %g, mean stress %g kPa, %g Hz, %g cycles",
-                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles);
+                      "Darendeli (2001): PI %g %%, OCR %g, mean stress %g kPa, %g Hz, %g %s",
+                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles,
+                      cycles_word);
     } else {
         std::snprintf(description, sizeof description,
-                      "Menq (2003): Cu %g, D50 %g mm, mean stress %g kPa, %g cycles", model.uniformity, model.d50_mm,
-                      mean_stress_kpa, model.cycles);
+                      "Menq (2003): Cu %g, D50 %g mm, mean stress %g kPa, %g %s", model.uniformity, model.d50_mm,
+                      mean_stress_kpa, model.cycles, cycles_word);
     }
     return description;
 }

@@ -97,6 +97,17 @@ TEST(ModelCurves, CheckAndLoopsTakeTheModelInPlaceOfAFile) {
     EXPECT_EQ(loops.status, 0) << loops.err;
 }
 
+TEST(ModelCurves, DampingPastTheMonotonicBoundIsAWarningAndTheCurvesStillRun) {
+    const std::vector<std::string> plastic = {"--model", "darendeli", "--plasticity-index", "200", "--mean-stress", "5",
+                                              "--frequency", "10", "--cycles", "1"};
+    const CommandResult checked = run_dampmatch(joined({"check"}, plastic));
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("warning: row 13: damping"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("past which unload/reload branches are not monotonic"), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find(": 0 errors"), std::string::npos) << checked.out;
+    EXPECT_EQ(run_dampmatch(joined({"curves", "--between", "0"}, plastic)).status, 0);
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
