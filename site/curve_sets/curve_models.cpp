@@ -49,9 +49,9 @@ double optional_or(const std::optional<double>& value, double fallback, const st
 
 }  // namespace
 
-CurveModel check_curve_model(const CurveModelRequest& request, const CurveModelNames& names) {
+CurveModelParameters check_curve_model(const CurveModelRequest& request, const CurveModelNames& names) {
     if (!request.model) reject(names.model, "missing; darendeli or menq");
-    CurveModel model;
+    CurveModelParameters model;
     if (*request.model == "darendeli") {
         model.kind = CurveModelKind::darendeli;
     } else if (*request.model == "menq") {
@@ -111,7 +111,7 @@ void check_model_strains(const std::vector<double>& strains_percent, const std::
     }
 }
 
-CurveModelShape curve_model_shape(const CurveModel& model, double mean_stress_kpa) {
+CurveModelShape curve_model_shape(const CurveModelParameters& model, double mean_stress_kpa) {
     const double stress_ratio = mean_stress_kpa / atmospheric_pressure_kpa;
     if (model.kind == CurveModelKind::darendeli) {
         const double pi_ocr = model.plasticity_index_percent;
@@ -167,7 +167,7 @@ std::vector<double> default_model_strains() {
     return std::vector<double>(example.begin(), example.begin() + curve_rows);
 }
 
-std::vector<double> model_curve_values(const CurveModel& model, double mean_stress_kpa,
+std::vector<double> model_curve_values(const CurveModelParameters& model, double mean_stress_kpa,
                                        const std::vector<double>& strains_percent) {
     const CurveModelShape shape = curve_model_shape(model, mean_stress_kpa);
     const std::size_t rows = strains_percent.size();
@@ -180,7 +180,7 @@ std::vector<double> model_curve_values(const CurveModel& model, double mean_stre
     return values;
 }
 
-std::string describe_curve_model(const CurveModel& model, double mean_stress_kpa) {
+std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa) {
     char description[160];
     const char* const cycles_word = model.cycles == 1 ? "cycle" : "cycles";
     if (model.kind == CurveModelKind::darendeli) {
@@ -196,7 +196,7 @@ std::string describe_curve_model(const CurveModel& model, double mean_stress_kpa
     return description;
 }
 
-CurveSetInput model_curve_set(const CurveModel& model, double mean_stress_kpa,
+CurveSetInput model_curve_set(const CurveModelParameters& model, double mean_stress_kpa,
                               const std::vector<double>& strains_percent) {
     const std::vector<double> values = model_curve_values(model, mean_stress_kpa, strains_percent);
     CurveSetInput input;

@@ -18,7 +18,7 @@ enum class CurveModelKind { darendeli, menq };
 
 // A soil as a model describes it, checked; the mean effective stress is not
 // part of it, since a profile computes it from the layer's depth.
-struct CurveModel {
+struct CurveModelParameters {
     CurveModelKind kind = CurveModelKind::darendeli;
     double plasticity_index_percent = 0;  // Darendeli
     double ocr = 1;                       // Darendeli
@@ -63,7 +63,7 @@ struct CurveModelShape {
 
 // Throws InputError naming the first parameter that is missing, out of range,
 // or given for the other model; or the model when it is unknown.
-CurveModel check_curve_model(const CurveModelRequest& request, const CurveModelNames& names);
+CurveModelParameters check_curve_model(const CurveModelRequest& request, const CurveModelNames& names);
 
 // Throws InputError naming `name` unless the stress is a positive number.
 double check_mean_stress(double mean_stress_kpa, const std::string& name);
@@ -71,7 +71,7 @@ double check_mean_stress(double mean_stress_kpa, const std::string& name);
 // Throws InputError naming `name` unless these are 15 increasing positive strains.
 void check_model_strains(const std::vector<double>& strains_percent, const std::string& name);
 
-CurveModelShape curve_model_shape(const CurveModel& model, double mean_stress_kpa);
+CurveModelShape curve_model_shape(const CurveModelParameters& model, double mean_stress_kpa);
 
 double model_ratio(const CurveModelShape& shape, double strain_percent);
 double model_damping_percent(const CurveModelShape& shape, double strain_percent);
@@ -87,14 +87,14 @@ double masing_damping_percent(double strain_percent, double reference_strain_per
 std::vector<double> default_model_strains();
 
 // The 45 values in input order (strains, G/Gmax, damping) at the given strains.
-std::vector<double> model_curve_values(const CurveModel& model, double mean_stress_kpa,
+std::vector<double> model_curve_values(const CurveModelParameters& model, double mean_stress_kpa,
                                        const std::vector<double>& strains_percent);
 
 // "Darendeli (2001): PI 20 %, OCR 1, mean stress 50 kPa, 1 Hz, 10 cycles"
-std::string describe_curve_model(const CurveModel& model, double mean_stress_kpa);
+std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa);
 
 // A curve set as the other commands read it, named by its description.
-CurveSetInput model_curve_set(const CurveModel& model, double mean_stress_kpa,
+CurveSetInput model_curve_set(const CurveModelParameters& model, double mean_stress_kpa,
                               const std::vector<double>& strains_percent);
 
 }  // namespace dampmatch_site

@@ -36,8 +36,8 @@ std::vector<std::vector<double>> csv_rows(const std::string& csv) {
     return rows;
 }
 
-dampmatch_site::CurveModel darendeli_clay() {
-    dampmatch_site::CurveModel model;
+dampmatch_site::CurveModelParameters darendeli_clay() {
+    dampmatch_site::CurveModelParameters model;
     model.plasticity_index_percent = 20;
     return model;
 }

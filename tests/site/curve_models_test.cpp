@@ -15,7 +15,7 @@
 
 namespace {
 
-using dampmatch_site::CurveModel;
+using dampmatch_site::CurveModelParameters;
 using dampmatch_site::CurveModelKind;
 using dampmatch_site::CurveModelRequest;
 using dampmatch_site::CurveModelShape;
@@ -27,8 +27,8 @@ const dampmatch_site::CurveModelNames option_names = {"--model",      "--plastic
                                                       "--frequency",  "--uniformity",       "--d50",
                                                       "--cycles",     "--mean-stress"};
 
-CurveModel darendeli(double plasticity_index, double ocr = 1, double frequency_hz = 1, double cycles = 10) {
-    CurveModel model;
+CurveModelParameters darendeli(double plasticity_index, double ocr = 1, double frequency_hz = 1, double cycles = 10) {
+    CurveModelParameters model;
     model.kind = CurveModelKind::darendeli;
     model.plasticity_index_percent = plasticity_index;
     model.ocr = ocr;
@@ -37,8 +37,8 @@ CurveModel darendeli(double plasticity_index, double ocr = 1, double frequency_h
     return model;
 }
 
-CurveModel menq(double uniformity, double d50_mm, double cycles = 10) {
-    CurveModel model;
+CurveModelParameters menq(double uniformity, double d50_mm, double cycles = 10) {
+    CurveModelParameters model;
     model.kind = CurveModelKind::menq;
     model.uniformity = uniformity;
     model.d50_mm = d50_mm;
@@ -143,7 +143,7 @@ TEST(MasingDamping, CurvatureOneLeavesTheHyperbolicValueAlmostAsItIs) {
 }
 
 TEST(ModelCurveSets, DefaultStrainsAreThoseOfTheExampleAndValuesComeInInputOrder) {
-    const CurveModel model = darendeli(15, 1.5);
+    const CurveModelParameters model = darendeli(15, 1.5);
     const std::vector<double> strains = dampmatch_site::default_model_strains();
     const std::vector<double>& example = dampmatch::example_curve_set();
     ASSERT_EQ(strains, std::vector<double>(example.begin(), example.begin() + 15));
@@ -159,7 +159,7 @@ TEST(ModelCurveSets, DefaultStrainsAreThoseOfTheExampleAndValuesComeInInputOrder
 
 TEST(ModelCurveSets, PassTheCurveSetChecksWithoutErrors) {
     struct Case {
-        CurveModel model;
+        CurveModelParameters model;
         double mean_stress_kpa;
     };
     const Case cases[] = {{darendeli(0), 10},     {darendeli(20), 50},   {darendeli(100, 8, 10, 1), 1000},
@@ -238,7 +238,7 @@ TEST(CurveModelChecks, EachBadParameterIsNamedWithItsValue) {
 }
 
 TEST(CurveModelChecks, DefaultsAreNormallyConsolidatedOneHertzTenCycles) {
-    const CurveModel model =
+    const CurveModelParameters model =
         check_curve_model(with(request("darendeli"), &CurveModelRequest::plasticity_index_percent, 20), option_names);
     EXPECT_EQ(model.ocr, 1);
     EXPECT_EQ(model.frequency_hz, 1);

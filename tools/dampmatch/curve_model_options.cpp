@@ -59,7 +59,7 @@ void add_curve_model_options(CLI::App& command, CurveModelOptions& options) {
 bool model_requested(const CurveModelOptions& options) { return options.request.model.has_value(); }
 
 dampmatch_site::CurveSetInput model_curve_set(const CurveModelOptions& options) {
-    const dampmatch_site::CurveModel model = dampmatch_site::check_curve_model(options.request, option_names);
+    const dampmatch_site::CurveModelParameters model = dampmatch_site::check_curve_model(options.request, option_names);
     if (!options.mean_stress_kpa) {
         throw dampmatch_site::InputError(option_names.mean_stress + ": missing; the " + *options.request.model +
                                          " model needs it");
