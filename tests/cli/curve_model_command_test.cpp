@@ -115,7 +115,10 @@ struct ErrorCase {
 };
 
 const ErrorCase error_cases[] = {
-    {"ModelMissing", {"make-curves", "--mean-stress", "50"}, "dampmatch: --model: missing; darendeli or menq\n"},
+    {"NoSource", {"make-curves", "--mean-stress", "50"},
+     "dampmatch: Exactly 1 option from [--from,--model] is required (see --help)\n"},
+    {"ParameterWithLabTable", {"make-curves", "--from", "example_rows.csv", "--ocr", "2"},
+     "dampmatch: --ocr: needs --model (darendeli or menq)\n"},
     {"ModelUnknown", {"make-curves", "--model", "seed", "--mean-stress", "50"},
      "dampmatch: --model: 'seed' is not a curve model: darendeli or menq\n"},
     {"PlasticityIndexMissing", {"make-curves", "--model", "darendeli", "--mean-stress", "50"},

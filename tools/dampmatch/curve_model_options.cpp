@@ -26,14 +26,18 @@ CLI::Option* add_parameter(CLI::App& command, CurveModelOptions& options, const 
 
 }  // namespace
 
-void add_curve_model_options(CLI::App& command, CurveModelOptions& options) {
+void add_model_option(CLI::App& where, CurveModelOptions& options) {
     dampmatch_site::CurveModelRequest& request = options.request;
-    command
+    where
         .add_option_function<std::string>(
             "--model", [&request](const std::string& name) { request.model = name; },
             "Make the curve set from a published model instead of a file: darendeli (Darendeli 2001, "
             "fine-grained and sandy soils) or menq (Menq 2003, gravels)")
         ->type_name("MODEL");
+}
+
+void add_model_parameters(CLI::App& command, CurveModelOptions& options) {
+    dampmatch_site::CurveModelRequest& request = options.request;
     add_parameter(command, options, "--plasticity-index", request.plasticity_index_percent,
                   "darendeli: plasticity index (%)", "PI");
     add_parameter(command, options, "--ocr", request.ocr, "darendeli: overconsolidation ratio (default 1)", "OCR");
@@ -44,6 +48,11 @@ void add_curve_model_options(CLI::App& command, CurveModelOptions& options) {
     add_parameter(command, options, "--d50", request.d50_mm, "menq: mean grain size (mm)", "MM");
     add_parameter(command, options, "--cycles", request.cycles, "Number of loading cycles (default 10)", "N");
     add_parameter(command, options, "--mean-stress", options.mean_stress_kpa, "Mean effective stress (kPa)", "KPA");
+}
+
+void add_curve_model_options(CLI::App& command, CurveModelOptions& options) {
+    add_model_option(command, options);
+    add_model_parameters(command, options);
     command
         .add_option_function<std::vector<double>>(
             "--strains",
@@ -74,21 +83,19 @@ dampmatch_site::CurveSetInput model_curve_set(const CurveModelOptions& options) 
     return dampmatch_site::model_curve_set(model, mean_stress, strains);
 }
 
-dampmatch_site::CurveSetInput load_curve_set(const std::string& file, const CurveModelOptions& options) {
-    if (!model_requested(options)) {
-        if (!options.given.empty()) {
-            throw dampmatch_site::InputError(options.given.front() + ": needs --model (darendeli or menq)");
-        }
-        return load_curve_set(file);
+void require_no_parameters_without_model(const CurveModelOptions& options) {
+    if (!model_requested(options) && !options.given.empty()) {
+        throw dampmatch_site::InputError(options.given.front() + ": needs --model (darendeli or menq)");
     }
+}
+
+dampmatch_site::CurveSetInput load_curve_set(const std::string& file, const CurveModelOptions& options) {
+    require_no_parameters_without_model(options);
+    if (!model_requested(options)) return load_curve_set(file);
     if (!file.empty()) {
         throw dampmatch_site::InputError("--model: give a curve set file or --model, not both ('" + file + "')");
     }
     return model_curve_set(options);
-}
-
-std::string curve_set_title(const dampmatch_site::CurveSetInput& input, const CurveModelOptions& options) {
-    return model_requested(options) ? input.source : "";
 }
 
 }  // namespace dampmatch_cli
