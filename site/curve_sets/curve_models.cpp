@@ -180,18 +180,15 @@ std::vector<double> model_curve_values(const CurveModelParameters& model, double
     return values;
 }
 
+// Short enough for a plot title (titles are cut at 60 bytes), so four digits.
 std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa) {
     char description[160];
-    const char* const cycles_word = model.cycles == 1 ? "cycle" : "cycles";
     if (model.kind == CurveModelKind::darendeli) {
-        std::snprintf(description, sizeof description,
-                      "Darendeli (2001): PI %g %%, OCR %g, mean stress %g kPa, %g Hz, %g %s",
-                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles,
-                      cycles_word);
+        std::snprintf(description, sizeof description, "Darendeli: PI %.4g %%, OCR %.4g, σm %.4g kPa, %.4g Hz, N %.4g",
+                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles);
     } else {
-        std::snprintf(description, sizeof description,
-                      "Menq (2003): Cu %g, D50 %g mm, mean stress %g kPa, %g %s", model.uniformity, model.d50_mm,
-                      mean_stress_kpa, model.cycles, cycles_word);
+        std::snprintf(description, sizeof description, "Menq: Cu %.4g, D50 %.4g mm, σm %.4g kPa, N %.4g",
+                      model.uniformity, model.d50_mm, mean_stress_kpa, model.cycles);
     }
     return description;
 }

@@ -90,7 +90,7 @@ std::vector<double> default_model_strains();
 std::vector<double> model_curve_values(const CurveModelParameters& model, double mean_stress_kpa,
                                        const std::vector<double>& strains_percent);
 
-// "Darendeli (2001): PI 20 %, OCR 1, mean stress 50 kPa, 1 Hz, 10 cycles"
+// "Darendeli: PI 20 %, OCR 1, σm 50 kPa, 1 Hz, N 10", σm the mean effective stress
 std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa);
 
 // A curve set as the other commands read it, named by its description.

@@ -91,7 +91,7 @@ TEST(ModelCurves, ComeAtTheStrainsGiven) {
 TEST(ModelCurves, CheckAndLoopsTakeTheModelInPlaceOfAFile) {
     const CommandResult checked = run_dampmatch(joined({"check"}, clay));
     EXPECT_EQ(checked.status, 0) << checked.err;
-    EXPECT_EQ(checked.out.rfind("Darendeli (2001): PI 20 %, OCR 1, mean stress 50 kPa, 1 Hz, 10 cycles", 0), 0u)
+    EXPECT_EQ(checked.out.rfind("Darendeli: PI 20 %, OCR 1, σm 50 kPa, 1 Hz, N 10", 0), 0u)
         << checked.out;
     const CommandResult loops = run_dampmatch(joined({"loops", "--amplitudes", "0.01,0.1"}, gravel));
     EXPECT_EQ(loops.status, 0) << loops.err;

@@ -174,9 +174,10 @@ TEST(ModelCurveSets, PassTheCurveSetChecksWithoutErrors) {
 }
 
 TEST(ModelCurveSets, DescriptionNamesTheModelAndItsParameters) {
-    EXPECT_EQ(describe_curve_model(darendeli(20), 50),
-              "Darendeli (2001): PI 20 %, OCR 1, mean stress 50 kPa, 1 Hz, 10 cycles");
-    EXPECT_EQ(describe_curve_model(menq(10, 5), 120), "Menq (2003): Cu 10, D50 5 mm, mean stress 120 kPa, 10 cycles");
+    EXPECT_EQ(describe_curve_model(darendeli(20), 50), "Darendeli: PI 20 %, OCR 1, σm 50 kPa, 1 Hz, N 10");
+    EXPECT_EQ(describe_curve_model(menq(10, 5), 120), "Menq: Cu 10, D50 5 mm, σm 120 kPa, N 10");
+    // Plot titles keep 60 bytes; typical parameters fit.
+    EXPECT_LE(describe_curve_model(darendeli(12.5, 1.25, 0.5, 15), 101.325).size(), 60u);
 }
 
 // What a user wrote, as a request and the message it must give.
