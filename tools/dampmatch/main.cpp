@@ -25,6 +25,7 @@
 #include "make_curves_command.hpp"
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"
+#include "site_command.hpp"
 #include "subcommand.hpp"
 
 namespace dampmatch_cli {
@@ -349,7 +350,7 @@ int run(int argc, char** argv) {
                   "warned about.\n");
 
     // Subcommands that live in files of their own.
-    const std::vector<Subcommand> more_subcommands = {add_make_curves_command(app)};
+    const std::vector<Subcommand> more_subcommands = {add_make_curves_command(app), add_site_command(app)};
 
     try {
         app.parse(argc, argv);
