@@ -108,6 +108,35 @@ TEST(ModelCurves, DampingPastTheMonotonicBoundIsAWarningAndTheCurvesStillRun) {
     EXPECT_EQ(run_dampmatch(joined({"curves", "--between", "0"}, plastic)).status, 0);
 }
 
+TEST(ModelCurves, ProfileWithModelLayersRunsAndReportsTheirMeanStress) {
+    // Water at 3 m. sand, z = 3 m: σ'v = 18.5·3 = 55.5, σ'm = 55.5·2/3 = 37 kPa.
+    // clay, z = 10 m: σv = 111 + 17.5·4 = 181, u = 9.81·7 = 68.67, σ'v = 112.33,
+    // K0 0.8: σ'm = 112.33·2.6/3 = 97.352667 kPa. gravel: 250 kPa as given.
+    const std::string out = make_temp_directory();
+    const CommandResult result = run_dampmatch({"site", "site_curve_models.toml", "--out", out}, FIXTURE_DIR);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    std::istringstream profile(read_file(out + "/profile.csv"));
+    std::string line;
+    std::getline(profile, line);
+    ASSERT_EQ(line.substr(line.rfind(',') + 1), "mean_stress_kpa");
+    const double expected[] = {37, 97.352667, 250};
+    int rows = 0;
+    while (std::getline(profile, line)) {
+        const int layer = std::stoi(line.substr(0, line.find(',')));
+        ASSERT_TRUE(layer >= 1 && layer <= 3) << line;
+        EXPECT_NEAR(std::stod(line.substr(line.rfind(',') + 1)), expected[layer - 1], 1e-6) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 3);
+
+    const std::string summary = read_file(out + "/summary.json");
+    EXPECT_NE(summary.find("\"curves\": \"Darendeli: PI 0 %, OCR 1, σm 37 kPa, 1 Hz, N 10\",\n      \"mean_stress_kpa\": 37.0"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"curves\": \"Menq: Cu 10, D50 5 mm, σm 250 kPa, N 10\""), std::string::npos) << summary;
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;
