@@ -15,6 +15,7 @@
 #include "model_options.hpp"
 #include "path_output.hpp"
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -92,7 +93,7 @@ int run_make_curves(const MakeCurvesOptions& options) {
         std::fputs(csv.c_str(), stdout);
         return 0;
     }
-    std::ofstream file(options.out, std::ios::binary);
+    std::ofstream file = dampmatch_site::open_output_file(options.out, std::ios::binary);
     file << csv;
     file.close();
     if (!file) throw dampmatch_site::InputError(dampmatch_site::located_message(options.out, 0, "cannot be written"));
