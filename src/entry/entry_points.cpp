@@ -69,7 +69,8 @@ DAMPMATCH_EXPORT void initialize_layer(const HostSoilLayer* layer, const HostStr
 DAMPMATCH_EXPORT std::int32_t UserDefinedModel(const LayerModel* model, const LayerState* accepted,
                                                LayerState* trial) {
     return update_stress(model->curves, model->layer_values.gmax, accepted->header,
-                         accepted->memory, trial->header, trial->memory);
+                         accepted->memory, trial->header, trial->memory,
+                         trial->backbone_interval_guess);
 }
 
 DAMPMATCH_EXPORT LayerState* iteration(LayerState* first, LayerState* second,

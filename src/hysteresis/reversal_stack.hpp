@@ -105,7 +105,13 @@ inline ReversalNode* new_node(ReversalStack& stack) {
 // only when `to` does let go of a chain, which few copies do.
 template <class Keeper>
 inline void copy_contents(ReversalStack& to, const ReversalStack& from, Keeper keeper) {
-    for (std::size_t i = 0; i < from.recent_count; ++i) to.recent[i] = from.recent[i];
+    // Entry by entry: most stacks hold one or two, where a call of memcpy,
+    // which the compiler would make of a plain loop, costs more than the copy.
+    // The signal fence emits nothing; it only keeps the loop a loop.
+    for (std::size_t i = 0; i < from.recent_count; ++i) {
+        to.recent[i] = from.recent[i];
+        std::atomic_signal_fence(std::memory_order_relaxed);
+    }
     to.recent_count = from.recent_count;
     to.size = from.size;
     if (to.older == from.older) return;  // the same chain: the same entries
@@ -168,6 +174,17 @@ inline void stack_clear(ReversalStack& stack) {
     stack.recent_count = 0;
     stack.size = 0;
     reversal_nodes::release_chain(stack, chain);
+}
+
+// Empties the stack and pushes `value`: a stack_clear and a stack_push, with
+// no test for a full `recent`.
+inline void stack_restart(ReversalStack& stack, double value) {
+    ReversalNode* const chain = stack.older;
+    stack.older = nullptr;
+    stack.recent[0] = value;
+    stack.recent_count = 1;
+    stack.size = 1;
+    if (chain != nullptr) reversal_nodes::release_chain(stack, chain);
 }
 
 // Exchanges whole contents without copying a node; `recent` is of fixed size.

@@ -21,6 +21,7 @@ Entries entries_of(const ReversalStack& stack) {
 struct State {
     LayerStateHeader header{};
     ReversalMemory memory;
+    std::size_t interval_guess = 0;
 };
 
 // Accepted and trial states of one layer, driven as a host does.
@@ -31,7 +32,8 @@ struct Layer {
 
     std::int32_t update(double strain) {
         trial.header.strain = strain;
-        return update_stress(tables, gmax, accepted.header, accepted.memory, trial.header, trial.memory);
+        return update_stress(tables, gmax, accepted.header, accepted.memory, trial.header, trial.memory,
+                             trial.interval_guess);
     }
     void accept() {
         accepted.header = trial.header;
