@@ -75,12 +75,11 @@ DAMPMATCH_EXPORT std::int32_t UserDefinedModel(const LayerModel* model, const La
 
 DAMPMATCH_EXPORT LayerState* iteration(LayerState* first, LayerState* second,
                                        std::int32_t copy_first_onto_second) {
-    if ((copy_first_onto_second & 0xFF) != 0) {
-        copy_state(*second, *first);
-        return second;
-    }
-    copy_state(*first, *second);
-    return first;
+    // One copy in the code, so that it is inlined here once.
+    const bool onto_second = (copy_first_onto_second & 0xFF) != 0;
+    LayerState* const to = onto_second ? second : first;
+    copy_state(*to, onto_second ? *first : *second);
+    return to;
 }
 
 DAMPMATCH_EXPORT void clean(LayerModel* model, LayerState* first_state, LayerState* second_state) {
