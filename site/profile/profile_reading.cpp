@@ -2,11 +2,13 @@
 
 #include <toml++/toml.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "profile/curve_forms.hpp"
+#include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
 
@@ -104,6 +106,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (!array || array->empty() || !array->is_array_of_tables()) {
         top.fail(*layers, "layer", "is not a list of [[layer]] tables");
     }
+    double sublayers = 0;
     for (std::size_t i = 0; i < array->size(); ++i) {
         const toml::table& table = *(*array)[i].as_table();
         const int index = static_cast<int>(i) + 1;
@@ -112,6 +115,13 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         const TableFields fields{table, source, layer_place(index, name)};
         ProfileLayer layer = read_layer(fields, profile, directory, profile.warnings);
         layer.name = name;
+        if (!std::isfinite(gmax_kpa(layer))) fields.fail(*table.get("vs"), "vs", "gives a Gmax beyond any number");
+        sublayers += sublayer_count(layer, profile.discretization);
+        if (sublayers > static_cast<double>(max_sublayers)) {
+            fields.fail(*table.get("thickness"), "thickness",
+                        "makes more than " + std::to_string(max_sublayers) + " sublayers in the profile (at most " +
+                            "wavelength_fraction * vs / max_frequency thick each)");
+        }
         profile.layers.push_back(std::move(layer));
     }
     return profile;
