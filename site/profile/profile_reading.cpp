@@ -11,6 +11,7 @@
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -134,8 +135,10 @@ Profile read_profile_text(const std::string& text, const std::string& source, co
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
+        // The parser's description may quote a line end or other bytes of
+        // the file; the message stays one line of text.
         throw InputError(located_message(source, static_cast<int>(error.source().begin.line),
-                                         std::string(error.description())));
+                                         printable(error.description())));
     }
     return read_profile(root, source, directory);
 }
