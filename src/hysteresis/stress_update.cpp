@@ -13,7 +13,8 @@ namespace {
 // user strain: then i is the interval count_interval gives, since the knots
 // never decrease.
 bool in_interval(const CurveTables& tables, std::size_t i, double x) {
-    return tables.knot_counter.usable && i + 2 < tables.knots.size() && tables.knots[i] <= x &&
+    // A usable counter has at least two knots, so n - 2 does not wrap.
+    return tables.knot_counter.usable && i < tables.knots.size() - 2 && tables.knots[i] <= x &&
            x < tables.knots[i + 1];
 }
 
