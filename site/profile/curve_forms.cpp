@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "curve_sets/curve_set_checks.hpp"
+#include "profile/published_curve_forms.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
@@ -84,6 +85,8 @@ LayerCurves read_model_form(const TableFields& curves, CurveFormContext& context
 const std::vector<CurveModel>& curve_models() {
     static const std::vector<CurveModel> models = {
         {"linear", read_linear_model},
+        {"darendeli", read_published_curve_model},
+        {"menq", read_published_curve_model},
     };
     return models;
 }

@@ -128,12 +128,15 @@ std::string summary_json(const SiteResults& results) {
     summary["run_time_s"] = statistics.run_time_s;
     nlohmann::ordered_json layers = nlohmann::ordered_json::array();
     for (const LayerResult& layer : results.layers) {
-        layers.push_back({{"name", layer.name},
-                          {"top_m", layer.top_m},
-                          {"bottom_m", layer.bottom_m},
-                          {"max_strain_percent", layer.max_strain_percent},
-                          {"max_stress_kpa", layer.max_stress_kpa},
-                          {"pga_g", layer.pga_g}});
+        nlohmann::ordered_json entry = {{"name", layer.name},
+                                        {"top_m", layer.top_m},
+                                        {"bottom_m", layer.bottom_m},
+                                        {"curves", layer.curves}};
+        if (layer.mean_stress_kpa) entry["mean_stress_kpa"] = *layer.mean_stress_kpa;
+        entry["max_strain_percent"] = layer.max_strain_percent;
+        entry["max_stress_kpa"] = layer.max_stress_kpa;
+        entry["pga_g"] = layer.pga_g;
+        layers.push_back(entry);
     }
     summary["layers"] = layers;
     summary["warnings"] = results.warnings;
