@@ -18,7 +18,7 @@ namespace {
 
 std::string layer_place(int index, const std::string& name) {
     std::string place = "layer " + std::to_string(index);
-    if (!name.empty()) place += " (" + name + ")";
+    if (!name.empty()) place += " (" + printable(name) + ")";
     return place;
 }
 

@@ -167,6 +167,9 @@ const ErrorCase error_cases[] = {
                                   "[[layer]]\nthickness = 199992.0\nunit_weight = 18.0\nvs = 200.0\n"
                                   "curves = \"example\"\n" + base_profile.substr(base_profile.find("[bedrock]")),
      "p.toml:9: layer 2: thickness 199992 makes more than 100000 sublayers in the profile"},
+    // A line end in the file's text is shown escaped: the message stays one line.
+    {"LineEndInFileName", replaced("curves = \"example\"", "curves = { file = \"a\\nb.csv\" }"),
+     "p.toml:7: layer 1 (clay): curves: file 'a\\x0Ab.csv' cannot be read"},
     {"GmaxBeyondAnyNumber", replaced("vs = 200.0", "vs = 1e200"),
      "p.toml:6: layer 1 (clay): vs 1e+200 gives a Gmax beyond any number"},
 };
