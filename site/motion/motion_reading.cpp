@@ -170,7 +170,7 @@ Motion read_columns(const std::string& path, const std::vector<NumberedLine>& li
             first_time = time;
         } else if (rows == 1) {
             step = time - first_time;
-            if (!(step > 0))
+            if (!(step > 0) || !std::isfinite(step))
                 throw InputError(located_message(path, line.number,
                                                  "time " + quoted(fields[0]) + " does not follow " +
                                                      number_text(first_time) + " s"));

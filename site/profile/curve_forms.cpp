@@ -7,6 +7,7 @@
 #include "curve_sets/curve_set_checks.hpp"
 #include "profile/published_curve_forms.hpp"
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -43,7 +44,7 @@ LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context)
     try {
         input = read_curve_set_file(path);
     } catch (const InputError&) {
-        curves.fail(node, "file", "cannot be read (" + path + ")");
+        curves.fail(node, "file", "cannot be read (" + printable(path) + ")");
     }
     check_layer_curves(input, curves, node, context.warnings);
     return {name->get(), input_values(input)};
