@@ -4,11 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "reading/input_error.hpp"
 #include "reading/text_fields.hpp"
-#include "reading/utf8_files.hpp"
+#include "reading/whole_file_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -46,18 +45,22 @@ struct NumberedLine {
     std::string text;
 };
 
+// Beyond any motion a user records (10^7 samples take about 120 MB as text).
+constexpr std::size_t max_motion_file_bytes = std::size_t{256} << 20;
+
 // The whole file, line by line, without a byte-order mark or line-end CR.
 std::vector<NumberedLine> read_lines(const std::string& path) {
-    std::ifstream file = open_input_file(path, std::ios::binary);
-    if (!file) throw InputError(located_message(path, 0, "cannot open the motion file"));
+    const std::string bytes = read_whole_file(path, "motion file", max_motion_file_bytes);
     std::vector<NumberedLine> lines;
-    std::string text;
-    for (int number = 1; std::getline(file, text); ++number) {
+    int number = 1;
+    for (std::size_t start = 0; start < bytes.size(); ++number) {
+        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
+        std::string text = bytes.substr(start, end - start);
         if (number == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
         if (!text.empty() && text.back() == '\r') text.pop_back();
         lines.push_back({number, std::move(text)});
+        start = end + 1;
     }
-    if (file.bad()) throw InputError(located_message(path, 0, "cannot read the motion file"));
     return lines;
 }
 
@@ -217,6 +220,9 @@ Motion read_motion_file(const std::string& path, std::optional<double> dt_s) {
         throw InputError(located_message(path, 0, "time step --dt " + number_text(*dt_s) +
                                                       " disagrees with the file's step of " +
                                                       number_text(motion.dt_s) + " s"));
+    // One sample has no duration: no step to integrate over, no spectrum.
+    if (motion.accel_g.size() < 2)
+        throw InputError(located_message(path, 0, "holds one acceleration; a motion needs two or more"));
     motion.name = file_name(path);
     return motion;
 }

@@ -4,15 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "profile/curve_forms.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
 #include "reading/table_reading.hpp"
-#include "reading/utf8_files.hpp"
+#include "reading/whole_file_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -145,10 +143,10 @@ Profile read_profile_text(const std::string& text, const std::string& source, co
 }
 
 Profile read_profile_file(const std::string& path) {
-    std::ifstream file = open_input_file(path, std::ios::binary);
-    std::ostringstream text;
-    if (!file || !(text << file.rdbuf())) throw InputError(located_message(path, 0, "cannot read the profile file"));
-    return read_profile_text(text.str(), path, std::filesystem::u8path(path).parent_path().u8string());
+    // As many layers as a profile may have sublayers (100000) take about 10 MB.
+    constexpr std::size_t max_profile_file_bytes = std::size_t{16} << 20;
+    const std::string text = read_whole_file(path, "profile file", max_profile_file_bytes);
+    return read_profile_text(text, path, std::filesystem::u8path(path).parent_path().u8string());
 }
 
 std::string builtin_profile_text() {

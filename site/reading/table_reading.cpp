@@ -5,13 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
 
 #include "reading/input_error.hpp"
-#include "reading/utf8_files.hpp"
+#include "reading/whole_file_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -230,27 +229,6 @@ std::vector<std::string> header_names(const std::vector<FieldText>& fields, char
 
 std::string quoted_line(std::string_view text) { return "'" + printable(trimmed(text)) + "'"; }
 
-std::string read_whole_file(const std::string& path, const std::string& kind) {
-    if (is_directory(path)) {
-        throw InputError(located_message(path, 0, "is a directory, not a " + kind));
-    }
-    std::ifstream file = open_input_file(path, std::ios::binary);
-    if (!file) throw InputError(located_message(path, 0, "cannot open the " + kind));
-    // Bounded, so that a name such as /dev/zero ends in a message, not in
-    // all the memory there is.
-    constexpr std::size_t max_bytes = std::size_t{256} << 20;
-    std::string bytes;
-    char chunk[1 << 16];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
-        bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
-        if (bytes.size() > max_bytes) {
-            throw InputError(located_message(path, 0, "is larger than 256 MiB, too large for a " + kind));
-        }
-    }
-    if (file.bad()) throw InputError(located_message(path, 0, "cannot read the " + kind));
-    return bytes;
-}
-
 // Text is UTF-8 (or a single-byte code page); anything with NUL bytes is not.
 void require_text(const std::string& source, std::string_view bytes) {
     const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
@@ -406,7 +384,7 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
 
 Table read_table_file(const std::string& path, const TableShape& shape, const std::string& kind) {
     if (path.empty()) throw InputError("an empty file name where a " + kind + " was expected");
-    const std::string bytes = read_whole_file(path, kind);
+    const std::string bytes = read_whole_file(path, kind, max_table_file_bytes);
     return read_table_text(path, bytes, shape);
 }
 

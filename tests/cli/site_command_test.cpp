@@ -82,12 +82,18 @@ struct ErrorCase {
 };
 
 const ErrorCase error_cases[] = {
-    {"ProfileMissing", {"site", "none.toml"}, "dampmatch: none.toml: cannot read the profile file\n"},
+    {"ProfileMissing", {"site", "none.toml"}, "dampmatch: none.toml: cannot open the profile file\n"},
     {"ProfileValueNegative", {"site", "site_negative_vs.toml"},
      "dampmatch: site_negative_vs.toml:7: layer 1 (silt): vs -150 is not a positive number\n"},
     {"MotionMissing", {"site", "--motion", "none.at2"}, "dampmatch: none.at2: cannot open the motion file\n"},
     {"MotionStepVaries", {"site", "--motion", "motion_uneven_step.csv"},
      "dampmatch: motion_uneven_step.csv:6: time '0.041' is 0.011 s after the one before; the step so far is 0.01 s\n"},
+    {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
+     "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
+    // Special files are read up to a bound, not to the end of memory.
+    {"ProfileNeverEnds", {"site", "/dev/zero"}, "dampmatch: /dev/zero: is larger than 16 MiB, too large for a profile file\n"},
+    {"MotionNeverEnds", {"site", "--motion", "/dev/zero"},
+     "dampmatch: /dev/zero: is larger than 256 MiB, too large for a motion file\n"},
     {"ScaleNotPositive", {"site", "--scale-pga", "0"}, "dampmatch: --scale-pga: 0 is not a positive acceleration in g\n"},
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},

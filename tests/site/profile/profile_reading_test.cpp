@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "curve_sets/curve_set_reading.hpp"
 #include "dampmatch/model_host.hpp"
@@ -188,12 +189,21 @@ TEST_P(ProfileError, NamesFileLineLayerKeyAndValue) {
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileError, testing::ValuesIn(error_cases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
-TEST(ProfileReading, UnreadableFileIsNamed) {
-    try {
-        dampmatch_site::read_profile_file(FIXTURE_DIR "/no_such_profile.toml");
-        FAIL() << "read a missing file";
-    } catch (const dampmatch_site::InputError& error) {
-        EXPECT_STREQ(error.what(), FIXTURE_DIR "/no_such_profile.toml: cannot read the profile file");
+// Missing, a directory, or a device that never ends: one line naming it,
+// and nothing read without end.
+TEST(ProfileReading, FilesThatAreNoProfileAreNamed) {
+    const std::pair<std::string, std::string> cases[] = {
+        {FIXTURE_DIR "/no_such_profile.toml", FIXTURE_DIR "/no_such_profile.toml: cannot open the profile file"},
+        {FIXTURE_DIR, FIXTURE_DIR ": is a directory, not a profile file"},
+        {"/dev/zero", "/dev/zero: is larger than 16 MiB, too large for a profile file"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            dampmatch_site::read_profile_file(path);
+            ADD_FAILURE() << path << " read without complaint";
+        } catch (const dampmatch_site::InputError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 // must stop a run with one line naming the file, the line and the value.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motion/motion_reading.hpp"
@@ -105,6 +107,9 @@ const BadCase bad_cases[] = {
     {"OneColumnWithoutStep", "0.1\n0.2\n", std::nullopt, ": one column of accelerations needs the time step (--dt)"},
     {"StepNotPositive", "0.1\n0.2\n", -0.01, ": time step --dt -0.01 must be positive"},
     {"OneRowOfTwoColumns", "0 0.1\n", std::nullopt, ": one row of time and acceleration gives no time step"},
+    {"OneSample", "0.1\n", 0.01, ": holds one acceleration; a motion needs two or more"},
+    {"PeerOneSample", peer_title + "NPTS= 1, DT= .01 SEC\n0.1\n", std::nullopt,
+     ": holds one acceleration; a motion needs two or more"},
     {"Empty", "", 0.01, ": no accelerations in the motion file"},
     {"OnlyBlankLines", "\xEF\xBB\xBF\r\n  \r\n", 0.01, ": no accelerations in the motion file"},
 };
@@ -137,6 +142,25 @@ TEST(MotionFile, MissingFileIsNamed) {
             }
         },
         InputError);
+}
+
+// Read up to a bound: a device that never ends, or a directory, is named in
+// one line instead of being read without end.
+TEST(MotionFile, SpecialFilesEndInAMessage) {
+    const std::string directory = testing::TempDir() + "motion_directory";
+    std::filesystem::create_directories(directory);
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/zero", "/dev/zero: is larger than 256 MiB, too large for a motion file"},
+        {directory, directory + ": is a directory, not a motion file"},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            read_motion_file(path, 0.01);
+            ADD_FAILURE() << path << " read without complaint";
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
 }
 
 TEST(ScaleToPga, GivesTheRequestedPeakAndRecordsTheFactor) {
