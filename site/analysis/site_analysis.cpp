@@ -1,6 +1,8 @@
 #include "analysis/site_analysis.hpp"
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "results/result_summaries.hpp"
@@ -18,6 +20,7 @@ SiteResults run_site_analysis(const Profile& profile, const Motion& motion, cons
     results.library_path = options.library_path;
     results.spectra = response_spectra(results.surface, motion.dt_s);
     results.layers = layer_results(profile, results.sublayers);
+    for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
     return results;
 }
 

@@ -1,7 +1,10 @@
 #include "results/result_summaries.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "curve_sets/curve_set_reading.hpp"
+#include "reading/table_reading.hpp"
 #include "spectra/response_spectrum.hpp"
 
 namespace dampmatch_site {
@@ -32,6 +35,28 @@ std::vector<LayerResult> layer_results(const Profile& profile, const std::vector
         layer.pga_g = std::max(layer.pga_g, sublayer.pga_g);
     }
     return layers;
+}
+
+std::vector<std::string> plateau_warnings(const Profile& profile, const std::vector<LayerResult>& layers) {
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < layers.size() && i < profile.layers.size(); ++i) {
+        const ProfileLayer& layer = profile.layers[i];
+        const std::vector<double>& curves = layer.curves.values;
+        if (curves.size() != static_cast<std::size_t>(curve_values)) continue;
+        // Strains in percent, then G/Gmax.
+        const double last_strain_percent = curves[curve_rows - 1];
+        if (!(layers[i].max_strain_percent >= last_strain_percent)) continue;
+        const double plateau_kpa = gmax_kpa(layer) * curves[2 * curve_rows - 1] * last_strain_percent / 100;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      ": strains up to %.4g %% reach the last strain of its curves (%.4g %%); beyond it the model "
+                      "holds the stress of their last point, %.4g kPa",
+                      layers[i].max_strain_percent, last_strain_percent, plateau_kpa);
+        std::string place = "layer " + std::to_string(i + 1);
+        if (!layer.name.empty()) place += " (" + printable(layer.name) + ")";
+        warnings.push_back(place + text);
+    }
+    return warnings;
 }
 
 }  // namespace dampmatch_site

@@ -1,6 +1,9 @@
 #pragma once
 // What every method derives from its histories and sublayers once the run is
 // done, so that the writers only read.
+#include <string>
+#include <vector>
+
 #include "profile/profile.hpp"
 #include "results/site_results.hpp"
 
@@ -11,5 +14,10 @@ ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s);
 
 // The extremes of each layer's sublayers.
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers);
+
+// One warning for each layer whose strains reached the last strain of its
+// curves: from there on the model holds the stress of that last point (a
+// plateau), so the layer's larger strains come from no measured curve.
+std::vector<std::string> plateau_warnings(const Profile& profile, const std::vector<LayerResult>& layers);
 
 }  // namespace dampmatch_site

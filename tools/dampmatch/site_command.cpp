@@ -156,6 +156,10 @@ int run_site(const SiteCommandOptions& options) {
         return exit_analysis_stopped;
     }
     progress.clear();
+    // The profile's warnings were said before the run; these come from it.
+    for (std::size_t i = profile.warnings.size(); i < results.warnings.size(); ++i) {
+        std::fprintf(stderr, "dampmatch: %s\n", results.warnings[i].c_str());
+    }
     dampmatch_site::write_result_files(results, options.out);
     if (options.plot) dampmatch_site::write_result_plots(results, options.out);
     print_table(results, options.out, options.plot);
