@@ -5,15 +5,20 @@
 // tridiagonal solve, accepting, recording).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 #include "analysis/site_analysis.hpp"
+#include "heap_counter.hpp"
+#include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/profile_reading.hpp"
 #include "results/result_files.hpp"
 #include "results/result_summaries.hpp"
 #include "test_host.hpp"
+#include "test_motions.hpp"
 
 namespace {
 
@@ -110,6 +115,37 @@ void ResultFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(ResultFiles)->Unit(benchmark::kMillisecond);
+
+// A motion of 10^6 samples (5000 s of stationary shaking at 0.005 s, scaled
+// to 0.3 g) through the example profile, with spectra and layer tables as the
+// command makes them. peak_live_MB: the most the heap held above what it held
+// before, sampled at every progress call while the steps run; results_MB:
+// what the finished results hold.
+void MillionSampleMotion(benchmark::State& state) {
+    static const dampmatch_site::Motion motion = [] {
+        dampmatch_site::Motion noise = site_testing::stationary_noise_motion(11, 1000000);
+        dampmatch_site::scale_to_pga(noise, 0.3);
+        return noise;
+    }();
+    dampmatch_site::RunStatistics statistics;
+    std::int64_t peak = 0, held = 0;
+    for (auto _ : state) {
+        const std::int64_t before = heap_counter::live_bytes();
+        std::int64_t highest = before;
+        dampmatch_site::SiteOptions options;
+        options.progress = [&highest](double) { highest = std::max(highest, heap_counter::live_bytes()); };
+        const dampmatch_site::SiteResults results =
+            dampmatch_site::run_site_analysis(example(), motion, testing_host::library(), options);
+        peak = highest - before;
+        held = heap_counter::live_bytes() - before;
+        statistics = results.statistics;
+        benchmark::DoNotOptimize(results.surface_pga_g);
+    }
+    report(state, statistics);
+    state.counters["peak_live_MB"] = static_cast<double>(peak) / 1e6;
+    state.counters["results_MB"] = static_cast<double>(held) / 1e6;
+}
+BENCHMARK(MillionSampleMotion)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

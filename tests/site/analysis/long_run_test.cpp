@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -16,7 +15,6 @@
 #include "heap_counter.hpp"
 #include "motion/motion_reading.hpp"
 #include "profile/profile_reading.hpp"
-#include "split_mix64.hpp"
 #include "test_host.hpp"
 #include "test_motions.hpp"
 
@@ -24,33 +22,12 @@ namespace {
 
 using dampmatch_site::SiteResults;
 
-// A minute of stationary broadband shaking at 0.005 s, scaled to 0.8 g:
-// seeded white noise through a band-pass about 3 Hz (the velocity of a
-// damped oscillator, which passes nothing at zero frequency), eased in over
-// a second. Stationary, so the soils keep closing their loops and the
-// model's memory stays as shallow as the shaking; a decaying coda would nest
-// loops by design. The sanitizer builds, several times slower, take the
-// first LONG_RUN_SECONDS of it (see CMakeLists.txt).
-#ifndef LONG_RUN_SECONDS
-#define LONG_RUN_SECONDS 60
-#endif
-
+// A minute of stationary broadband shaking, scaled to 0.8 g. Stationary, so
+// the soils keep closing their loops and the model's memory stays as shallow
+// as the shaking; a decaying coda would nest loops by design. (About 1 s here,
+// 2 s under AddressSanitizer, 4 s under ThreadSanitizer.)
 dampmatch_site::Motion minute_at_0_8g() {
-    dampmatch_site::Motion motion;
-    motion.name = "stationary noise, seed 7";
-    motion.dt_s = 0.005;
-    const int samples = static_cast<int>(LONG_RUN_SECONDS / motion.dt_s) + 1;
-    const double omega = 2 * site_testing::pi * 3.0, zeta = 0.6;
-    testing_host::SplitMix64 random{7};
-    double x = 0, v = 0;
-    for (int k = 0; k < samples; ++k) {
-        const double t = k * motion.dt_s;
-        const double ease = t < 1 ? std::sin(0.5 * site_testing::pi * t) : 1.0;
-        motion.accel_g.push_back(ease * 2 * zeta * omega * v);
-        // Semi-implicit Euler, stable for omega dt = 0.09.
-        v += motion.dt_s * (random.symmetric() - 2 * zeta * omega * v - omega * omega * x);
-        x += motion.dt_s * v;
-    }
+    dampmatch_site::Motion motion = site_testing::stationary_noise_motion(7, 12001);
     dampmatch_site::scale_to_pga(motion, 0.8);
     return motion;
 }
