@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "curve_comparison.hpp"
+#include "curve_sets/curve_comparison.hpp"
 #include "curve_plots.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
@@ -18,7 +18,7 @@
 #include "reading/input_error.hpp"
 #include "library_location.hpp"
 #include "model_options.hpp"
-#include "loop_measurement.hpp"
+#include "curve_sets/loop_measurement.hpp"
 #include "strain_history_reading.hpp"
 #include "subcommand.hpp"
 
