@@ -13,6 +13,7 @@
 
 #include "bindings.hpp"
 #include "curve_set_value.hpp"
+#include "curve_sets/backbone_checks.hpp"
 #include "curve_sets/curve_comparison.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
@@ -32,9 +33,18 @@ struct Finding {
     std::string message;   // as `dampmatch check` prints it
 };
 
-std::vector<Finding> check(const CurveSet& curves) {
+// The table's errors and warnings, then, when it has no errors, the warnings
+// on the backbone the model builds from it: what `dampmatch check` prints.
+std::vector<Finding> check(const CurveSet& curves, const std::optional<std::string>& library) {
+    std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(curves.input);
+    if (count_errors(messages) == 0) {
+        const dampmatch::ModelLibrary model = open_model_library(library);
+        for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_model_backbone(model, curves.input)) {
+            messages.push_back(message);
+        }
+    }
     std::vector<Finding> findings;
-    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_curve_set(curves.input)) {
+    for (const dampmatch_site::CheckMessage& message : messages) {
         findings.push_back({message.severity == dampmatch_site::Severity::error ? "error" : "warning", message.line,
                             message.text, dampmatch_site::format_message(curves.input.source, message)});
     }
@@ -49,14 +59,9 @@ void require_in_range(const char* name, int value, int low, int high) {
 }
 
 // The columns `dampmatch curves --csv` prints, measured the same way.
-py::dict measure(const CurveSet& curves, int between, int steps, double gmax, const std::optional<std::string>& library) {
-    dampmatch_site::require_readable(curves.input);
-    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_curve_set(curves.input)) {
-        if (message.severity == dampmatch_site::Severity::error) {
-            throw dampmatch_site::InputError(dampmatch_site::format_message(curves.input.source, message) +
-                                             " (see CurveSet.check())");
-        }
-    }
+py::dict measure(const CurveSet& curves, int between, int steps, double gmax, const std::optional<std::string>& library,
+                 bool force) {
+    require_runnable(curves, force);
     require_in_range("between", between, 0, 100);
     require_in_range("steps", steps, 4, 1000000);
     require_positive_gmax(gmax);
@@ -119,14 +124,14 @@ void bind_curve_sets(py::module_& module) {
         .def_property_readonly("damping_percent", [](const CurveSet& c) { return row_column(c, &dampmatch_site::CurveRow::damping_percent); })
         .def_property_readonly("values", [](const CurveSet& c) { return to_array(readable_values(c)); },
                                "The 45 values in input order; ValueError when the set could not be read.")
-        .def("check", &check,
+        .def("check", &check, py::arg("library") = py::none(),
              "Errors (values the model cannot use) and warnings (values it follows in a way you may not expect), "
              "as `dampmatch check` reports them.")
         .def("measure", &measure, py::arg("between") = 3, py::arg("steps") = 400, py::arg("gmax") = 1.0,
-             py::arg("library") = py::none(),
+             py::arg("library") = py::none(), py::arg("force") = false,
              "G/Gmax and damping of symmetric loops through the model, as `dampmatch curves --csv` prints them: "
              "a dict of arrays strain_percent, table_row, target_g_gmax, model_g_gmax, target_damping_percent, "
-             "model_damping_percent.")
+             "model_damping_percent. A set with check errors raises ValueError unless force is set.")
         .def("__repr__", [](const CurveSet& c) { return "<CurveSet " + c.input.source + ">"; });
 }
 

@@ -60,6 +60,23 @@ std::vector<double> readable_values(const CurveSet& curves) {
     return dampmatch_site::input_values(curves.input);
 }
 
+int count_errors(const std::vector<dampmatch_site::CheckMessage>& messages) {
+    int errors = 0;
+    for (const dampmatch_site::CheckMessage& message : messages) {
+        if (message.severity == dampmatch_site::Severity::error) ++errors;
+    }
+    return errors;
+}
+
+void require_runnable(const CurveSet& curves, bool force) {
+    dampmatch_site::require_readable(curves.input);
+    const int errors = count_errors(dampmatch_site::check_curve_set(curves.input));
+    if (errors == 0 || force) return;
+    throw dampmatch_site::InputError(curves.input.source + ": " + std::to_string(errors) + " check error" +
+                                     (errors == 1 ? "" : "s") + " (see CurveSet.check()); force=True runs the model "
+                                     "on it anyway");
+}
+
 void require_positive_gmax(double gmax) {
     if (!(gmax > 0) || !std::isfinite(gmax)) {
         throw dampmatch_site::InputError("gmax: " + dampmatch::format_input_value(gmax) + " is not a positive number");

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 
 namespace dampmatch_python {
@@ -19,6 +20,12 @@ CurveSet curve_set_from_arrays(const std::vector<double>& strain_percent, const 
 
 // The 45 values; throws InputError with the first read problem.
 std::vector<double> readable_values(const CurveSet& curves);
+
+// A set with check errors is refused (InputError naming the set and the count)
+// unless forced; an unreadable one always is.
+void require_runnable(const CurveSet& curves, bool force);
+
+int count_errors(const std::vector<dampmatch_site::CheckMessage>& messages);
 
 // Throws InputError naming gmax unless it is positive and finite.
 void require_positive_gmax(double gmax);

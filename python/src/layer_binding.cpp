@@ -22,8 +22,9 @@ namespace {
 
 class Layer {
 public:
-    Layer(const CurveSet& curves, double gmax, const std::optional<std::string>& library)
+    Layer(const CurveSet& curves, double gmax, const std::optional<std::string>& library, bool force)
         : values_(readable_values(curves)), library_path_(chosen_library_path(library)) {
+        require_runnable(curves, force);
         require_positive_gmax(gmax);
         library_ = open_model_library(library_path_);
         layer_ = dampmatch::create_layer(library_, gmax, values_);
@@ -106,12 +107,12 @@ void bind_layers(py::module_& module) {
                       "One soil layer of the model library, driven through its entry points: trial strains against "
                       "the accepted state, then accept or discard. Strains are decimal (not percent); stresses are "
                       "in the unit of gmax. Released by close() or at the end of a with block.")
-        .def(py::init<const CurveSet&, double, const std::optional<std::string>&>(), py::arg("curves"),
-             py::arg("gmax") = 1.0, py::arg("library") = py::none())
-        .def(py::init([](const std::vector<double>& values, double gmax, const std::optional<std::string>& library) {
-                 return new Layer(curve_set_from_python_values(values), gmax, library);
-             }),
-             py::arg("curves"), py::arg("gmax") = 1.0, py::arg("library") = py::none(),
+        .def(py::init<const CurveSet&, double, const std::optional<std::string>&, bool>(), py::arg("curves"),
+             py::arg("gmax") = 1.0, py::arg("library") = py::none(), py::arg("force") = false,
+             "A curve set with check errors raises ValueError unless force is set.")
+        .def(py::init([](const std::vector<double>& values, double gmax, const std::optional<std::string>& library,
+                         bool force) { return new Layer(curve_set_from_python_values(values), gmax, library, force); }),
+             py::arg("curves"), py::arg("gmax") = 1.0, py::arg("library") = py::none(), py::arg("force") = false,
              "curves may also be the 45 values in input order.")
         .def("trial", &Layer::trial, py::arg("strain"), "The stress at this strain, from the accepted state.")
         .def("accept", &Layer::accept, "The last trial becomes the accepted state.")

@@ -29,7 +29,7 @@ def test_file_values_arrays_and_the_example_hold_the_same_curve_set():
 @pytest.mark.parametrize("name", [
     "example_rows.csv", "not_a_number.csv", "fourteen_rows.csv", "forty_six_values.txt", "ratio_above_one.csv",
     "negative_damping.csv", "strain_not_increasing.csv", "strain_not_positive.csv", "damping_decreasing.csv",
-    "damping_overshoot.csv",
+    "damping_overshoot.csv", "softening_table.csv", "step_table.csv",
 ])
 def test_check_finds_what_the_check_command_prints(name):
     result = run_command("check", FIXTURES / name)
@@ -72,7 +72,7 @@ def test_measured_secant_ratio_is_the_table_value_at_table_strains():
     (lambda: dampmatch.CurveSet(FIXTURES / "not_a_number.csv").values,
      "not_a_number.csv:8: row 7: G/Gmax '0.8l' is not a number"),
     (lambda: dampmatch.CurveSet(FIXTURES / "ratio_above_one.csv").measure(),
-     r"ratio_above_one.csv:\d+: error: row \d+: G/Gmax .* is outside \(0, 1\] \(see CurveSet.check\(\)\)"),
+     r"ratio_above_one.csv: 1 check error \(see CurveSet.check\(\)\); force=True runs the model on it anyway"),
     (lambda: EXAMPLE.measure(steps=2), "steps: 2 is outside 4 to 1000000"),
     (lambda: EXAMPLE.measure(gmax=0.0), "gmax: 0 is not a positive number"),
     (lambda: dampmatch.CurveSet(FIXTURES / "no_such_file.csv"), "no_such_file.csv: cannot open the curve set file"),

@@ -36,7 +36,7 @@ def test_run_gives_the_drive_commands_stresses_bit_for_bit(tmp_path, curves, com
     with dampmatch.Layer(curves, gmax=60000) as layer:
         stresses = layer.run(strains)
 
-    assert expected["strain"] == strains.tolist()
+    assert expected["strain_ratio"] == strains.tolist()
     assert stresses.tolist() == expected["stress"]
 
 
@@ -74,6 +74,15 @@ def test_values_and_an_explicit_copy_of_the_library_give_the_same_layer(tmp_path
             dampmatch.Layer(list(dampmatch.CurveSet.example().values), library=str(copy)) as by_copy:
         assert by_copy.library == str(copy)
         assert by_default.run(strains).tolist() == by_copy.run(strains).tolist()
+
+
+def test_a_curve_set_with_check_errors_runs_only_when_forced():
+    curves = dampmatch.CurveSet(FIXTURES / "ratio_above_one.csv")
+    with pytest.raises(ValueError, match=r"ratio_above_one.csv: 1 check error \(see CurveSet.check\(\)\); "
+                                         "force=True runs the model on it anyway"):
+        dampmatch.Layer(curves)
+    with dampmatch.Layer(curves, force=True) as layer:
+        assert layer.run(np.array([0.0, 1e-6])).tolist()[0] == 0.0
 
 
 def test_a_closed_layer_refuses_further_calls():
