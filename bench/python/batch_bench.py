@@ -45,12 +45,18 @@ def timed_batch(workers):
     return start_up, wall, task_time
 
 
-print(f"{len(CASES)} analyses of the built-in example (built-in motion, seeds 1-{len(CASES)})")
-print(f"{'workers':>7} {'start-up s':>10} {'wall s':>8} {'speed-up':>8} {'mean task s':>11} {'overhead/task ms':>16}")
-single = None
-for workers in (1, 2, 4, 8):
-    start_up, wall, task_time = timed_batch(workers)
-    single = single or wall
-    overhead_ms = (workers * wall - task_time) / len(CASES) * 1e3
-    print(f"{workers:7d} {start_up:10.2f} {wall:8.2f} {single / wall:8.2f} {task_time / len(CASES):11.3f} "
-          f"{overhead_ms:16.1f}")
+def main():
+    print(f"{len(CASES)} analyses of the built-in example (built-in motion, seeds 1-{len(CASES)})")
+    print(f"{'workers':>7} {'start-up s':>10} {'wall s':>8} {'speed-up':>8} {'mean task s':>11} {'overhead/task ms':>16}")
+    single = None
+    for workers in (1, 2, 4, 8):
+        start_up, wall, task_time = timed_batch(workers)
+        single = single or wall
+        overhead_ms = (workers * wall - task_time) / len(CASES) * 1e3
+        print(f"{workers:7d} {start_up:10.2f} {wall:8.2f} {single / wall:8.2f} {task_time / len(CASES):11.3f} "
+              f"{overhead_ms:16.1f}")
+
+
+# Worker processes are spawned and import this file again: only the parent runs the batches.
+if __name__ == "__main__":
+    main()

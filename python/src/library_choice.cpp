@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 
 #include "reading/input_error.hpp"
 
@@ -22,8 +23,9 @@ std::string module_directory() {
 }  // namespace
 
 std::string default_library_path() {
-    const std::string beside = module_directory() + "/" DAMPMATCH_LIBRARY_FILE_NAME;
-    if (::access(beside.c_str(), F_OK) == 0) return beside;
+    const std::filesystem::path installed =
+        (std::filesystem::path(module_directory()) / DAMPMATCH_INSTALLED_LIBRARY).lexically_normal();
+    if (::access(installed.c_str(), F_OK) == 0) return installed.string();
     return DAMPMATCH_LIBRARY_PATH;
 }
 

@@ -7,7 +7,8 @@
 
 namespace dampmatch_python {
 
-// The library installed beside the extension module, else the build tree's.
+// The library of the installed tree the module is part of, else the build
+// tree's.
 std::string default_library_path();
 
 // `library`, or the default. Throws InputError naming the path when it cannot

@@ -3,25 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plots/plot_script.hpp"
 #include "reading/table_reading.hpp"
 
 namespace dampmatch_cli {
+
+using dampmatch_site::add_row;
+using dampmatch_site::begin_block;
+using dampmatch_site::end_block;
+using dampmatch_site::png_preamble;
+
 namespace {
-
-// Every script starts alike: a PNG on standard output, never a named file.
-std::string png_preamble(int width, int height) {
-    return "set terminal pngcairo size " + std::to_string(width) + "," + std::to_string(height) +
-           " enhanced font 'DejaVu Sans,11' background rgb 'white'\n"
-           "set output\n"
-           "set grid lc rgb '#d8d8d8'\n"
-           "set key box\n";
-}
-
-std::string number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
 
 // A file name as a gnuplot string: quotes, backquotes, macros and escapes
 // could make it a command, so they become '_'; bytes that are not text are
@@ -32,19 +24,6 @@ std::string plot_title(const std::string& text) {
         if (c == '\'' || c == '"' || c == '`' || c == '@' || c == '\\' || c == '$') c = '_';
     }
     return "'" + safe + "'";
-}
-
-void begin_block(std::string& script, const char* name) { script += std::string("$") + name + " << EOD\n"; }
-void end_block(std::string& script) { script += "EOD\n"; }
-
-void add_row(std::string& script, std::initializer_list<double> values) {
-    bool first = true;
-    for (double value : values) {
-        if (!first) script += ' ';
-        script += number(value);
-        first = false;
-    }
-    script += '\n';
 }
 
 }  // namespace
@@ -80,14 +59,14 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
         "set format x '10^{%L}'\n"
         "set xlabel 'shear strain (%)'\n"
         "set ylabel 'G/G_{max}'\n";
-    script += "set yrange [0:" + number(largest_ratio * 1.1) + "]\n";
+    script += "set yrange [0:" + dampmatch_site::plot_number(largest_ratio * 1.1) + "]\n";
     script +=
         "set title 'Modulus reduction'\n"
         "plot $compared using 1:3 with linespoints pt 6 ps 0.6 lw 2 lc rgb '#0060c0' title 'model (measured loops)', \\\n"
         "     $compared using 1:2 with lines dt 2 lw 1.5 lc rgb '#222222' title 'target (log-strain interpolation)', \\\n"
         "     $table using 1:2 with points pt 7 ps 1.2 lc rgb '#222222' title 'target (table)'\n"
         "set ylabel 'damping ratio (%)'\n";
-    script += "set yrange [0:" + number(largest_damping * 1.15) + "]\n";
+    script += "set yrange [0:" + dampmatch_site::plot_number(largest_damping * 1.15) + "]\n";
     script +=
         "set title 'Damping'\n"
         "plot $compared using 1:5 with linespoints pt 6 ps 0.6 lw 2 lc rgb '#c03000' title 'model (measured loops)', \\\n"
