@@ -15,6 +15,7 @@
 #include "curve_set_value.hpp"
 #include "curve_sets/backbone_checks.hpp"
 #include "curve_sets/curve_comparison.hpp"
+#include "curve_sets/curve_models.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "library_choice.hpp"
@@ -90,6 +91,43 @@ py::dict measure(const CurveSet& curves, int between, int steps, double gmax, co
     return measured;
 }
 
+// The keyword names a message uses, as the Python caller wrote them.
+const dampmatch_site::CurveModelNames keyword_names = {
+    "model", "plasticity_index", "ocr", "frequency", "uniformity", "d50_mm", "cycles", "mean_stress_kpa"};
+
+CurveSet from_curve_model(dampmatch_site::CurveModelRequest request, double mean_stress_kpa,
+                          const std::optional<std::vector<double>>& strains_percent) {
+    const dampmatch_site::CurveModelParameters model = dampmatch_site::check_curve_model(request, keyword_names);
+    const double mean_stress = dampmatch_site::check_mean_stress(mean_stress_kpa, keyword_names.mean_stress);
+    std::vector<double> strains = dampmatch_site::default_model_strains();
+    if (strains_percent) {
+        dampmatch_site::check_model_strains(*strains_percent, "strains_percent");
+        strains = *strains_percent;
+    }
+    return {dampmatch_site::model_curve_set(model, mean_stress, strains)};
+}
+
+CurveSet darendeli(double mean_stress_kpa, double plasticity_index, double ocr, double frequency, double cycles,
+                   const std::optional<std::vector<double>>& strains_percent) {
+    dampmatch_site::CurveModelRequest request;
+    request.model = "darendeli";
+    request.plasticity_index_percent = plasticity_index;
+    request.ocr = ocr;
+    request.frequency_hz = frequency;
+    request.cycles = cycles;
+    return from_curve_model(request, mean_stress_kpa, strains_percent);
+}
+
+CurveSet menq(double mean_stress_kpa, double uniformity, double d50_mm, double cycles,
+              const std::optional<std::vector<double>>& strains_percent) {
+    dampmatch_site::CurveModelRequest request;
+    request.model = "menq";
+    request.uniformity = uniformity;
+    request.d50_mm = d50_mm;
+    request.cycles = cycles;
+    return from_curve_model(request, mean_stress_kpa, strains_percent);
+}
+
 py::array_t<double> row_column(const CurveSet& curves, double dampmatch_site::CurveRow::*field) {
     std::vector<double> values;
     for (const dampmatch_site::CurveRow& row : curves.input.rows) values.push_back(row.*field);
@@ -116,6 +154,16 @@ void bind_curve_sets(py::module_& module) {
                     "The 45 values in input order: 15 strains %, 15 G/Gmax, 15 damping %.")
         .def_static("from_arrays", &curve_set_from_arrays, py::arg("strain_percent"), py::arg("g_gmax"),
                     py::arg("damping_percent"), "Three arrays of 15 values each.")
+        .def_static("darendeli", &darendeli, py::arg("mean_stress_kpa"), py::arg("plasticity_index"),
+                    py::arg("ocr") = 1.0, py::arg("frequency") = 1.0, py::arg("cycles") = 10.0,
+                    py::arg("strains_percent") = py::none(),
+                    "Darendeli (2001) curves of a fine-grained or sandy soil at a mean effective stress (kPa), "
+                    "plasticity index (%), overconsolidation ratio, loading frequency (Hz) and number of cycles, at "
+                    "the 15 strains of the built-in example or the ones given.")
+        .def_static("menq", &menq, py::arg("mean_stress_kpa"), py::arg("uniformity"), py::arg("d50_mm"),
+                    py::arg("cycles") = 10.0, py::arg("strains_percent") = py::none(),
+                    "Menq (2003) curves of a gravelly soil at a mean effective stress (kPa), uniformity coefficient "
+                    "D60/D10, mean grain size (mm) and number of cycles.")
         .def_static("example", [] { return CurveSet{dampmatch_site::builtin_curve_set()}; },
                     "The built-in example curve set.")
         .def_property_readonly("source", [](const CurveSet& c) { return c.input.source; })

@@ -26,6 +26,26 @@ def test_file_values_arrays_and_the_example_hold_the_same_curve_set():
     assert EXAMPLE.g_gmax[-1] == 0.065 and EXAMPLE.damping_percent[-1] == 20.6
 
 
+@pytest.mark.parametrize("options, make", [
+    (["--model", "darendeli", "--plasticity-index", "20", "--mean-stress", "50"],
+     lambda: dampmatch.CurveSet.darendeli(50.0, plasticity_index=20.0)),
+    (["--model", "darendeli", "--plasticity-index", "0", "--ocr", "2", "--frequency", "5", "--cycles", "3", "--mean-stress", "200",
+      "--strains", "0.0002,0.0005,0.001,0.002,0.005,0.01,0.02,0.05,0.1,0.2,0.5,1,2,5,10"],
+     lambda: dampmatch.CurveSet.darendeli(200.0, plasticity_index=0.0, ocr=2.0, frequency=5.0, cycles=3.0, strains_percent=[
+         0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10])),
+    (["--model", "menq", "--uniformity", "10", "--d50", "5", "--mean-stress", "100"],
+     lambda: dampmatch.CurveSet.menq(100.0, uniformity=10.0, d50_mm=5.0)),
+])
+def test_curve_models_give_the_curve_sets_make_curves_writes(options, make):
+    result = run_command("make-curves", *options)
+    assert result.status == 0, result.err
+    expected = read_csv_columns(result.out)
+    curves = make()
+    assert curves.strain_percent.tolist() == expected["strain_percent"]
+    assert curves.g_gmax.tolist() == expected["g_gmax"]
+    assert curves.damping_percent.tolist() == expected["damping_percent"]
+
+
 @pytest.mark.parametrize("name", [
     "example_rows.csv", "not_a_number.csv", "fourteen_rows.csv", "forty_six_values.txt", "ratio_above_one.csv",
     "negative_damping.csv", "strain_not_increasing.csv", "strain_not_positive.csv", "damping_decreasing.csv",
@@ -74,6 +94,9 @@ def test_measured_secant_ratio_is_the_table_value_at_table_strains():
     (lambda: dampmatch.CurveSet(FIXTURES / "ratio_above_one.csv").measure(),
      r"ratio_above_one.csv: 1 check error \(see CurveSet.check\(\)\); force=True runs the model on it anyway"),
     (lambda: EXAMPLE.measure(steps=2), "steps: 2 is outside 4 to 1000000"),
+    (lambda: dampmatch.CurveSet.darendeli(-5.0, 10.0), "mean_stress_kpa: -5 is not a positive stress in kPa"),
+    (lambda: dampmatch.CurveSet.menq(100.0, uniformity=0.5, d50_mm=5.0), "uniformity: 0.5 is below 1"),
+    (lambda: dampmatch.CurveSet.darendeli(50.0, 10.0, strains_percent=[1.0] * 15), "strains_percent: "),
     (lambda: EXAMPLE.measure(gmax=0.0), "gmax: 0 is not a positive number"),
     (lambda: dampmatch.CurveSet(FIXTURES / "no_such_file.csv"), "no_such_file.csv: cannot open the curve set file"),
 ])
