@@ -1,0 +1,20 @@
+#pragma once
+// What every method reports of its surface motion against the input: response
+// spectra and their ratio, and the smoothed Fourier amplification.
+#include <vector>
+
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+ResponseSpectra response_spectra(const std::vector<double>& input_g, const std::vector<double>& surface_g, double dt_s);
+
+// 200 frequencies spaced evenly in log from 0.1 Hz to max_hz.
+std::vector<double> amplification_frequencies(double max_hz);
+
+// Surface over input Fourier amplitude, each smoothed with the Konno-Ohmachi
+// window (b = 40) before the division; theory is left empty.
+Amplification fourier_amplification(const std::vector<double>& input_g, const std::vector<double>& surface_g,
+                                    double dt_s, const std::vector<double>& at_hz);
+
+}  // namespace dampmatch_site
