@@ -42,8 +42,8 @@ ResponseSpectra response_spectra(const std::vector<double>& input_g, const std::
 }
 
 std::vector<double> amplification_frequencies(double max_hz) {
-    constexpr int count = 200;
     constexpr double min_hz = 0.1;
+    const int count = static_cast<int>(std::ceil(100.0 * std::log10(max_hz / min_hz))) + 1;
     std::vector<double> frequency_hz(count);
     for (int i = 0; i < count; ++i) {
         frequency_hz[i] = min_hz * std::pow(max_hz / min_hz, static_cast<double>(i) / (count - 1));

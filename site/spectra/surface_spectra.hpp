@@ -9,7 +9,7 @@ namespace dampmatch_site {
 
 ResponseSpectra response_spectra(const std::vector<double>& input_g, const std::vector<double>& surface_g, double dt_s);
 
-// 200 frequencies spaced evenly in log from 0.1 Hz to max_hz.
+// From 0.1 Hz to max_hz, 100 a decade spaced evenly in log.
 std::vector<double> amplification_frequencies(double max_hz);
 
 // Surface over input Fourier amplitude, each smoothed with the Konno-Ohmachi
