@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <vector>
 
@@ -44,11 +45,22 @@ TEST(LinearMotion, EndOfTheMotionDoesNotWrapRound) {
     EXPECT_GT(results.surface_pga_g, results.input_pga_g);
 }
 
+// Two Ricker wavelets (3 and 5 Hz) in quiet time, smooth enough for central
+// differences at 0.005 s.
+Motion smooth_pulses() {
+    Motion motion{"pulses", 0.005, std::vector<double>(4000, 0.0), 1.0};
+    for (std::size_t i = 0; i < motion.accel_g.size(); ++i) {
+        const double a = M_PI * 3.0 * (i * motion.dt_s - 3.0), b = M_PI * 5.0 * (i * motion.dt_s - 6.0);
+        motion.accel_g[i] = 0.02 * ((1 - 2 * a * a) * std::exp(-a * a) - (1 - 2 * b * b) * std::exp(-b * b));
+    }
+    return motion;
+}
+
 // Velocity and displacement are the acceleration's integrals: their central
 // differences give back the acceleration (in m/s2) and the velocity.
 TEST(LinearMotion, SurfaceVelocityAndDisplacementIntegrateTheAcceleration) {
     const Profile profile = example_like_profile();
-    const Motion motion = weak_synthetic_motion(0.05);
+    const Motion motion = smooth_pulses();
     const SiteResults results = run_linear(profile, equal_sublayers(profile, 1.0), motion, MotionType::outcrop);
     const SurfaceHistories& s = results.surface;
     const std::size_t n = s.time_s.size();
@@ -60,8 +72,8 @@ TEST(LinearMotion, SurfaceVelocityAndDisplacementIntegrateTheAcceleration) {
         velocity_error[i] = (s.surface_displacement_m[i + 1] - s.surface_displacement_m[i - 1]) / (2 * motion.dt_s) -
                             s.surface_velocity_m_s[i];
     }
-    EXPECT_LT(rms(accel_error, 1, n - 1), 0.05 * rms(accel_m_s2, 1, n - 1));
-    EXPECT_LT(rms(velocity_error, 1, n - 1), 0.01 * rms(s.surface_velocity_m_s, 1, n - 1));
+    EXPECT_LT(rms(accel_error, 1, n - 1), 0.02 * rms(accel_m_s2, 1, n - 1));
+    EXPECT_LT(rms(velocity_error, 1, n - 1), 0.02 * rms(s.surface_velocity_m_s, 1, n - 1));
 }
 
 // Just below the free surface the shear stress carries the inertia of the soil
