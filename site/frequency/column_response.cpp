@@ -90,7 +90,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         std::vector<double> accel = history(input, length, dt, count, [&](std::size_t f) { return top[f]; });
         response.top_pga_g[m] = peak_of(accel);
         response.top_max_displacement_m[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
-            return top[f] * displacement_per_g[f];
+            return (top[f] - transfer.base[f]) * displacement_per_g[f];
         }));
         if (m == 0) response.surface_accel_g = std::move(accel);
     }

@@ -16,7 +16,7 @@ struct ColumnResponse {
     std::vector<double> max_strain;  // at mid-depth, a fraction
     std::vector<double> max_stress_kpa;
     std::vector<double> top_pga_g;
-    std::vector<double> top_max_displacement_m;
+    std::vector<double> top_max_displacement_m;  // relative to the column's base
     std::vector<double> surface_accel_g;
     std::vector<double> surface_velocity_m_s;
     std::vector<double> surface_displacement_m;

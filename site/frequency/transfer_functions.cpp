@@ -19,6 +19,7 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     result.frequency_hz = frequency_hz;
     result.top.assign(count, std::vector<Complex>(frequency_hz.size()));
     result.mid_strain_per_m.assign(count, std::vector<Complex>(frequency_hz.size()));
+    result.base.resize(frequency_hz.size());
 
     std::vector<Complex> vs(count + 1);
     for (std::size_t m = 0; m < count; ++m) {
@@ -51,6 +52,7 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
         }
         // The outcrop of the half-space doubles its incident wave.
         const Complex input = type == MotionType::outcrop ? 2.0 * a : a + b;
+        result.base[f] = (a + b) / input;
         for (std::size_t m = 0; m < count; ++m) {
             result.top[m][f] = (up[m] + down[m]) / input;
             result.mid_strain_per_m[m][f] /= input;

@@ -17,6 +17,8 @@ struct TransferFunctions {
     // Displacement (or velocity, or acceleration) at the top of each layer
     // over the input's; the first is the surface.
     std::vector<std::vector<std::complex<double>>> top;
+    // At the base of the column, on the half-space.
+    std::vector<std::complex<double>> base;
     // Shear strain du/dz at the mid-depth of each layer per metre of input
     // displacement.
     std::vector<std::vector<std::complex<double>>> mid_strain_per_m;

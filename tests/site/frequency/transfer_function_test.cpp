@@ -72,6 +72,8 @@ TEST_P(UniformLayer, MatchesClosedFormAtEveryFrequencyAndDepth) {
                 }
                 top_m += layers[m].thickness_m;
             }
+            EXPECT_LT(relative_error(transfer.base[f], surface * std::cos(k * depth_m)), 1e-9)
+                << GetParam().name << " base at " << transfer.frequency_hz[f] << " Hz";
         }
     }
 }
