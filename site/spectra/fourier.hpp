@@ -25,6 +25,8 @@ std::vector<double> inverse_spectrum(const Spectrum& spectrum, std::size_t lengt
 
 // Konno-Ohmachi smoothing of amplitudes given at `frequency_hz`, evaluated at
 // `at_hz`: weights (sin(b log10(f/fc)) / (b log10(f/fc)))^4, normalised.
+// The frequencies ascend; bins at 0 Hz carry no weight, and at fc <= 0 the
+// lowest bin's amplitude stands for the smoothed one.
 std::vector<double> konno_ohmachi(const std::vector<double>& frequency_hz, const std::vector<double>& amplitude,
                                   const std::vector<double>& at_hz, double bandwidth = 40.0);
 

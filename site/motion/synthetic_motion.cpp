@@ -1,0 +1,126 @@
+#include "motion/synthetic_motion.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reading/input_error.hpp"
+#include "spectra/fourier.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double g_cm_s2 = 980.665;
+constexpr double dt_s = 0.005;
+
+// The crust and the source, in the units each formula takes.
+constexpr double stress_drop_bar = 100.0;
+constexpr double shear_velocity_km_s = 3.5;
+constexpr double density_g_cm3 = 2.8;
+constexpr double kappa_s = 0.04;
+
+double seismic_moment_dyne_cm(double magnitude) { return std::pow(10.0, 1.5 * magnitude + 16.05); }
+
+double corner_frequency_hz(double magnitude) {
+    return 4.906e6 * shear_velocity_km_s * std::cbrt(stress_drop_bar / seismic_moment_dyne_cm(magnitude));
+}
+
+double duration_s(const PointSource& source) {
+    return 1.0 / corner_frequency_hz(source.magnitude) + 0.05 * source.distance_km;
+}
+
+// Saragoni-Hart: rises to 1 at eps * t_eta and falls to eta at t_eta.
+double window(double t, double t_eta) {
+    const double eps = 0.2, eta = 0.05;
+    const double b = -eps * std::log(eta) / (1 + eps * (std::log(eps) - 1));
+    const double c = b / eps;
+    const double a = std::pow(std::exp(1.0) / eps, b);
+    const double x = t / t_eta;
+    return a * std::pow(x, b) * std::exp(-c * x);
+}
+
+// Standard normal deviates by Box-Muller from the 64-bit Mersenne twister,
+// whose sequence every standard library defines alike (the library's own
+// normal distributions differ between implementations).
+std::vector<double> gaussian_noise(std::uint64_t seed, std::size_t count) {
+    std::mt19937_64 generator(seed);
+    const auto uniform = [&generator] {  // in (0, 1), from the top 53 bits
+        return (static_cast<double>(generator() >> 11) + 0.5) * 0x1.0p-53;
+    };
+    std::vector<double> noise(count);
+    for (std::size_t i = 0; i < count; i += 2) {
+        const double radius = std::sqrt(-2 * std::log(uniform()));
+        const double angle = 2 * pi * uniform();
+        noise[i] = radius * std::cos(angle);
+        if (i + 1 < count) noise[i + 1] = radius * std::sin(angle);
+    }
+    return noise;
+}
+
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+void check(const PointSource& source) {
+    if (!(source.magnitude >= 3 && source.magnitude <= 9))
+        throw InputError("--magnitude " + number_text(source.magnitude) + ": the point source takes 3 to 9");
+    if (!(source.distance_km > 0 && source.distance_km <= 500))
+        throw InputError("--distance " + number_text(source.distance_km) +
+                         ": the point source takes more than 0 and at most 500 km");
+}
+
+}  // namespace
+
+double point_source_fourier_amplitude(const PointSource& source, double frequency_hz) {
+    if (!(frequency_hz > 0)) return 0.0;
+    const double moment = seismic_moment_dyne_cm(source.magnitude);
+    const double fc = corner_frequency_hz(source.magnitude);
+    const double beta_cm_s = shear_velocity_km_s * 1e5;
+    const double radiation = 0.55 * 2 * (1 / std::sqrt(2.0)) / (4 * pi * density_g_cm3 * std::pow(beta_cm_s, 3));
+    const double omega = 2 * pi * frequency_hz;
+    const double source_spectrum = radiation * moment * omega * omega / (1 + std::pow(frequency_hz / fc, 2));
+    const double spreading = 1 / (source.distance_km * 1e5);
+    const double quality = 180 * std::pow(frequency_hz, 0.45);
+    const double path = std::exp(-pi * frequency_hz * source.distance_km / (quality * shear_velocity_km_s));
+    const double site = std::exp(-pi * kappa_s * frequency_hz);
+    return source_spectrum * spreading * path * site;
+}
+
+// Windowed white noise, made white again in the mean and given the target
+// amplitude. The target has zero phase, so the part of the motion it would
+// place before the noise starts wraps round into the quiet time at the end,
+// as long as the window itself.
+Motion synthetic_motion(const PointSource& source) {
+    check(source);
+    const double t_eta = 2 * duration_s(source);
+    const auto window_samples = static_cast<std::size_t>(std::ceil(t_eta / dt_s)) + 1;
+    const std::size_t length = fft_length(2 * window_samples);
+
+    std::vector<double> noise = gaussian_noise(source.seed, window_samples);
+    for (std::size_t i = 0; i < window_samples; ++i) noise[i] *= window(static_cast<double>(i) * dt_s, t_eta);
+
+    Spectrum spectrum = forward_spectrum(noise, dt_s, length);
+    double mean_square = 0;
+    for (const auto& value : spectrum.values) mean_square += std::norm(value);
+    mean_square /= static_cast<double>(spectrum.values.size());
+    const double unit = 1 / std::sqrt(mean_square);
+    for (std::size_t k = 0; k < spectrum.values.size(); ++k) {
+        const double f = static_cast<double>(k) * spectrum.df_hz;
+        spectrum.values[k] *= unit * point_source_fourier_amplitude(source, f);
+    }
+
+    Motion motion;
+    motion.name = "synthetic M" + number_text(source.magnitude) + " at " + number_text(source.distance_km) +
+                  " km, seed " + std::to_string(source.seed);
+    motion.dt_s = dt_s;
+    motion.accel_g = inverse_spectrum(spectrum, length, dt_s, length);
+    for (double& a : motion.accel_g) a /= g_cm_s2;
+    return motion;
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,129 @@
+#include "spectra/fourier.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include <unsupported/Eigen/FFT>
+
+namespace dampmatch_site {
+
+namespace {
+
+bool has_only_small_factors(std::size_t n) {
+    for (std::size_t factor : {2, 3, 5})
+        while (n % factor == 0) n /= factor;
+    return n == 1;
+}
+
+}  // namespace
+
+// A multiple of 4 (the transform of real samples then runs at half length)
+// whose other factors are 2, 3 and 5, the radices the FFT has kernels for.
+std::size_t fft_length(std::size_t minimum) {
+    std::size_t quarter = std::max<std::size_t>(1, (minimum + 3) / 4);
+    while (!has_only_small_factors(quarter)) ++quarter;
+    return 4 * quarter;
+}
+
+Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length) {
+    if (length < samples.size() || length < 2)
+        throw std::invalid_argument("forward_spectrum: length " + std::to_string(length) + " is shorter than the " +
+                                    std::to_string(samples.size()) + " samples");
+    std::vector<double> padded(length, 0.0);
+    std::copy(samples.begin(), samples.end(), padded.begin());
+    Eigen::FFT<double> fft;
+    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    Spectrum spectrum;
+    spectrum.df_hz = 1.0 / (static_cast<double>(length) * dt_s);
+    spectrum.values.resize(length / 2 + 1);
+    fft.fwd(spectrum.values.data(), padded.data(), static_cast<Eigen::Index>(length));
+    // The sum approximates the continuous integral: one dt per sample.
+    for (auto& value : spectrum.values) value *= dt_s;
+    return spectrum;
+}
+
+std::vector<double> inverse_spectrum(const Spectrum& spectrum, std::size_t length, double dt_s, std::size_t count) {
+    if (length < 2 || spectrum.values.size() != length / 2 + 1 || count > length)
+        throw std::invalid_argument("inverse_spectrum: " + std::to_string(spectrum.values.size()) +
+                                    " bins do not make a transform of " + std::to_string(length) +
+                                    " samples with the first " + std::to_string(count) + " wanted");
+    Eigen::FFT<double> fft;
+    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    std::vector<double> samples(length);
+    fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
+    // The FFT divides by n; the continuous inverse integrates over df = 1 / (n dt).
+    samples.resize(count);
+    for (double& sample : samples) sample /= dt_s;
+    return samples;
+}
+
+// Past |b log10(f / fc)| = 12 pi the window's weights lie below 6e-7 of its
+// peak; leaving them out makes the work grow with the window's width rather
+// than with the whole spectrum, and changes a smoothed value by less than
+// 1e-4 of it as long as a few hundred bins lie inside. Near 0 Hz, where
+// fewer do, the far bins outweigh the near ones and all of them count.
+std::vector<double> konno_ohmachi(const std::vector<double>& frequency_hz, const std::vector<double>& amplitude,
+                                  const std::vector<double>& at_hz, double bandwidth) {
+    if (frequency_hz.size() != amplitude.size())
+        throw std::invalid_argument("konno_ohmachi: " + std::to_string(frequency_hz.size()) + " frequencies for " +
+                                    std::to_string(amplitude.size()) + " amplitudes");
+    if (!std::is_sorted(frequency_hz.begin(), frequency_hz.end()))
+        throw std::invalid_argument("konno_ohmachi: frequencies must ascend");
+    if (!(bandwidth > 0)) throw std::invalid_argument("konno_ohmachi: bandwidth must be positive");
+
+    const double pi = 3.14159265358979323846;
+    const double reach = 12 * pi / bandwidth;  // in log10(f / fc)
+    const std::ptrdiff_t sparse_window_bins = 200;
+    const auto first_positive = std::upper_bound(frequency_hz.begin(), frequency_hz.end(), 0.0) - frequency_hz.begin();
+    const std::size_t n = frequency_hz.size();
+
+    // sin(b (log f - log fc)) from sines and cosines of b log f taken once per
+    // bin, so that the inner loop calls no transcendental function.
+    std::vector<double> scaled_log(n, 0.0), sine(n, 0.0), cosine(n, 0.0);
+    for (std::size_t i = first_positive; i < n; ++i) {
+        scaled_log[i] = bandwidth * std::log10(frequency_hz[i]);
+        sine[i] = std::sin(scaled_log[i]);
+        cosine[i] = std::cos(scaled_log[i]);
+    }
+
+    std::vector<double> smoothed(at_hz.size(), 0.0);
+    for (std::size_t j = 0; j < at_hz.size(); ++j) {
+        const double fc = at_hz[j];
+        if (!(fc > 0) || first_positive == static_cast<std::ptrdiff_t>(n)) {
+            // No window at 0 Hz: the lowest bin stands for it.
+            smoothed[j] = n == 0 ? 0.0 : amplitude[0];
+            continue;
+        }
+        const double centre = bandwidth * std::log10(fc);
+        const double sine_c = std::sin(centre), cosine_c = std::cos(centre);
+        auto lo = std::lower_bound(frequency_hz.begin() + first_positive, frequency_hz.end(),
+                                         fc * std::pow(10.0, -reach)) - frequency_hz.begin();
+        auto hi = std::upper_bound(frequency_hz.begin() + lo, frequency_hz.end(), fc * std::pow(10.0, reach)) -
+                  frequency_hz.begin();
+        if (hi - lo < sparse_window_bins) {
+            lo = first_positive;
+            hi = static_cast<std::ptrdiff_t>(n);
+        }
+        double weighted = 0, total = 0;
+        for (auto i = lo; i < hi; ++i) {
+            const double x = scaled_log[i] - centre;
+            double ratio;  // sin(x) / x
+            if (std::abs(x) < 1e-3) {
+                const double x2 = x * x;
+                ratio = 1 - x2 / 6 + x2 * x2 / 120;
+            } else {
+                ratio = (sine[i] * cosine_c - cosine[i] * sine_c) / x;
+            }
+            const double r2 = ratio * ratio;
+            const double weight = r2 * r2;
+            weighted += weight * amplitude[i];
+            total += weight;
+        }
+        smoothed[j] = total > 0 ? weighted / total : 0.0;
+    }
+    return smoothed;
+}
+
+}  // namespace dampmatch_site

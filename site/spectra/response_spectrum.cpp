@@ -1,0 +1,95 @@
+#include "spectra/response_spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace dampmatch_site {
+
+std::vector<double> spectrum_periods() {
+    const int count = 100;
+    std::vector<double> periods(count);
+    for (int i = 0; i < count; ++i) periods[i] = 0.01 * std::pow(10.0, 3.0 * i / (count - 1));
+    periods.back() = 10.0;
+    return periods;
+}
+
+namespace {
+
+// One step of u'' + 2 xi w u' + w^2 u = -a, with a linear between a_i and
+// a_i+1: [u, v]_i+1 = A [u, v]_i + B [a_i, a_i+1], exact for any step length.
+// B is a difference of terms of order 1 / (w^3 dt) for a result of order dt^2,
+// so digits cancel as w dt shrinks: about 1e-9 relative at 10 s and 1e-6 at
+// 100 s for a step of 0.005 s, far below what the spectrum is read to.
+struct StepMatrices {
+    double a11, a12, a21, a22;
+    double b11, b12, b21, b22;
+};
+
+StepMatrices step_matrices(double omega, double damping, double dt) {
+    const double root = std::sqrt(1 - damping * damping);
+    const double omega_d = omega * root;
+    const double e = std::exp(-damping * omega * dt);
+    const double s = std::sin(omega_d * dt);
+    const double c = std::cos(omega_d * dt);
+    const double w2 = omega * omega;
+    const double w3 = w2 * omega;
+
+    StepMatrices m;
+    m.a11 = e * (damping / root * s + c);
+    m.a12 = e * s / omega_d;
+    m.a21 = -omega / root * e * s;
+    m.a22 = e * (c - damping / root * s);
+
+    const double p = (2 * damping * damping - 1) / (w2 * dt);
+    const double q = 2 * damping / (w3 * dt);
+    const double c_minus = c - damping / root * s;
+    const double s_plus = omega_d * s + damping * omega * c;
+    m.b11 = e * ((p + damping / omega) * s / omega_d + (q + 1 / w2) * c) - q;
+    m.b12 = -e * (p * s / omega_d + q * c) - 1 / w2 + q;
+    m.b21 = e * ((p + damping / omega) * c_minus - (q + 1 / w2) * s_plus) + 1 / (w2 * dt);
+    m.b22 = -e * (p * c_minus - q * s_plus) - 1 / (w2 * dt);
+    return m;
+}
+
+}  // namespace
+
+// The oscillator starts at rest with the record and is followed to its last
+// sample, as response spectra are conventionally defined. Where the period is
+// shorter than ten steps, each step is split so that the peak is looked for
+// at least ten times a period; the input stays the same straight line within
+// the step, so the response stays exact. Far below the step the response
+// follows the input itself and ten looks per step suffice.
+std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& accel, double dt_s,
+                                                 const std::vector<double>& period_s, double damping) {
+    if (!(dt_s > 0)) throw std::invalid_argument("pseudo_spectral_acceleration: time step " + std::to_string(dt_s));
+    if (!(damping >= 0 && damping < 1))
+        throw std::invalid_argument("pseudo_spectral_acceleration: damping " + std::to_string(damping));
+    const double pi = 3.14159265358979323846;
+    std::vector<double> psa(period_s.size(), 0.0);
+    for (std::size_t j = 0; j < period_s.size(); ++j) {
+        if (!(period_s[j] > 0))
+            throw std::invalid_argument("pseudo_spectral_acceleration: period " + std::to_string(period_s[j]));
+        const double omega = 2 * pi / period_s[j];
+        const int splits = static_cast<int>(std::min(10.0, std::ceil(10 * dt_s / period_s[j])));
+        const StepMatrices m = step_matrices(omega, damping, dt_s / splits);
+        double u = 0, v = 0, peak = 0;
+        for (std::size_t i = 0; i + 1 < accel.size(); ++i) {
+            const double slope = (accel[i + 1] - accel[i]) / splits;
+            for (int k = 0; k < splits; ++k) {
+                const double a0 = accel[i] + slope * k;
+                const double a1 = k + 1 == splits ? accel[i + 1] : accel[i] + slope * (k + 1);
+                const double u_next = m.a11 * u + m.a12 * v + m.b11 * a0 + m.b12 * a1;
+                const double v_next = m.a21 * u + m.a22 * v + m.b21 * a0 + m.b22 * a1;
+                u = u_next;
+                v = v_next;
+                peak = std::max(peak, std::abs(u));
+            }
+        }
+        psa[j] = omega * omega * peak;
+    }
+    return psa;
+}
+
+}  // namespace dampmatch_site

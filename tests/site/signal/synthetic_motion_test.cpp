@@ -1,0 +1,139 @@
+// The built-in point-source motion against the theory it comes from: its
+// Fourier amplitude follows the target spectrum, and its peak is the one
+// random-vibration theory gives for the same source (0.07 g at M 6.5, 20 km).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "motion/motion_reading.hpp"
+#include "motion/synthetic_motion.hpp"
+#include "reading/input_error.hpp"
+#include "spectra/fourier.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double g_cm_s2 = 980.665;
+
+// The target in its own units: a source spectrum C M0 (2 pi f)^2 / R that
+// rises as f^2 well below the corner frequency and stays level above it,
+// where only the path (Q) and site (kappa) terms bend it down.
+TEST(PointSourceSpectrum, HasTheSourceLevelAndTheAttenuationOfItsParameters) {
+    const PointSource source;
+    const double moment = std::pow(10.0, 1.5 * 6.5 + 16.05);
+    const double c = 0.55 * 2 / std::sqrt(2.0) / (4 * pi * 2.8 * std::pow(3.5e5, 3));
+    const double fc = 4.906e6 * 3.5 * std::cbrt(100 / moment);
+    EXPECT_NEAR(fc, 0.20, 0.01);
+    const auto attenuation = [](double f) {
+        return std::exp(-pi * f * 20 / (180 * std::pow(f, 0.45) * 3.5)) * std::exp(-pi * 0.04 * f);
+    };
+    const double f_low = 0.002;
+    const double low = c * moment * std::pow(2 * pi * f_low, 2) / 20e5 * attenuation(f_low);
+    EXPECT_NEAR(point_source_fourier_amplitude(source, f_low), low, 1e-3 * low);
+    const double level = c * moment * std::pow(2 * pi * fc, 2) / 20e5;
+    for (double f_high : {5.0, 20.0}) {
+        const double expected = level * attenuation(f_high);
+        EXPECT_NEAR(point_source_fourier_amplitude(source, f_high), expected, 2e-3 * expected) << f_high;
+    }
+    EXPECT_EQ(point_source_fourier_amplitude(source, 0.0), 0.0);
+}
+
+// sqrt of the motion's Fourier power over the target's in each band.
+std::vector<double> band_ratios(const PointSource& source, const double (*bands)[2], std::size_t count,
+                                std::vector<double>* power = nullptr, std::vector<double>* target_power = nullptr) {
+    const Motion motion = synthetic_motion(source);
+    std::vector<double> accel_cm_s2 = motion.accel_g;
+    for (double& a : accel_cm_s2) a *= g_cm_s2;
+    const Spectrum spectrum = forward_spectrum(accel_cm_s2, motion.dt_s, fft_length(accel_cm_s2.size()));
+    std::vector<double> ratios;
+    for (std::size_t b = 0; b < count; ++b) {
+        double measured = 0, target = 0;
+        for (std::size_t k = 0; k < spectrum.values.size(); ++k) {
+            const double f = k * spectrum.df_hz;
+            if (f < bands[b][0] || f >= bands[b][1]) continue;
+            measured += std::norm(spectrum.values[k]);
+            target += std::pow(point_source_fourier_amplitude(source, f), 2);
+        }
+        ratios.push_back(std::sqrt(measured / target));
+        if (power) (*power)[b] += measured;
+        if (target_power) (*target_power)[b] += target;
+    }
+    return ratios;
+}
+
+// One motion is one random draw: its spectrum scatters about the target
+// (about 25 % in an octave), so single motions are held to wide bands and
+// the mean of several to narrow ones. A transform scaled wrongly by dt would
+// miss by a factor of 200.
+TEST(SyntheticMotion, FourierAmplitudeFollowsTheTarget) {
+    const double wide[][2] = {{0.5, 2}, {2, 5}, {5, 10}};
+    for (std::uint64_t seed : {1u, 2u, 3u}) {
+        const std::vector<double> ratios = band_ratios({6.5, 20.0, seed}, wide, 3);
+        for (std::size_t b = 0; b < 3; ++b) {
+            EXPECT_GT(ratios[b], 1 / 1.5) << "seed " << seed << ", " << wide[b][0] << " to " << wide[b][1] << " Hz";
+            EXPECT_LT(ratios[b], 1.5) << "seed " << seed << ", " << wide[b][0] << " to " << wide[b][1] << " Hz";
+        }
+    }
+    const double narrow[][2] = {{0.5, 1}, {1, 2}, {2, 4}, {4, 7}, {7, 10}};
+    std::vector<double> power(5, 0.0), target(5, 0.0);
+    for (std::uint64_t seed = 1; seed <= 8; ++seed) band_ratios({6.5, 20.0, seed}, narrow, 5, &power, &target);
+    for (std::size_t b = 0; b < 5; ++b) {
+        const double ratio = std::sqrt(power[b] / target[b]);
+        EXPECT_GT(ratio, 1 / 1.2) << narrow[b][0] << " to " << narrow[b][1] << " Hz, 8 seeds";
+        EXPECT_LT(ratio, 1.2) << narrow[b][0] << " to " << narrow[b][1] << " Hz, 8 seeds";
+    }
+}
+
+TEST(SyntheticMotion, HasTheStepAndLengthOfItsDuration) {
+    const Motion motion = synthetic_motion({6.5, 20.0, 1});
+    EXPECT_DOUBLE_EQ(motion.dt_s, 0.005);
+    // Twice 1/fc + 0.05 R = 6 s of window, as much quiet time again.
+    EXPECT_GE(motion.accel_g.size() * motion.dt_s, 24.0);
+    EXPECT_LT(motion.accel_g.size() * motion.dt_s, 26.0);
+    // The shaking has died away before the record ends.
+    std::vector<double> last_quarter(motion.accel_g.end() - motion.accel_g.size() / 4, motion.accel_g.end());
+    EXPECT_LT(peak_abs(last_quarter), 0.1 * peak_abs(motion.accel_g));
+}
+
+TEST(SyntheticMotion, PeakIsNearTheRandomVibrationEstimate) {
+    const double first = peak_abs(synthetic_motion(PointSource{6.5, 20.0, 1}).accel_g);
+    EXPECT_GT(first, 0.03);
+    EXPECT_LT(first, 0.15);
+    std::vector<double> peaks;
+    for (std::uint64_t seed = 1; seed <= 9; ++seed) peaks.push_back(peak_abs(synthetic_motion({6.5, 20.0, seed}).accel_g));
+    std::nth_element(peaks.begin(), peaks.begin() + 4, peaks.end());
+    EXPECT_GT(peaks[4], 0.05);
+    EXPECT_LT(peaks[4], 0.095);
+}
+
+TEST(SyntheticMotion, IsTheSameForASeedAndOtherForAnother) {
+    const Motion a = synthetic_motion({6.5, 20.0, 4});
+    const Motion b = synthetic_motion({6.5, 20.0, 4});
+    const Motion c = synthetic_motion({6.5, 20.0, 5});
+    EXPECT_EQ(a.accel_g, b.accel_g);
+    ASSERT_EQ(a.accel_g.size(), c.accel_g.size());
+    EXPECT_NE(a.accel_g, c.accel_g);
+    EXPECT_EQ(a.name, "synthetic M6.5 at 20 km, seed 4");
+}
+
+// Larger and nearer sources shake harder, and longer.
+TEST(SyntheticMotion, GrowsWithMagnitudeAndFadesWithDistance) {
+    const Motion base = synthetic_motion({6.5, 20.0, 1});
+    const Motion larger = synthetic_motion({7.5, 20.0, 1});
+    const Motion farther = synthetic_motion({6.5, 80.0, 1});
+    EXPECT_GT(peak_abs(larger.accel_g), peak_abs(base.accel_g));
+    EXPECT_GT(larger.accel_g.size(), base.accel_g.size());
+    EXPECT_LT(peak_abs(farther.accel_g), peak_abs(base.accel_g));
+}
+
+TEST(SyntheticMotion, RefusesSourcesOutsideItsRange) {
+    for (const PointSource& source : {PointSource{12, 20, 1}, PointSource{6.5, 0, 1}, PointSource{6.5, -5, 1},
+                                      PointSource{std::nan(""), 20, 1}})
+        EXPECT_THROW(synthetic_motion(source), InputError) << source.magnitude << " " << source.distance_km;
+}
+
+}  // namespace
+}  // namespace dampmatch_site
