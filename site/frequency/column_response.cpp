@@ -31,19 +31,31 @@ std::vector<double> history(const Spectrum& input, std::size_t length, double dt
 
 }  // namespace
 
-double quiet_time_s(const std::vector<ColumnLayer>& layers) {
+double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type) {
     double travel_time_s = 0;
     double damping = 1.0;
     for (const ColumnLayer& layer : layers) {
         travel_time_s += layer.thickness_m / std::sqrt(layer.shear_modulus_kpa / layer.density_t_m3);
         damping = std::min(damping, layer.damping);
     }
-    // The fundamental mode decays slowest: to a thousandth of its amplitude,
-    // ignoring the radiation into the base, with a floor on the damping so
-    // that an undamped column still ends.
-    const double fundamental_hz = 1.0 / (4.0 * travel_time_s);
-    const double decay_s = std::log(1000.0) / (2.0 * M_PI * fundamental_hz * std::max(damping, 0.002));
-    return std::clamp(decay_s, 2.0, 300.0);
+    // The fundamental mode decays slowest: by its damping (with a floor, so
+    // that an undamped column still ends) and, over an elastic base, by what
+    // leaks into the base, at most the share the strongest contrast in the
+    // column does not reflect, once every two travel times. Twice the time
+    // to a thousandth of its amplitude.
+    const double omega = 2.0 * M_PI / (4.0 * travel_time_s);
+    double decay_per_s = omega * std::max(damping, 0.002);
+    if (type == MotionType::outcrop) {
+        auto impedance = [](const ColumnLayer& l) { return std::sqrt(l.shear_modulus_kpa * l.density_t_m3); };
+        double reflected = 0;
+        for (std::size_t m = 0; m < layers.size(); ++m) {
+            const double below = m + 1 < layers.size() ? impedance(layers[m + 1]) : base.density_t_m3 * base.vs_m_s;
+            const double ratio = impedance(layers[m]) / below;
+            reflected = std::max(reflected, std::abs(1.0 - ratio) / (1.0 + ratio));
+        }
+        decay_per_s += std::log(1.0 / std::max(reflected, 1e-3)) / (2.0 * travel_time_s);
+    }
+    return std::clamp(2.0 * std::log(1000.0) / decay_per_s, 2.0, 300.0);
 }
 
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
@@ -51,7 +63,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     const std::size_t count = motion.accel_g.size();
     const double dt = motion.dt_s;
     const std::size_t length =
-        fft_length(count + static_cast<std::size_t>(std::ceil(quiet_time_s(layers) / dt)));
+        fft_length(count + static_cast<std::size_t>(std::ceil(quiet_time_s(layers, base, type) / dt)));
     const Spectrum input = forward_spectrum(motion.accel_g, dt, length);
     std::vector<double> frequency_hz(input.values.size());
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;

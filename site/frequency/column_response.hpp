@@ -25,7 +25,7 @@ struct ColumnResponse {
 
 // Quiet time after the motion, so that the column's free vibration has died
 // out before the transform wraps its end round onto its start.
-double quiet_time_s(const std::vector<ColumnLayer>& layers);
+double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type);
 
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail);

@@ -27,22 +27,43 @@ double rms(const std::vector<double>& values, std::size_t from, std::size_t to) 
     return std::sqrt(sum / (to - from));
 }
 
-// A lightly damped column on a rigid base rings long after a pulse; with the
-// pulse at the very end of the record, a transform without room for that
-// ringing would show it before the pulse.
+// A soft, lightly damped column rings long after a pulse; with the pulse at
+// the very end of the record, a transform without room for that ringing would
+// show it before the pulse.
+struct RingingCase {
+    const char* name;
+    Profile profile;
+    MotionType type;
+};
+
+Profile soft_over_stiff_over_matched_rock() {
+    Profile p;
+    p.source = "soft over stiff";
+    p.layers = {layer(6.0, 16.0, 100.0, linear_curves(0.5)), layer(24.0, 22.0, 900.0, linear_curves(0.5))};
+    p.bedrock = {900.0, 22.0, 0.5};
+    return p;
+}
+
 TEST(LinearMotion, EndOfTheMotionDoesNotWrapRound) {
+    const RingingCase cases[] = {
+        {"uniform layer on a rigid base", uniform_profile(0.5), MotionType::within},
+        {"three layers over rock", example_like_profile(), MotionType::outcrop},
+        {"soft layer trapped over rock of the stiff one's impedance", soft_over_stiff_over_matched_rock(),
+         MotionType::outcrop},
+    };
     Motion motion{"late pulse", 0.01, std::vector<double>(512, 0.0), 1.0};
     for (std::size_t i = 0; i < motion.accel_g.size(); ++i) {
         const double a = M_PI * 4.0 * (i * motion.dt_s - 4.9);  // a 4 Hz Ricker wavelet at 4.9 s
         motion.accel_g[i] = 0.01 * (1 - 2 * a * a) * std::exp(-a * a);
     }
-    const Profile profile = uniform_profile(0.5);
-    const SiteResults results = run_linear(profile, equal_sublayers(profile, 2.0), motion, MotionType::within);
-    const auto& surface = results.surface.surface_accel_g;
-    double before_pulse = 0;
-    for (std::size_t i = 0; i < 400; ++i) before_pulse = std::max(before_pulse, std::abs(surface[i]));
-    EXPECT_LT(before_pulse, 1e-3 * results.surface_pga_g);
-    EXPECT_GT(results.surface_pga_g, results.input_pga_g);
+    for (const RingingCase& c : cases) {
+        const SiteResults results = run_linear(c.profile, equal_sublayers(c.profile, 2.0), motion, c.type);
+        const auto& surface = results.surface.surface_accel_g;
+        double before_pulse = 0;
+        for (std::size_t i = 0; i < 400; ++i) before_pulse = std::max(before_pulse, std::abs(surface[i]));
+        EXPECT_LT(before_pulse, 1e-3 * results.surface_pga_g) << c.name;
+        EXPECT_GT(results.surface_pga_g, results.input_pga_g) << c.name;
+    }
 }
 
 // Two Ricker wavelets (3 and 5 Hz) in quiet time, smooth enough for central
