@@ -42,6 +42,12 @@ TEST(Inputs, TextsThatReadAsTheSameNumbersGiveTheSameLayer) {
     for (const std::string& t : plain) variants.back().texts.push_back("  " + t + "abc");
     variants.push_back({"exactly 15 characters inline", {}});
     for (const std::string& t : plain) variants.back().texts.push_back(std::string(15 - t.size(), ' ') + t);
+    // One past the inline capacity: on the heap with a capacity of exactly 16.
+    variants.push_back({"exactly 16 characters on the heap", {}});
+    for (const std::string& t : plain) {
+        const std::string point = t.find('.') == std::string::npos ? t + "." : t;
+        variants.back().texts.push_back(point + std::string(16 - point.size(), '0'));  // 0.00010000000000
+    }
 
     for (const Variant& v : variants) {
         EXPECT_TRUE(same_bits(probe(v.texts), expected)) << v.name;

@@ -27,9 +27,18 @@ std::vector<CurveSet> curve_sets() {
     // Damping well above the bound up to which branch stresses stay monotone.
     const double damping[15] = {1, 1.2, 2, 3, 5, 8, 11, 15, 21, 28, 33, 38, 42, 45, 48};
     for (int i = 0; i < 15; ++i) high_damping[30 + i] = damping[i];
+    // Strains, ratios and damping of its own, G/Gmax below 1 from the first
+    // point: rounding in the spline that cancels on the example's curves, whose
+    // first interval is a straight line of slope 1, shows here.
+    const std::vector<double> other_strains = {
+        0.00015, 0.0004, 0.0012, 0.0025, 0.006, 0.013, 0.025, 0.045, 0.08, 0.15, 0.27, 0.45, 0.8, 1.5, 4,
+        0.985, 0.97, 0.93, 0.88, 0.8, 0.71, 0.62, 0.53, 0.42, 0.3, 0.23, 0.16, 0.11, 0.08, 0.04,
+        0.9, 1.1, 1.6, 2.2, 3.3, 4.7, 6.2, 7.9, 10.2, 13.1, 15.8, 18.3, 20.6, 22.4, 23.9};
+    // New sets go last, so the lines of the sets before them stay as recorded.
     return {{"example", 60000.0, example},
             {"first_strain_zero", 1.0, zero_first},
-            {"high_damping", 2.5e7, high_damping}};
+            {"high_damping", 2.5e7, high_damping},
+            {"other_strains", 45000.0, other_strains}};
 }
 
 // A smooth periodic wave of period 1 and amplitude 1 from two parabolas.

@@ -36,6 +36,11 @@ const CheckCase check_cases[] = {
      "damping_overshoot.csv:16: warning: row 15: damping 30 % is at or above 25.5724 %, the bound "
      "4(1 + m^2)/(5 pi) for m = G/Gmax = 0.065 past which unload/reload branches are not monotonic: the stress "
      "will overshoot the loop tip at this amplitude"},
+    // 25.57237963623337 % is the bound itself in double precision: "at" counts.
+    {"damping_at_bound.csv", 0,
+     "damping_at_bound.csv:16: warning: row 15: damping 25.5724 % is at or above 25.5724 %, the bound "
+     "4(1 + m^2)/(5 pi) for m = G/Gmax = 0.065 past which unload/reload branches are not monotonic: the stress "
+     "will overshoot the loop tip at this amplitude"},
     {"fourteen_rows.csv", 1, "fourteen_rows.csv: error: 14 rows, expected 15 (row 15 missing)"},
     {"forty_six_values.txt", 1, "forty_six_values.txt:46: error: value 46 '25': 46 values, expected 45"},
     {"not_a_number.csv", 1, "not_a_number.csv:8: error: row 7: G/Gmax '0.8l' is not a number"},

@@ -41,6 +41,7 @@ std::vector<CurvesRow> parse_curves_csv(const std::string& csv) {
 struct CurvesCase {
     const char* name;
     std::vector<std::string> args;
+    double secant_relative;  // as the README states it; a gmax other than 1 multiplies and divides once more
 };
 
 void PrintTo(const CurvesCase& c, std::ostream* os) { *os << c.name; }
@@ -61,9 +62,12 @@ TEST_P(CurvesAtTableStrains, MatchTargetDampingAndSecantModulus) {
             continue;
         }
         ++table_rows;
-        EXPECT_NEAR(row.model_damping, row.target_damping, 0.005 * row.target_damping)
+        // The trapezoid rule's error for 400 steps per half cycle, as the README states it.
+        EXPECT_NEAR(row.model_damping, row.target_damping, 5.23e-6 * row.target_damping)
             << "row " << row.table_row << " at " << row.strain_percent << " %";
-        EXPECT_NEAR(row.model_ratio, row.target_ratio, 0.001 * row.target_ratio)
+        // Loop tips land exactly on the table strain, where the backbone passes
+        // through the table's stress: the secant is the target but for rounding.
+        EXPECT_NEAR(row.model_ratio, row.target_ratio, GetParam().secant_relative * row.target_ratio)
             << "row " << row.table_row << " at " << row.strain_percent << " %";
     }
     EXPECT_EQ(table_rows, 15);
@@ -72,8 +76,9 @@ TEST_P(CurvesAtTableStrains, MatchTargetDampingAndSecantModulus) {
 
 INSTANTIATE_TEST_SUITE_P(
     CurveSets, CurvesAtTableStrains,
-    testing::Values(CurvesCase{"BuiltIn", {}}, CurvesCase{"RowsFileWithGmax", {fixture("example_rows.csv"), "--gmax", "60000"}},
-                    CurvesCase{"ValueListFile", {fixture("example_values.txt")}}),
+    testing::Values(CurvesCase{"BuiltIn", {}, 1.2e-16},
+                    CurvesCase{"RowsFileWithGmax", {fixture("example_rows.csv"), "--gmax", "60000"}, 2.5e-16},
+                    CurvesCase{"ValueListFile", {fixture("example_values.txt")}, 1.2e-16}),
     [](const testing::TestParamInfo<CurvesCase>& info) { return std::string(info.param.name); });
 
 TEST(CurvesCommand, FileLayoutsAndBuiltInGiveTheSameTable) {

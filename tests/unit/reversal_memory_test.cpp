@@ -123,3 +123,75 @@ TEST(ReversalMemory, DeepCopyIsIndependentAndSwapExchangesContents) {
     EXPECT_EQ(entries_of(x), (Entries{3}));
     EXPECT_EQ(entries_of(y), (Entries{1, 2}));
 }
+
+namespace {
+
+// The memory as growable arrays, read straight from what each operation means.
+struct ReferenceMemory {
+    Entries o, t, os, ts;
+
+    void reset(double strain, double stress) {
+        o = {strain};
+        t = {-strain};
+        os = {stress};
+        ts = {-stress};
+    }
+    void push(double strain, double stress) {
+        std::swap(o, t);
+        o.push_back(strain);
+        std::swap(os, ts);
+        os.push_back(stress);
+    }
+    void close(double sign, double strain) {
+        while (t.size() >= 2 && sign * strain >= sign * t.back()) {
+            o.pop_back();
+            t.pop_back();
+            os.pop_back();
+            ts.pop_back();
+        }
+    }
+};
+
+}  // namespace
+
+// Deep enough that every stack keeps entries both by value and on the shared
+// chain; each step works on a trial copy and is accepted, as the update is.
+TEST(ReversalMemory, TwentyFourNestedLoopsUnwoundOneLevelAtATimeMatchGrowableArrays) {
+    ReversalMemory accepted, trial;
+    ReferenceMemory reference;
+    int step = 0;
+    // Whether the accepted memory holds the reference's entries; the first step that does not is reported.
+    auto accept_and_compare = [&]() {
+        copy_memory_sharing_spares(accepted, trial);
+        const Snapshot expected{reference.o, reference.t, reference.os, reference.ts};
+        EXPECT_EQ(snapshot(accepted), expected) << "after step " << step++;
+        return !testing::Test::HasFailure();
+    };
+
+    copy_memory(trial, accepted);
+    reset_memory(trial, 1.0, 10.0);
+    reference.reset(1.0, 10.0);
+    ASSERT_TRUE(accept_and_compare());
+
+    // Reversal k: a minimum for odd k, a maximum for even k, each inside the loop before.
+    auto reversal = [](int k) { return (k % 2 == 0 ? 1.0 : -1.0) * (1.0 - k / 32.0); };
+    for (int k = 1; k <= 24; ++k) {
+        const double x = reversal(k);
+        const double onwards = k % 2 == 0 ? -1.0 : +1.0;
+        copy_memory(trial, accepted);
+        push_reversal(trial, x, 10.0 * x);
+        reference.push(x, 10.0 * x);
+        EXPECT_FALSE(close_loops(trial, onwards, x + onwards * 1e-3)) << "reversal " << k << " is nested";
+        ASSERT_TRUE(accept_and_compare());
+    }
+    ASSERT_GT(stack_size(accepted.origin_strains), kRecentEntries + 4) << "entries on the shared chain";
+
+    // Falling from the innermost maximum: each earlier minimum reached closes one level.
+    for (int k = 23; k >= 1; k -= 2) {
+        copy_memory(trial, accepted);
+        EXPECT_TRUE(close_loops(trial, -1.0, reversal(k))) << "at reversal " << k;
+        reference.close(-1.0, reversal(k));
+        ASSERT_TRUE(accept_and_compare());
+    }
+    EXPECT_EQ(snapshot(accepted), (Snapshot{{1.0}, {-1.0}, {10.0}, {-10.0}})) << "back on the outermost loop";
+}
