@@ -17,7 +17,17 @@ struct CheckMessage {
     std::string text;
 };
 
-// Read problems first (as errors), then row by row, in file order.
+// Unit sense: a table whose largest strain is below this (in percent) looks
+// like strains given as plain ratios (a table in percent reaches well into the
+// nonlinear range, 1 % and more; one in ratios ends near 0.01 to 0.05); one whose damping never exceeds this
+// (in percent) while G/Gmax falls below 0.5 looks like damping given as a
+// fraction; one whose G/Gmax exceeds this looks like G/Gmax in percent.
+constexpr double strains_look_like_ratios_below_percent = 0.1;
+constexpr double damping_looks_like_fraction_up_to_percent = 1;
+constexpr double ratios_look_like_percent_above = 1.5;
+
+// Read problems first (as errors), then row by row, in file order, then the
+// warnings about units.
 std::vector<CheckMessage> check_curve_set(const CurveSetInput& input);
 
 // The damping ratio (as a fraction) from which unload/reload branches of a

@@ -1,22 +1,18 @@
 #include "curve_sets/curve_set_reading.hpp"
 
-#include <fstream>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <limits>
-#include <optional>
 
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
-#include "reading/text_fields.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
 
 constexpr double unreadable = std::numeric_limits<double>::quiet_NaN();
-
-struct Field {
-    std::string text;
-    int line;
-};
 
 // "g7", "MR7", "D7": the library's name of the value at an input position.
 std::string value_name(int index) {
@@ -33,109 +29,177 @@ std::string value_place(int index) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// `name` says where the value belongs, e.g. "row 7: G/Gmax".
-double read_field(const Field& field, const std::string& name, std::vector<ReadProblem>& problems) {
-    const std::optional<double> number = parse_number(field.text);
-    if (number) return *number;
-    problems.push_back({field.line, name + " " + quoted(field.text) + " is not a number"});
-    return unreadable;
+std::string number_text(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
-void read_rows(const std::vector<std::vector<Field>>& lines, CurveSetInput& input) {
-    for (const std::vector<Field>& fields : lines) {
-        const int row = static_cast<int>(input.rows.size()) + 1;
-        const std::string name = "row " + std::to_string(row);
-        const int line = fields.front().line;
-        if (fields.size() != 3) {
-            input.problems.push_back({line, name + ": " + std::to_string(fields.size()) +
-                                                " values, expected 3 (strain %, G/Gmax, damping %)"});
-            input.rows.push_back({unreadable, unreadable, unreadable, line, line, line});
-            continue;
+// Where each curve stands: header names when they say it, else in order.
+struct Columns {
+    int strain = 0;
+    int ratio = 1;
+    int damping = 2;
+};
+
+int column_among(const Table& table, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const int column = column_named(table, name);
+        if (column >= 0) return column;
+    }
+    return -1;
+}
+
+Columns columns_of(const Table& table) {
+    const int strain = column_among(table, {"strain", "shear strain", "gamma", "\xCE\xB3"});
+    const int ratio = column_among(table, {"g/gmax", "g/g0", "g/gmax ratio", "mr", "modulus reduction",
+                                           "modulus ratio", "ratio", "modulus reduction ratio"});
+    const int damping = column_among(table, {"damping", "damping ratio", "d", "xi", "\xCE\xBE"});
+    if (strain < 0 || ratio < 0 || damping < 0 || strain == ratio || ratio == damping || strain == damping) return {};
+    return {strain, ratio, damping};
+}
+
+const char* curve_name(const Columns& columns, int column) {
+    if (column == columns.strain) return "strain";
+    if (column == columns.ratio) return "G/Gmax";
+    if (column == columns.damping) return "damping";
+    return nullptr;
+}
+
+void read_rows(const Table& table, RowCount count, CurveSetInput& input) {
+    const Columns columns = columns_of(table);
+    if (table.width != 3 && !table.records.empty()) {
+        const bool wider = table.width > 3;
+        input.problems.push_back({table.records.front().line,
+                                  std::to_string(table.width) +
+                                      " fields a row, a curve set's rows have 3: strain (%), G/Gmax, damping (%) (" +
+                                      (table.cut_at_decimal_comma_line ? "decimal commas?"
+                                       : wider                         ? "extra column?"
+                                                                       : "missing column?") +
+                                      ")"});
+    }
+    for (const TableRecord& record : table.records) {
+        const auto at = [&](int column) {
+            return column < static_cast<int>(record.values.size()) ? record.values[column] : unreadable;
+        };
+        input.rows.push_back({at(columns.strain), at(columns.ratio), at(columns.damping), record.line, record.line,
+                              record.line});
+    }
+    std::size_t row = 0;
+    for (const FieldProblem& field : table.field_problems) {
+        while (row + 1 < table.records.size() && table.records[row].line < field.line) ++row;
+        const char* curve = curve_name(columns, field.column - 1);
+        if (!curve) continue;  // beyond the three columns: the width problem says it
+        input.problems.push_back({field.line, "row " + std::to_string(row + 1) + ": " + curve + " " +
+                                                  quoted(field.text) + " " + field.why});
+    }
+    const int rows = static_cast<int>(input.rows.size());
+    if (count == RowCount::curve_set && rows > curve_rows) {
+        input.problems.push_back({input.rows[curve_rows].strain_line,
+                                  "row " + std::to_string(curve_rows + 1) + ": " + std::to_string(rows) +
+                                      " rows, a curve set has " + std::to_string(curve_rows) +
+                                      " (a lab table? dampmatch make-curves --from FILE resamples it to " +
+                                      std::to_string(curve_rows) + " rows)"});
+    } else if (count == RowCount::curve_set && rows < curve_rows) {
+        input.problems.push_back({0, std::to_string(rows) + (rows == 1 ? " row" : " rows") + ", expected " + std::to_string(curve_rows) +
+                                         " (row " + std::to_string(rows + 1) + " missing)"});
+    } else if (count == RowCount::any && rows < 2) {
+        input.problems.push_back({0, std::to_string(rows) + " row" + (rows == 1 ? "" : "s") +
+                                         ", a table to resample needs at least 2"});
+    }
+}
+
+void read_value_list(const Table& table, CurveSetInput& input) {
+    struct Value {
+        double number;
+        int line;
+        int column;
+    };
+    std::vector<Value> values;
+    for (const TableRecord& record : table.records) {
+        for (std::size_t c = 0; c < record.values.size(); ++c) {
+            values.push_back({record.values[c], record.line, static_cast<int>(c) + 1});
         }
-        CurveRow parsed{};
-        parsed.strain_percent = read_field(fields[0], name + ": strain", input.problems);
-        parsed.ratio = read_field(fields[1], name + ": G/Gmax", input.problems);
-        parsed.damping_percent = read_field(fields[2], name + ": damping", input.problems);
-        parsed.strain_line = parsed.ratio_line = parsed.damping_line = line;
-        input.rows.push_back(parsed);
     }
-    const int count = static_cast<int>(input.rows.size());
-    if (count > curve_rows) {
-        const CurveRow& extra = input.rows[curve_rows];
-        input.problems.push_back({extra.strain_line, "row " + std::to_string(curve_rows + 1) + ": " +
-                                                         std::to_string(count) + " rows, a curve set has " +
-                                                         std::to_string(curve_rows)});
-    } else if (count < curve_rows) {
-        input.problems.push_back({0, std::to_string(count) + " rows, expected " + std::to_string(curve_rows) +
-                                         " (row " + std::to_string(count + 1) + " missing)"});
-    }
-}
-
-void read_value_list(const std::vector<std::vector<Field>>& lines, CurveSetInput& input) {
-    std::vector<Field> fields;
-    for (const std::vector<Field>& line : lines) fields.insert(fields.end(), line.begin(), line.end());
-    const int count = static_cast<int>(fields.size());
+    const auto text_of = [&](const Value& value) {
+        for (const FieldProblem& field : table.field_problems) {
+            if (field.line == value.line && field.column == value.column) return field.text;
+        }
+        return number_text(value.number);
+    };
+    const int count = static_cast<int>(values.size());
     if (count != curve_values) {
         const std::string what = std::to_string(count) + " values, expected " + std::to_string(curve_values);
         if (count > curve_values) {
-            input.problems.push_back({fields[curve_values].line, "value " + std::to_string(curve_values + 1) + " " +
-                                                                     quoted(fields[curve_values].text) + ": " + what});
+            input.problems.push_back({values[curve_values].line, "value " + std::to_string(curve_values + 1) + " " +
+                                                                     quoted(text_of(values[curve_values])) + ": " + what});
         } else {
             input.problems.push_back({0, what + " (" + value_name(count) + ", row " +
                                              std::to_string(count % curve_rows + 1) + ", missing)"});
         }
         return;
     }
-    std::vector<double> values(curve_values);
     for (int i = 0; i < curve_values; ++i) {
-        values[i] = read_field(fields[i], value_place(i), input.problems);
+        if (!std::isnan(values[i].number)) continue;
+        for (const FieldProblem& field : table.field_problems) {
+            if (field.line == values[i].line && field.column == values[i].column) {
+                input.problems.push_back({field.line, value_place(i) + " " + quoted(field.text) + " " + field.why});
+            }
+        }
     }
     for (int r = 0; r < curve_rows; ++r) {
-        input.rows.push_back({values[r], values[curve_rows + r], values[2 * curve_rows + r], fields[r].line,
-                              fields[curve_rows + r].line, fields[2 * curve_rows + r].line});
+        const Value& strain = values[r];
+        const Value& ratio = values[curve_rows + r];
+        const Value& damping = values[2 * curve_rows + r];
+        input.rows.push_back({strain.number, ratio.number, damping.number, strain.line, ratio.line, damping.line});
     }
 }
 
-bool holds_no_number(const std::vector<std::string>& fields) {
-    for (const std::string& field : fields) {
-        if (parse_number(field)) return false;
-    }
-    return true;
+// The 45 values one a line, a line for each curve, or any layout of exactly
+// 45 that is not rows of three.
+bool is_value_list(const Table& table) {
+    if (table.records.empty()) return false;
+    std::size_t total = 0;
+    for (const TableRecord& record : table.records) total += record.values.size();
+    if (total == static_cast<std::size_t>(curve_values) && table.records.front().values.size() != 3) return true;
+    return table.width == 1 || table.width == curve_rows;
 }
 
 }  // namespace
 
-CurveSetInput read_curve_set_file(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw InputError(located_message(path, 0, "cannot open the curve set file"));
+CurveSetInput curve_set_from_table(const Table& table, RowCount count) {
     CurveSetInput input;
-    input.source = path;
-    std::vector<std::vector<Field>> lines;
-    std::string text;
-    bool header_possible = true;
-    for (int line = 1; std::getline(file, text); ++line) {
-        if (is_blank_or_comment(text)) continue;
-        const std::vector<std::string> fields = split_fields(text);
-        if (header_possible && holds_no_number(fields)) {
-            header_possible = false;
-            continue;
-        }
-        header_possible = false;
-        std::vector<Field> located;
-        for (const std::string& field : fields) located.push_back({field, line});
-        lines.push_back(located);
-    }
-    if (lines.empty()) {
-        input.problems.push_back({0, "no values: expected 15 rows or 45 values"});
+    input.source = table.source;
+    for (const TableProblem& problem : table.problems) input.problems.push_back({problem.line, problem.what});
+    // Numbers cut in two at decimal commas make every later message noise.
+    if (table.cut_at_decimal_comma_line != 0) return input;
+    if (table.records.empty()) {
+        input.problems.push_back({0, count == RowCount::curve_set ? "no values: expected 15 rows or 45 values"
+                                                                  : "no values: expected rows of strain (%), G/Gmax, "
+                                                                    "damping (%)"});
         return input;
     }
-    input.row_layout = lines.front().size() == 3;
+    input.row_layout = count == RowCount::any || !is_value_list(table);
     if (input.row_layout) {
-        read_rows(lines, input);
+        Table checked = table;
+        checked.problems.clear();
+        check_row_widths(checked);
+        for (const TableProblem& problem : checked.problems) input.problems.push_back({problem.line, problem.what});
+        read_rows(table, count, input);
     } else {
-        read_value_list(lines, input);
+        read_value_list(table, input);
     }
+    // In line order, the file as a whole last.
+    const auto place = [](const ReadProblem& p) { return p.line == 0 ? std::numeric_limits<int>::max() : p.line; };
+    std::stable_sort(input.problems.begin(), input.problems.end(),
+                     [&](const ReadProblem& a, const ReadProblem& b) { return place(a) < place(b); });
     return input;
+}
+
+CurveSetInput read_curve_set_file(const std::string& path, RowCount count) {
+    TableShape shape;
+    shape.equal_widths = false;
+    return curve_set_from_table(read_table_file(path, shape, "curve set file"), count);
 }
 
 CurveSetInput builtin_curve_set() {

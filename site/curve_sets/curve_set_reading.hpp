@@ -34,11 +34,20 @@ struct CurveSetInput {
     std::vector<ReadProblem> problems;
 };
 
-// A file whose first data line holds three fields is read as rows; any other
-// as a list of values in input order. One header line before the data is
-// skipped, as are blank lines and lines starting with '#'. Throws InputError
-// when the file cannot be opened.
-CurveSetInput read_curve_set_file(const std::string& path);
+// How many rows a file must hold: a curve set's 15, or any number from 2 (a
+// lab table to resample).
+enum class RowCount { curve_set, any };
+
+// Rows of strain (%), G/Gmax and damping (%), in that order unless header
+// names say otherwise; or, for a curve set, the 45 values in input order one
+// a line, a line for each curve, or laid out any other way than rows of three.
+// The file is read by read_table_file (blank, separator-only and '#' lines
+// skipped, one header line). Throws InputError when the file cannot be opened
+// or is not text.
+CurveSetInput read_curve_set_file(const std::string& path, RowCount count = RowCount::curve_set);
+
+struct Table;
+CurveSetInput curve_set_from_table(const Table& table, RowCount count);
 
 CurveSetInput builtin_curve_set();
 

@@ -92,17 +92,22 @@ double point_source_fourier_amplitude(const PointSource& source, double frequenc
 }
 
 // Windowed white noise, made white again in the mean and given the target
-// amplitude. The target has zero phase, so the part of the motion it would
-// place before the noise starts wraps round into the quiet time at the end,
-// as long as the window itself.
+// amplitude. The target has zero phase, so it spreads each part of the motion
+// both ways in time, over about 1/fc: the noise starts after a quiet lead of
+// that length, so that the record starts at rest instead of in the wrapped-round
+// tail of its strong part, and the quiet time after it is as long as the window.
 Motion synthetic_motion(const PointSource& source) {
     check(source);
     const double t_eta = 2 * duration_s(source);
     const auto window_samples = static_cast<std::size_t>(std::ceil(t_eta / dt_s)) + 1;
-    const std::size_t length = fft_length(2 * window_samples);
+    const double lead_s = 1 / corner_frequency_hz(source.magnitude);
+    const auto lead_samples = static_cast<std::size_t>(std::ceil(lead_s / dt_s));
+    const std::size_t length = fft_length(lead_samples + 2 * window_samples);
 
-    std::vector<double> noise = gaussian_noise(source.seed, window_samples);
-    for (std::size_t i = 0; i < window_samples; ++i) noise[i] *= window(static_cast<double>(i) * dt_s, t_eta);
+    const std::vector<double> window_noise = gaussian_noise(source.seed, window_samples);
+    std::vector<double> noise(lead_samples + window_samples, 0.0);
+    for (std::size_t i = 0; i < window_samples; ++i)
+        noise[lead_samples + i] = window_noise[i] * window(static_cast<double>(i) * dt_s, t_eta);
 
     Spectrum spectrum = forward_spectrum(noise, dt_s, length);
     double mean_square = 0;

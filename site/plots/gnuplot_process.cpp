@@ -1,9 +1,11 @@
 #include "plots/gnuplot_process.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +88,22 @@ std::string run_gnuplot(const std::string& script_path) {
 }
 
 }  // namespace
+
+void require_png_target(const std::string& png_path) {
+    const std::size_t dot = png_path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : png_path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".png") {
+        throw InputError("--plot: " + png_path + ": plots are PNG pictures; give a file name ending in .png");
+    }
+    const int existed = ::access(png_path.c_str(), F_OK) == 0;
+    const int fd = ::open(png_path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0) {
+        throw InputError(located_message(png_path, 0, "cannot write the plot file"));
+    }
+    ::close(fd);
+    if (!existed) ::unlink(png_path.c_str());
+}
 
 void render_png(const std::string& script, const std::string& png_path) {
     const TemporaryFile script_file = write_script(script);

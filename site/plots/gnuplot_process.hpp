@@ -4,6 +4,10 @@
 
 namespace dampmatch_site {
 
+// Before any computation: throws InputError unless png_path ends in .png and
+// can be written (an existing file is left as it is).
+void require_png_target(const std::string& png_path);
+
 // Runs `gnuplot SCRIPT_FILE` (no shell) on a private temporary copy of the
 // script, which must send its PNG to standard output, and writes what comes
 // back to png_path. The output name never reaches gnuplot, so no file name

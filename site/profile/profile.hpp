@@ -52,6 +52,7 @@ struct Profile {
     Discretization discretization;
     std::optional<RayleighDamping> rayleigh;
     std::optional<double> water_table_m;  // depth below the surface
+    std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 
 inline double density_t_m3(double unit_weight_kn_m3) { return unit_weight_kn_m3 / gravity_m_s2; }

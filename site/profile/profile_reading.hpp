@@ -18,4 +18,7 @@ Profile read_profile_text(const std::string& text, const std::string& source, co
 // About 30 m of three layers over rock, on the example curve set and linear curves.
 Profile builtin_profile();
 
+// The built-in profile as a profile file says it.
+std::string builtin_profile_text();
+
 }  // namespace dampmatch_site

@@ -49,6 +49,16 @@ struct SublayerResult {
     std::optional<double> mean_stress_kpa;
 };
 
+// A layer's extremes over its sublayers, for the table a run prints.
+struct LayerResult {
+    std::string name;
+    double top_m = 0;
+    double bottom_m = 0;
+    double max_strain_percent = 0;
+    double max_stress_kpa = 0;
+    double pga_g = 0;  // the largest at the tops of its sublayers
+};
+
 // The stress-strain path of one sublayer through a nonlinear run (--loops-at).
 struct StressStrainPath {
     double depth_m = 0;  // mid-depth of the sublayer
@@ -81,6 +91,7 @@ struct SiteResults {
     ResponseSpectra spectra;
     Amplification amplification;
     std::vector<SublayerResult> sublayers;  // top down
+    std::vector<LayerResult> layers;        // top down
     double input_pga_g = 0;
     double surface_pga_g = 0;
     double largest_strain_percent = 0;

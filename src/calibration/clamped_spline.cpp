@@ -35,6 +35,20 @@ std::vector<double> build_clamped_spline(const std::vector<double>& x, const std
     return solve_tridiagonal(sub, diag, super, rhs);
 }
 
+SplineInterval spline_interval(const double* c, const double* x, const double* y, std::size_t i) {
+    const double h = x[i + 1] - x[i];
+    const double d = (c[i + 1] - c[i]) / (3.0 * h);
+    const double b = (y[i + 1] - y[i]) / h - h * c[i] - (d * h) * h;
+    return {x[i], y[i], b, c[i], d};
+}
+
+std::vector<SplineInterval> spline_intervals(const std::vector<double>& c, const std::vector<double>& x,
+                                             const std::vector<double>& y) {
+    std::vector<SplineInterval> pieces;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) pieces.push_back(spline_interval(c.data(), x.data(), y.data(), i));
+    return pieces;
+}
+
 double eval_spline(const double* c, const double* x, const double* y, std::size_t n, double at) {
     const IntervalSearch found = find_interval(x, n, at);
     switch (found.where) {
@@ -43,11 +57,5 @@ double eval_spline(const double* c, const double* x, const double* y, std::size_
         case IntervalSearch::Where::at_or_beyond_last: return n == 0 ? std::numeric_limits<double>::quiet_NaN() : y[n - 1];
         case IntervalSearch::Where::inside: break;
     }
-    const std::size_t i = found.index;
-    const double t = at - x[i];
-    const double h = x[i + 1] - x[i];
-    const double d = (c[i + 1] - c[i]) / (3.0 * h);
-    const double b = (y[i + 1] - y[i]) / h - h * c[i] - (d * h) * h;
-    // c·t² + (b·t + y) + d·t³, summed in exactly this order.
-    return ((c[i] * t) * t + (b * t + y[i])) + ((d * t) * t) * t;
+    return eval_interval(spline_interval(c, x, y, found.index), at);
 }

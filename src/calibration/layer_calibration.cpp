@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "calibration/clamped_spline.hpp"
+#include "calibration/interval_search.hpp"
 
 void calibrate_layer(CurveTables& tables, const std::vector<std::string>& texts) {
     std::vector<double> values;
@@ -37,4 +38,6 @@ void calibrate_layer(CurveTables& tables, const std::vector<std::string>& texts)
         stress[i] = tables.knots[i] * stress[i];
     }
     tables.spline_coeffs = build_clamped_spline(tables.knots, stress, 1.0, 0.0);
+    tables.backbone = spline_intervals(tables.spline_coeffs, tables.knots, stress);
+    tables.knot_counter = make_interval_counter(tables.knots.data(), tables.knots.size());
 }

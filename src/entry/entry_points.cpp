@@ -1,5 +1,6 @@
 // The five exported entry points: each translates the host's raw records into
 // the library's own and calls one function.
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -23,10 +24,31 @@ void copy_layer_values(HostSoilLayer& to, const HostSoilLayer& from) {
     std::memcpy(to.host_values, from.host_values, sizeof to.host_values);
 }
 
+// Field by field, each as wide as it is written: a copy in wider pieces would
+// read fields that the update or the host has just stored one by one, and the
+// processor cannot forward such stores to a wider load, so the copy would
+// wait for the whole update to reach the cache, step after step. The signal
+// fences emit nothing; they only keep the compiler from merging the copies.
+template <class T>
+void copy_field(T& to, const T& from) {
+    to = from;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void copy_header(LayerStateHeader& to, const LayerStateHeader& from) {
+    for (int i = 0; i < 3; ++i) copy_field(to.host_prefix[i], from.host_prefix[i]);
+    copy_field(to.strain, from.strain);
+    copy_field(to.stress, from.stress);
+    copy_field(to.aux_output, from.aux_output);
+    copy_field(to.reversal_direction, from.reversal_direction);
+    copy_field(to.branch_changed, from.branch_changed);
+    copy_field(to.max_abs_strain, from.max_abs_strain);
+}
+
 // Allocates nothing, so it cannot fail half way.
 void copy_state(LayerState& to, LayerState& from) {
     if (&to == &from) return;
-    std::memcpy(&to.header, &from.header, sizeof to.header);
+    copy_header(to.header, from.header);
     copy_memory_sharing_spares(to.memory, from.memory);
 }
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "calibration/linear_lookup.hpp"
 #include "hysteresis/evaluation_count.hpp"
+#include "hysteresis/fourth_power.hpp"
 #include "hysteresis/ridders_root.hpp"
 
 namespace {
@@ -20,15 +21,37 @@ LoopResidual prepare_residual(const LoopCurve& curve, double cos_angle) {
     return {curve, cos_angle, std::sin(curve.angle), (curve.strain - curve.strain_c) * cos_angle};
 }
 
-double LoopResidual::operator()(double x) const {
-    const double u = strain_term + (x - curve.stress_c) * sin_angle;
-    // u² as a plain product, u⁴ through pow: the same bits in every build.
-    double r = (((u * u) * curve.coef2 + std::pow(u, 4.0) * curve.coef4) + curve.coef0) * cos_angle;
-    r = r + u * sin_angle;
-    r = r + curve.stress_c;
-    r = r - x;
-    return r;
+double LoopResidual::operator()(double x) const { return at<SplitProduct>(x); }
+
+namespace {
+template <class Product>
+struct ResidualBy {
+    const LoopResidual* residual;
+    double operator()(double x) const { return residual->at<Product>(x); }
+};
+
+// The root search with everything it calls inlined, once for each product.
+#if defined(__GNUC__)
+__attribute__((flatten))
+#endif
+double solve_split(const LoopResidual& residual, double start, double target) {
+    return ridders_root(start, target, count_evaluations(ResidualBy<SplitProduct>{&residual}), kTolerance);
 }
+
+#if defined(DAMPMATCH_FOURTH_POWER_FUSED)
+__attribute__((target("fma"), flatten)) double solve_fused(const LoopResidual& residual, double start,
+                                                           double target) {
+    return ridders_root(start, target, count_evaluations(ResidualBy<FusedProduct>{&residual}), kTolerance);
+}
+#endif
+
+double solve(const LoopResidual& residual, double start, double target) {
+#if defined(DAMPMATCH_FOURTH_POWER_FUSED)
+    if (fused_multiply_add_available()) return solve_fused(residual, start, target);
+#endif
+    return solve_split(residual, start, target);
+}
+}  // namespace
 
 double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
                           bool increasing, double start_stress) {
@@ -58,9 +81,9 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     curve.strain = strain;
     curve.strain_c = strain_c;
     curve.stress_c = stress_c;
-    curve.coef4 = (((damping * kK4) * c) * half_span) / (std::pow(half_length, 4.0) * 32.0);
+    curve.coef4 = (((damping * kK4) * c) * half_span) / (fourth_power(half_length) * 32.0);
     curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
     curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
 
-    return ridders_root(start_stress, target_stress, count_evaluations(prepare_residual(curve, c)), kTolerance);
+    return solve(prepare_residual(curve, c), start_stress, target_stress);
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "calibration/curve_tables.hpp"
+#include "hysteresis/fourth_power.hpp"
 #include "hysteresis/reversal_memory.hpp"
 
 // One unload/reload branch: the chord from the origin point to the target
@@ -26,7 +27,21 @@ struct LoopResidual {
     double sin_angle;
     double strain_term;  // (strain - strain_c) × cos(angle)
     double operator()(double x) const;
+    // The same with u⁴ from the given error-free product (fourth_power.hpp).
+    template <class Product>
+    double at(double x) const;
 };
+
+template <class Product>
+inline double LoopResidual::at(double x) const {
+    const double u = strain_term + (x - curve.stress_c) * sin_angle;
+    // u² as a plain product, u⁴ as pow gives it: the same bits in every build.
+    double r = (((u * u) * curve.coef2 + fourth_power_by<Product>(u) * curve.coef4) + curve.coef0) * cos_angle;
+    r = r + u * sin_angle;
+    r = r + curve.stress_c;
+    r = r - x;
+    return r;
+}
 
 // cos_angle must be std::cos(curve.angle): the branch has it already.
 LoopResidual prepare_residual(const LoopCurve& curve, double cos_angle);

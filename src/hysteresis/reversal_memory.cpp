@@ -1,13 +1,13 @@
 #include "hysteresis/reversal_memory.hpp"
 
-void copy_memory(ReversalMemory& to, const ReversalMemory& from) {
+void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from) {
     stack_copy(to.origin_strains, from.origin_strains);
     stack_copy(to.target_strains, from.target_strains);
     stack_copy(to.origin_stresses, from.origin_stresses);
     stack_copy(to.target_stresses, from.target_stresses);
 }
 
-void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
+void copy_filled_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
     stack_copy_sharing_spares(to.origin_strains, from.origin_strains);
     stack_copy_sharing_spares(to.target_strains, from.target_strains);
     stack_copy_sharing_spares(to.origin_stresses, from.origin_stresses);
@@ -29,15 +29,36 @@ void pop_pair_while_both(ReversalStack& a, ReversalStack& b) {
         stack_pop(b);
     }
 }
+
+// The branch from (strain, stress) to its mirror image.
+void push_mirrored_branch(ReversalMemory& memory, double strain, double stress) {
+    stack_push(memory.origin_strains, strain);
+    stack_push(memory.target_strains, -strain);
+    stack_push(memory.origin_stresses, stress);
+    stack_push(memory.target_stresses, -stress);
+}
 }  // namespace
 
 void reset_memory(ReversalMemory& memory, double strain, double stress) {
     pop_pair_while_both(memory.origin_strains, memory.origin_stresses);
     pop_pair_while_both(memory.target_stresses, memory.target_strains);
-    stack_push(memory.origin_strains, strain);
-    stack_push(memory.target_strains, -strain);
-    stack_push(memory.origin_stresses, stress);
-    stack_push(memory.target_stresses, -stress);
+    push_mirrored_branch(memory, strain, stress);
+}
+
+void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double strain, double stress) {
+    // With paired stacks of equal sizes, as along every update's path, the
+    // reset pops every entry; otherwise it keeps some, and `to` needs them.
+    if (stack_size(from.origin_strains) == stack_size(from.origin_stresses) &&
+        stack_size(from.target_stresses) == stack_size(from.target_strains)) {
+        stack_clear(to.origin_strains);
+        stack_clear(to.target_strains);
+        stack_clear(to.origin_stresses);
+        stack_clear(to.target_stresses);
+        push_mirrored_branch(to, strain, stress);
+    } else {
+        copy_memory(to, from);
+        reset_memory(to, strain, stress);
+    }
 }
 
 void push_reversal(ReversalMemory& memory, double strain, double stress) {
@@ -47,7 +68,7 @@ void push_reversal(ReversalMemory& memory, double strain, double stress) {
     stack_push(memory.origin_stresses, stress);
 }
 
-bool close_loops(ReversalMemory& memory, double sign, double strain) {
+bool close_inner_loops(ReversalMemory& memory, double sign, double strain) {
     bool removed = false;
     while (stack_size(memory.target_strains) >= 2 &&
            sign * strain >= sign * stack_top(memory.target_strains)) {

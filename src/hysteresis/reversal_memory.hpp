@@ -12,16 +12,36 @@ struct ReversalMemory {
     ReversalStack target_stresses;
 };
 
+// Whether no stack holds an entry: then there is nothing to copy either way,
+// which on first loading, before any reversal, is every update and every accept.
+inline bool memory_empty(const ReversalMemory& memory) {
+    return (stack_size(memory.origin_strains) | stack_size(memory.target_strains) |
+            stack_size(memory.origin_stresses) | stack_size(memory.target_stresses)) == 0;
+}
+
+void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from);
+void copy_filled_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from);
+
 // Afterwards `to` holds `from`'s entries; in constant time, whatever the depth.
-void copy_memory(ReversalMemory& to, const ReversalMemory& from);
+inline void copy_memory(ReversalMemory& to, const ReversalMemory& from) {
+    if (memory_empty(to) && memory_empty(from)) return;
+    copy_filled_memory(to, from);
+}
 
 // copy_memory between two records that are both the caller's to change, as in
 // iteration: the storage `to` gives up stays with whichever needs it more.
-void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from);
+inline void copy_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
+    if (memory_empty(to) && memory_empty(from)) return;
+    copy_filled_memory_sharing_spares(to, from);
+}
 
 // A reversal at or beyond the largest strain so far: forget every branch and
 // open one from (strain, stress) to its mirror image.
 void reset_memory(ReversalMemory& memory, double strain, double stress);
+
+// reset_memory applied to a copy of `from`, made in `to` without copying
+// the entries the reset forgets.
+void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double strain, double stress);
 
 // Any other reversal: open a branch from (strain, stress) back towards the
 // origin of the branch it interrupts.
@@ -30,4 +50,9 @@ void push_reversal(ReversalMemory& memory, double strain, double stress);
 // Closes every inner loop whose target the strain has reached, moving in the
 // direction `sign` (+1.0 or -1.0); the outermost branch is never closed.
 // Returns whether a level was removed.
-bool close_loops(ReversalMemory& memory, double sign, double strain);
+bool close_inner_loops(ReversalMemory& memory, double sign, double strain);
+
+inline bool close_loops(ReversalMemory& memory, double sign, double strain) {
+    // With one branch only, the outermost, there is nothing to close.
+    return stack_size(memory.target_strains) >= 2 && close_inner_loops(memory, sign, strain);
+}

@@ -101,7 +101,10 @@ inline ReversalNode* new_node(ReversalStack& stack) {
     return node;
 }
 
-inline void copy_contents(ReversalStack& to, const ReversalStack& from, ReversalStack& keeper) {
+// `keeper` names the stack that gets the nodes `to` lets go of; it is asked
+// only when `to` does let go of a chain, which few copies do.
+template <class Keeper>
+inline void copy_contents(ReversalStack& to, const ReversalStack& from, Keeper keeper) {
     for (std::size_t i = 0; i < from.recent_count; ++i) to.recent[i] = from.recent[i];
     to.recent_count = from.recent_count;
     to.size = from.size;
@@ -109,7 +112,7 @@ inline void copy_contents(ReversalStack& to, const ReversalStack& from, Reversal
     take_reference(from.older);
     ReversalNode* const old_chain = to.older;
     to.older = from.older;
-    release_chain(keeper, old_chain);
+    release_chain(keeper(), old_chain);
 }
 
 }  // namespace reversal_nodes
@@ -181,7 +184,7 @@ inline void stack_swap(ReversalStack& a, ReversalStack& b) {
 // Afterwards `to` holds `from`'s entries in order; changing either stack
 // later never shows in the other.
 inline void stack_copy(ReversalStack& to, const ReversalStack& from) {
-    if (&to != &from) reversal_nodes::copy_contents(to, from, to);
+    if (&to != &from) reversal_nodes::copy_contents(to, from, [&to]() -> ReversalStack& { return to; });
 }
 
 // stack_copy for two stacks that are both the caller's to change: the nodes
@@ -189,7 +192,9 @@ inline void stack_copy(ReversalStack& to, const ReversalStack& from) {
 // accepting and discarding trials leaves spares where the next push will be.
 inline void stack_copy_sharing_spares(ReversalStack& to, ReversalStack& from) {
     if (&to == &from) return;
-    reversal_nodes::copy_contents(to, from, to.spare_count <= from.spare_count ? to : from);
+    reversal_nodes::copy_contents(to, from, [&to, &from]() -> ReversalStack& {
+        return to.spare_count <= from.spare_count ? to : from;
+    });
 }
 
 inline ReversalStack::ReversalStack(const ReversalStack& other)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "calibration/clamped_spline.hpp"
+#include "calibration/interval_search.hpp"
 #include "calibration/sign_of.hpp"
 #include "hysteresis/loop_branch.hpp"
 
@@ -15,6 +16,9 @@ double backbone_stress(const CurveTables& tables, double strain) {
     const double sign = static_cast<double>(sign_of(strain));
     // knots[n - 2] is strain_table[n - 2] × 0.01, already formed.
     if (x >= tables.knots[n - 2]) return sign * tables.stress_table[n - 2];
+    if (tables.knot_counter.usable && x >= tables.knots[0]) {
+        return eval_interval(tables.backbone[count_interval(tables.knot_counter, x)], x) * sign;
+    }
     return eval_spline(tables.spline_coeffs.data(), tables.knots.data(),
                        tables.stress_table.data(), n, x) * sign;
 }
@@ -27,26 +31,27 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
     const double increment = current.strain - previous.strain;
     std::int32_t direction = previous.reversal_direction;
     std::int32_t changed = 0;
-
-    copy_memory(current_memory, previous_memory);
-    current.max_abs_strain = previous.max_abs_strain;
     if (direction == 0) direction = -sign_of(current.strain);
+    const std::int32_t step_sign = sign_of(increment);
+    const bool reverses = increment != 0.0 && step_sign == direction;
+    const bool resets = reverses && std::fabs(previous.strain) >= previous.max_abs_strain;
+
+    // A reset forgets the accepted branches, so they need not be copied first.
+    if (!resets) copy_memory(current_memory, previous_memory);
+    current.max_abs_strain = previous.max_abs_strain;
 
     if (increment == 0.0) {
         current.stress = previous.stress;
     } else {
-        const std::int32_t step_sign = sign_of(increment);
-        // The same quotient serves as the reversal point's stress and as the
-        // branch's start stress.
-        const double previous_stress = previous.stress / gmax;
-        if (step_sign == direction) {
+        if (reverses) {
+            const double reversal_stress = previous.stress / gmax;
             direction = -direction;
             changed = 1;
-            if (std::fabs(previous.strain) >= current.max_abs_strain) {
+            if (resets) {
                 current.max_abs_strain = std::fabs(previous.strain);
-                reset_memory(current_memory, previous.strain, previous_stress);
+                reset_memory_from(current_memory, previous_memory, previous.strain, reversal_stress);
             } else {
-                push_reversal(current_memory, previous.strain, previous_stress);
+                push_reversal(current_memory, previous.strain, reversal_stress);
             }
         }
         if (close_loops(current_memory, static_cast<double>(step_sign), current.strain)) changed = 1;
@@ -55,8 +60,9 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
             current.max_abs_strain = std::fabs(current.strain);
             current.stress = backbone_stress(tables, current.strain) * gmax;
         } else {
+            // The start stress is the same quotient as a reversal point's stress.
             current.stress = loop_branch_stress(tables, current_memory, current.strain,
-                                                increment > 0.0, previous_stress) * gmax;
+                                                increment > 0.0, previous.stress / gmax) * gmax;
         }
     }
 

@@ -90,6 +90,23 @@ TEST(CurvesCommand, FileLayoutsAndBuiltInGiveTheSameTable) {
     EXPECT_EQ(values.out, builtin.out);
 }
 
+TEST(CurvesCommand, SpreadsheetExportsOfTheExampleGiveTheBuiltInTable) {
+    const std::vector<std::string> quick = {"--csv", "--between", "0", "--steps", "40"};
+    std::vector<std::string> args = {"curves"};
+    args.insert(args.end(), quick.begin(), quick.end());
+    const CommandResult builtin = run_dampmatch(args);
+    ASSERT_EQ(builtin.status, 0);
+    for (const char* file : {"spreadsheet_empty_rows.csv", "spreadsheet_empty_rows_semicolon.csv", "crlf_bom.csv",
+                             "bom_without_header.csv", "decimal_comma_semicolon.csv", "quoted_fields.csv",
+                             "spaced_header.txt", "columns_named_out_of_order.csv"}) {
+        std::vector<std::string> file_args = args;
+        file_args.push_back(fixture(file));
+        const CommandResult result = run_dampmatch(file_args);
+        EXPECT_EQ(result.status, 0) << file << ": " << result.err;
+        EXPECT_EQ(result.out, builtin.out) << file;
+    }
+}
+
 TEST(CurvesCommand, TargetsBetweenTableStrainsAreInterpolatedInLogStrain) {
     const CommandResult result = run_dampmatch({"curves", "--csv", "--between", "1"});
     ASSERT_EQ(result.status, 0) << result.err;

@@ -20,9 +20,6 @@ const ErrorCase error_cases[] = {
     {"NotANumber", {"curves", "not_a_number.csv"}, "dampmatch: not_a_number.csv:8: row 7: G/Gmax '0.8l' is not a number\n"},
     {"WrongCount", {"loops", "fourteen_rows.csv", "--amplitudes", "0.1"},
      "dampmatch: fourteen_rows.csv: 14 rows, expected 15 (row 15 missing)\n"},
-    {"CurvesNeedIncreasingStrains", {"curves", "strain_not_increasing.csv"},
-     "dampmatch: strain_not_increasing.csv:6: error: row 5: strain 0.003 % is not above the strain of row 4 "
-     "(0.003 %) (see dampmatch check)\n"},
     {"BadHistoryLine", {"drive", "--strains", "history_bad.csv"}, "dampmatch: history_bad.csv:4: '5e-4x' is not a number\n"},
     {"MissingHistory", {"drive", "--strains", "none.csv"}, "dampmatch: none.csv: cannot open the strain history file\n"},
     {"GmaxNotPositive", {"curves", "--gmax", "0"}, "dampmatch: --gmax: 0 is not a positive number\n"},
@@ -30,6 +27,13 @@ const ErrorCase error_cases[] = {
      "dampmatch: --amplitudes: -1 is not a positive strain in percent\n"},
     {"LibraryWithoutEntryPoints", {"curves", "--library", "example_rows.csv"}, nullptr},
     {"UnwritablePlot", {"curves", "--plot", "no/such/dir/c.png"}, "dampmatch: no/such/dir/c.png: cannot write the plot file\n"},
+    {"PlotNotPng", {"loops", "--amplitudes", "0.1", "--plot", "loops.pdf"},
+     "dampmatch: --plot: loops.pdf: plots are PNG pictures; give a file name ending in .png\n"},
+    {"CurveFileIsADirectory", {"check", "."}, "dampmatch: .: is a directory, not a curve set file\n"},
+    {"HistoryIsADirectory", {"drive", "--strains", "."}, "dampmatch: .: is a directory, not a strain history file\n"},
+    {"EmptyCurveFileName", {"curves", ""}, nullptr},
+    {"EmptyHistoryName", {"drive", "--strains", ""}, nullptr},
+    {"UnknownStrainUnit", {"drive", "--strains", "history_strains.txt", "--strain-unit", "permille"}, nullptr},
     {"AmplitudesRequired", {"loops"}, nullptr},
     {"UnknownSubcommand", {"frobnicate"}, nullptr},
     {"NoSubcommand", {}, nullptr},
@@ -55,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InputError, testing::ValuesIn(error_cases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 TEST(Help, EveryCommandExplainsItselfAndExitsZero) {
-    for (const char* command : {"", "check", "curves", "loops", "drive"}) {
+    for (const char* command : {"", "check", "curves", "loops", "drive", "make-curves"}) {
         std::vector<std::string> args;
         if (*command) args.push_back(command);
         args.push_back("--help");

@@ -36,4 +36,16 @@ TEST(LibraryChoice, LibraryOptionOverridesTheDefault) {
     EXPECT_EQ(chosen.out, run_dampmatch({"drive", "--strains", fixture("history_strains.txt")}).out);
 }
 
+TEST(LibraryChoice, BareFileNameInTheCurrentDirectoryLoadsThatFile) {
+    // The loader alone would look for a name without a slash on the library
+    // path and never in the current directory.
+    const fs::path dir = make_temp_directory();
+    const std::string name = fs::path(DAMPMATCH_LIBRARY_PATH).filename().string();
+    fs::copy_file(DAMPMATCH_LIBRARY_PATH, dir / name);
+    const CommandResult result =
+        run_dampmatch({"drive", "--library", name, "--strains", fixture("history_strains.txt")}, dir.string());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, run_dampmatch({"drive", "--strains", fixture("history_strains.txt")}).out);
+}
+
 }  // namespace

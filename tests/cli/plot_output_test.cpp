@@ -88,20 +88,46 @@ TEST_P(PlotFile, IsADecodablePngOfTheExpectedSizeWithADrawing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, PlotFile,
-    testing::Values(PlotCase{"Curves", {"curves"}, 1200, 520},
-                    PlotCase{"Loops", {"loops", "--amplitudes", "0.01,0.1,1"}, 900, 700}),
+    testing::Values(PlotCase{"Curves", {"curves"}, 1200, 560},
+                    PlotCase{"Loops", {"loops", "--amplitudes", "0.01,0.1,1"}, 1000, 700}),
     [](const testing::TestParamInfo<PlotCase>& info) { return std::string(info.param.name); });
 
 TEST(PlotFileName, IsWrittenAsGivenEvenWhenGnuplotWouldReadItAsACommand) {
     // To gnuplot a leading '|' opens a pipe to a shell command, quotes end a
     // string and a newline ends a command.
-    for (const std::string name : {"|touch injected", "it's \"quoted\".png", "two\nlines.png"}) {
+    for (const std::string name : {"|touch injected.png", "it's \"quoted\".png", "two\nlines.png"}) {
         const std::string dir = make_temp_directory();
         const CommandResult result = run_dampmatch({"curves", "--plot", name}, dir);
         ASSERT_EQ(result.status, 0) << name << ": " << result.err;
         struct stat info {};
         EXPECT_NE(::stat((dir + "/injected").c_str(), &info), 0) << name;
         EXPECT_GT(inspect_png(dir + "/" + name).distinct_colours, 4u) << name;
+    }
+}
+
+TEST(PlotFileName, CurveSetNamesTitleThePictureWithoutReachingGnuplotAsCommands) {
+    // The curve set's name goes into the script as the title: backquotes run
+    // a shell there, quotes end the string, '@' expands a macro.
+    const std::string dir = make_temp_directory();
+    const std::string name = "sand `touch injected` '@x\".csv";
+    std::ofstream(dir + "/" + name) << read_file(fixture("example_rows.csv"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"curves", name, "--plot", "c.png"},
+          std::vector<std::string>{"loops", name, "--amplitudes", "0.1", "--plot", "l.png"}}) {
+        const CommandResult result = run_dampmatch(args, dir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        struct stat info {};
+        EXPECT_NE(::stat((dir + "/injected").c_str(), &info), 0) << args[0];
+    }
+    EXPECT_GT(inspect_png(dir + "/c.png").distinct_colours, 4u);
+    EXPECT_GT(inspect_png(dir + "/l.png").distinct_colours, 4u);
+}
+
+TEST(PlotFileName, IsCheckedBeforeAnyComputation) {
+    for (const char* plot : {"no/such/dir/c.png", "c.pdf"}) {
+        const CommandResult result = run_dampmatch({"curves", "--plot", plot});
+        EXPECT_EQ(result.status, 2) << plot;
+        EXPECT_EQ(result.out, "") << plot << ": the table was computed before the plot path was refused";
     }
 }
 

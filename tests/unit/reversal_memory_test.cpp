@@ -124,6 +124,33 @@ TEST(ReversalMemory, DeepCopyIsIndependentAndSwapExchangesContents) {
     EXPECT_EQ(entries_of(y), (Entries{1, 2}));
 }
 
+TEST(ReversalMemory, ResetFromAnotherMemoryEqualsCopyThenResetWhateverTheTargetHeld) {
+    // Memories deeper than the entries a stack keeps by value, balanced as
+    // along every path, and unbalanced as no update leaves them.
+    ReversalMemory deep;
+    reset_memory(deep, 1, 2);
+    for (int k = 0; k < 12; ++k) push_reversal(deep, 0.9 - 0.05 * k, 1.8 - 0.1 * k);
+    ReversalMemory unbalanced;
+    copy_memory(unbalanced, deep);
+    stack_pop(unbalanced.origin_stresses);
+    stack_push(unbalanced.target_strains, 0.25);
+
+    for (const ReversalMemory* from : {&deep, &unbalanced}) {
+        ReversalMemory expected;
+        copy_memory(expected, *from);
+        reset_memory(expected, 3, 4);
+        for (const ReversalMemory* held : {&deep, &unbalanced}) {
+            ReversalMemory to;
+            copy_memory(to, *held);
+            reset_memory_from(to, *from, 3, 4);
+            EXPECT_EQ(snapshot(to), snapshot(expected));
+        }
+        ReversalMemory fresh;
+        reset_memory_from(fresh, *from, 3, 4);
+        EXPECT_EQ(snapshot(fresh), snapshot(expected));
+    }
+}
+
 namespace {
 
 // The memory as growable arrays, read straight from what each operation means.

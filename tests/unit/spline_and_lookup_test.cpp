@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "calibration/clamped_spline.hpp"
+#include "calibration/interval_search.hpp"
 #include "calibration/linear_lookup.hpp"
 #include "calibration/sign_of.hpp"
 #include "calibration/tridiagonal_solve.hpp"
@@ -124,4 +126,38 @@ TEST(LinearLookup, TableOfCases) {
         EXPECT_NEAR(interp_linear(c.points, c.values, c.at), c.expected, 1e-12) << "at " << c.at;
     }
     EXPECT_TRUE(std::isnan(interp_linear(p, v, kNaN)));
+}
+
+TEST(IntervalSearch, CountingFindsTheScannedIntervalAndRefusesTablesItCannotCount) {
+    // Repeated points, a negative first point, 17 points as the longest
+    // calibrated table has.
+    const std::vector<double> p = {-1, 0, 0.5, 0.5, 0.5, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const IntervalCounter counter = make_interval_counter(p.data(), p.size());
+    ASSERT_TRUE(counter.usable);
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+        for (const double x : {p[i], std::nextafter(p[i + 1], -kInf), 0.5 * (p[i] + p[i + 1])}) {
+            if (!(x < p.back())) continue;
+            EXPECT_EQ(count_interval(counter, x), find_interval(p.data(), p.size(), x).index) << x;
+        }
+    }
+    EXPECT_FALSE(make_interval_counter(std::vector<double>{0, 2, 1, 3}.data(), 4).usable) << "decreasing";
+    EXPECT_FALSE(make_interval_counter(std::vector<double>{0, kNaN, 3}.data(), 3).usable) << "NaN";
+    EXPECT_FALSE(make_interval_counter(std::vector<double>(19, 0.0).data(), 19).usable) << "too long";
+}
+
+TEST(ClampedSpline, IntervalsFormedOnceEvaluateToTheSameBits) {
+    const std::vector<double> x = {0, 1e-6, 3e-6, 1e-5, 3e-5, 1e-4, 3e-4, 1e-3, 3e-3, 0.01};
+    std::vector<double> y;
+    for (double v : x) y.push_back(v / (1.0 + v / 1e-3));
+    const std::vector<double> c = build_clamped_spline(x, y, 1.0, 0.0);
+    const std::vector<SplineInterval> pieces = spline_intervals(c, x, y);
+    ASSERT_EQ(pieces.size(), x.size() - 1);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        for (int k = 0; k < 16; ++k) {
+            const double at = x[i] + (x[i + 1] - x[i]) * k / 16.0;
+            const double fresh = eval_spline(c, x, y, at);
+            const double formed = eval_interval(pieces[i], at);
+            EXPECT_EQ(std::memcmp(&fresh, &formed, sizeof fresh), 0) << at;
+        }
+    }
 }

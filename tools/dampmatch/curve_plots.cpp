@@ -1,66 +1,73 @@
 #include "curve_plots.hpp"
 
+#include <cmath>
 #include <cstdio>
 
+#include "plots/plot_script.hpp"
+#include "reading/table_reading.hpp"
+
 namespace dampmatch_cli {
+
+using dampmatch_site::add_row;
+using dampmatch_site::begin_block;
+using dampmatch_site::end_block;
+using dampmatch_site::png_preamble;
+
 namespace {
 
-// Every script starts alike: a PNG on standard output, never a named file.
-std::string png_preamble(int width, int height) {
-    return "set terminal pngcairo size " + std::to_string(width) + "," + std::to_string(height) +
-           " enhanced font 'DejaVu Sans,11' background rgb 'white'\n"
-           "set output\n"
-           "set grid lc rgb '#d8d8d8'\n"
-           "set key box opaque\n";
-}
-
-std::string number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-void begin_block(std::string& script, const char* name) { script += std::string("$") + name + " << EOD\n"; }
-void end_block(std::string& script) { script += "EOD\n"; }
-
-void add_row(std::string& script, std::initializer_list<double> values) {
-    bool first = true;
-    for (double value : values) {
-        if (!first) script += ' ';
-        script += number(value);
-        first = false;
+// A file name as a gnuplot string: quotes, backquotes, macros and escapes
+// could make it a command, so they become '_'; bytes that are not text are
+// escaped by printable().
+std::string plot_title(const std::string& text) {
+    std::string safe = dampmatch_site::printable(text);
+    for (char& c : safe) {
+        if (c == '\'' || c == '"' || c == '`' || c == '@' || c == '\\' || c == '$') c = '_';
     }
-    script += '\n';
+    return "'" + safe + "'";
 }
 
 }  // namespace
 
-std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared) {
-    std::string script = png_preamble(1200, 520);
+std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared,
+                               const std::string& source) {
+    std::string script = png_preamble(1200, 560);
+    double largest_ratio = 1;
+    double largest_damping = 1;
     begin_block(script, "table");
-    for (const dampmatch_site::CurveRow& row : rows) add_row(script, {row.strain_percent, row.ratio, row.damping_percent});
+    for (const dampmatch_site::CurveRow& row : rows) {
+        add_row(script, {row.strain_percent, row.ratio, row.damping_percent});
+        largest_ratio = std::fmax(largest_ratio, row.ratio);
+        largest_damping = std::fmax(largest_damping, row.damping_percent);
+    }
     end_block(script);
     begin_block(script, "compared");
     for (const CurveComparison& point : compared) {
         add_row(script, {point.strain_percent, point.target_ratio, point.model_ratio, point.target_damping_percent,
                          point.model_damping_percent});
+        if (std::isfinite(point.model_ratio)) largest_ratio = std::fmax(largest_ratio, point.model_ratio);
+        if (std::isfinite(point.model_damping_percent)) {
+            largest_damping = std::fmax(largest_damping, point.model_damping_percent);
+        }
     }
     end_block(script);
+    script += "set multiplot layout 1,2 title " + plot_title(source) + " noenhanced\n";
+    // Keys below the panels, never over a curve; ranges with headroom.
     script +=
-        "set multiplot layout 1,2\n"
+        "set key bmargin center horizontal maxrows 2 noopaque\n"
+        "set bmargin 7\n"
         "set logscale x\n"
         "set format x '10^{%L}'\n"
         "set xlabel 'shear strain (%)'\n"
-        "set key bottom left\n"
-        "set ylabel 'G/G_{max}'\n"
-        "set yrange [0:1.05]\n"
+        "set ylabel 'G/G_{max}'\n";
+    script += "set yrange [0:" + dampmatch_site::plot_number(largest_ratio * 1.1) + "]\n";
+    script +=
         "set title 'Modulus reduction'\n"
         "plot $compared using 1:3 with linespoints pt 6 ps 0.6 lw 2 lc rgb '#0060c0' title 'model (measured loops)', \\\n"
         "     $compared using 1:2 with lines dt 2 lw 1.5 lc rgb '#222222' title 'target (log-strain interpolation)', \\\n"
         "     $table using 1:2 with points pt 7 ps 1.2 lc rgb '#222222' title 'target (table)'\n"
-        "set key top left\n"
-        "set ylabel 'damping ratio (%)'\n"
-        "set yrange [0:*]\n"
+        "set ylabel 'damping ratio (%)'\n";
+    script += "set yrange [0:" + dampmatch_site::plot_number(largest_damping * 1.15) + "]\n";
+    script +=
         "set title 'Damping'\n"
         "plot $compared using 1:5 with linespoints pt 6 ps 0.6 lw 2 lc rgb '#c03000' title 'model (measured loops)', \\\n"
         "     $compared using 1:4 with lines dt 2 lw 1.5 lc rgb '#222222' title 'target (log-strain interpolation)', \\\n"
@@ -71,29 +78,50 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
 }
 
 std::string loops_plot_script(const std::vector<LoopMeasurement>& loops, const std::vector<PathPoint>& backbone,
-                              double gmax) {
-    std::string script = png_preamble(900, 700);
+                              double gmax, const std::string& source) {
+    // Both axes in one unit, so that a slope read off the plot is G/Gmax:
+    // stress / Gmax in percent like the strain, or stress in gmax's unit.
+    const bool normalized = gmax == 1;
+    const double stress_scale = normalized ? 100 : 1;
+    std::string script = png_preamble(1000, 700);
     begin_block(script, "backbone");
-    for (const PathPoint& point : backbone) add_row(script, {point.strain * 100, point.stress});
+    for (const PathPoint& point : backbone) add_row(script, {point.strain * 100, point.stress * stress_scale});
     end_block(script);
     begin_block(script, "loops");
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (i > 0) script += "\n\n";
-        for (const PathPoint& point : loops[i].loop) add_row(script, {point.strain * 100, point.stress});
+        for (const PathPoint& point : loops[i].loop) add_row(script, {point.strain * 100, point.stress * stress_scale});
+    }
+    end_block(script);
+    // The tips of each loop as marks, so that a loop too small to see as a
+    // line still shows where it is.
+    begin_block(script, "tips");
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (i > 0) script += "\n\n";
+        add_row(script, {loops[i].amplitude * 100, loops[i].tip_stress * stress_scale});
+        add_row(script, {-loops[i].amplitude * 100, -loops[i].tip_stress * stress_scale});
     }
     end_block(script);
     script += "set xlabel 'shear strain (%)'\n";
-    script += gmax == 1 ? "set ylabel 'shear stress / G_{max}'\n" : "set ylabel 'shear stress'\n";
-    script += "set key top left\n";
+    script += normalized ? "set ylabel 'shear stress / G_{max} (%)'\n"
+                         : "set ylabel 'shear stress (unit of G_{max}, e.g. kPa)'\n";
+    script += "set key outside right top vertical noopaque\n";
+    script += "set offsets graph 0.05, graph 0.05, graph 0.08, graph 0.08\n";
     script += "set xzeroaxis lt -1\nset yzeroaxis lt -1\n";
-    script += "set title 'Hysteresis loops and backbone'\n";
-    script += "plot $backbone using 1:2 with lines dt 2 lw 2 lc rgb '#444444' title 'backbone'";
-    static const char* const colours[] = {"#0060c0", "#c03000", "#008040", "#8000a0", "#c08000", "#00a0a0"};
+    script += "set title " + plot_title("Hysteresis loops and backbone: " + source) + " noenhanced\n";
+    script += "plot $backbone using 1:2 with lines dt 2 lw 1.5 lc rgb '#444444' title 'backbone'";
+    static const char* const colours[] = {"#0060c0", "#c03000", "#008040", "#8000a0", "#c08000", "#00a0a0",
+                                          "#e0208a", "#5a3a1a", "#1a1a8a", "#7a9a00", "#ff6a00", "#808080"};
+    constexpr std::size_t distinct = sizeof colours / sizeof colours[0];
     for (std::size_t i = 0; i < loops.size(); ++i) {
         char title[64];
         std::snprintf(title, sizeof title, "%.4g %%", loops[i].amplitude * 100);
-        script += ", \\\n     $loops index " + std::to_string(i) + " using 1:2 with lines lw 2 lc rgb '" + colours[i % 6] +
-                  "' title '" + title + "'";
+        const std::string colour = colours[i % distinct];
+        const std::string dash = std::to_string(i % 4 + 1);
+        script += ", \\\n     $loops index " + std::to_string(i) + " using 1:2 with lines lw 2.5 dt " + dash +
+                  " lc rgb '" + colour + "' title '" + title + "'";
+        script += ", \\\n     $tips index " + std::to_string(i) + " using 1:2 with points pt 7 ps 1.2 lc rgb '" +
+                  colour + "' notitle";
     }
     script += "\nunset output\n";
     return script;

@@ -3,6 +3,7 @@
 // through the library's entry points as a host program would use them.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -11,6 +12,7 @@
 
 #include "curve_comparison.hpp"
 #include "curve_plots.hpp"
+#include "curve_set_gate.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "dampmatch/model_host.hpp"
@@ -19,7 +21,10 @@
 #include "library_location.hpp"
 #include "model_options.hpp"
 #include "loop_measurement.hpp"
+#include "make_curves_command.hpp"
+#include "path_output.hpp"
 #include "strain_history_reading.hpp"
+#include "site_command.hpp"
 #include "subcommand.hpp"
 
 namespace dampmatch_cli {
@@ -30,9 +35,52 @@ const char* const input_help =
     "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
     "way. Without FILE the built-in example curve set is used.";
 
-int run_check(const std::string& file) {
-    const dampmatch_site::CurveSetInput input = load_curve_set(file);
-    const std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
+// Amplitudes the table does not reach: the backbone is flat past the last
+// strain, and below the first the table says nothing.
+std::string amplitude_note(const std::vector<dampmatch_site::CurveRow>& rows, double amplitude_percent) {
+    if (amplitude_percent > rows.back().strain_percent) {
+        return "beyond the table's last strain (" + exact(rows.back().strain_percent) + " %): the backbone is flat";
+    }
+    if (amplitude_percent < rows.front().strain_percent) {
+        return "below the table's first strain (" + exact(rows.front().strain_percent) + " %)";
+    }
+    return "";
+}
+
+// NaN never goes out without a line saying where it came from.
+void report_nan_results(const dampmatch_site::CurveSetInput& input, const std::vector<CurveComparison>& compared) {
+    for (const CurveComparison& c : compared) {
+        if (std::isnan(c.model_ratio) || std::isnan(c.model_damping_percent)) {
+            std::fprintf(stderr, "dampmatch: error: %s: the model's loop at %s %% strain gives NaN\n",
+                         input.source.c_str(), exact(c.strain_percent).c_str());
+        }
+    }
+}
+
+void report_nan_loops(const dampmatch_site::CurveSetInput& input, const std::vector<double>& amplitudes,
+                      const std::vector<LoopMeasurement>& loops) {
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        if (std::isnan(loops[i].secant_ratio) || std::isnan(loops[i].damping_ratio)) {
+            std::fprintf(stderr, "dampmatch: error: %s: the model's loop at amplitude %s %% gives NaN%s\n",
+                         input.source.c_str(), exact(amplitudes[i]).c_str(),
+                         amplitudes[i] < 1e-9 ? " (an amplitude too small to measure a loop at)" : "");
+        }
+    }
+}
+
+struct CheckOptions {
+    std::string file;
+    ModelOptions model;
+};
+
+int run_check(const CheckOptions& options) {
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
+    const bool table_errors = std::any_of(messages.begin(), messages.end(), [](const dampmatch_site::CheckMessage& m) {
+        return m.severity == dampmatch_site::Severity::error;
+    });
+    // The model's own backbone is worth checking only on a table it can take.
+    if (!table_errors) messages = full_check(open_library(options.model), input);
     int errors = 0;
     for (const dampmatch_site::CheckMessage& message : messages) {
         std::printf("%s\n", dampmatch_site::format_message(input.source, message).c_str());
@@ -44,29 +92,22 @@ int run_check(const std::string& file) {
     return errors > 0 ? exit_check_errors : 0;
 }
 
-// curves compares at table strains, so it needs a table it can step through.
-void require_no_check_errors(const dampmatch_site::CurveSetInput& input) {
-    dampmatch_site::require_readable(input);
-    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_curve_set(input)) {
-        if (message.severity == dampmatch_site::Severity::error) {
-            throw dampmatch_site::InputError(dampmatch_site::format_message(input.source, message) + " (see dampmatch check)");
-        }
-    }
-}
-
 struct CurvesOptions {
     std::string file;
     ModelOptions model;
     std::string plot;
     bool csv = false;
+    bool force = false;
     int between = 3;
     CycleSteps steps;
 };
 
 int run_curves(const CurvesOptions& options) {
+    if (!options.plot.empty()) dampmatch_site::require_png_target(options.plot);
     const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
-    require_no_check_errors(input);
+    dampmatch_site::require_readable(input);
     const dampmatch::ModelLibrary library = open_library(options.model);
+    pass_gate(library, input, options.force);
     const std::vector<CurveComparison> compared =
         compare_curves(library, options.model.gmax, input, options.between, options.steps);
     if (options.csv) {
@@ -85,7 +126,10 @@ int run_curves(const CurvesOptions& options) {
                         c.model_ratio, c.target_damping_percent, c.model_damping_percent);
         }
     }
-    if (!options.plot.empty()) dampmatch_site::render_png(curves_plot_script(input.rows, compared), options.plot);
+    report_nan_results(input, compared);
+    if (!options.plot.empty()) {
+        dampmatch_site::render_png(curves_plot_script(input.rows, compared, input.source), options.plot);
+    }
     return 0;
 }
 
@@ -95,10 +139,12 @@ struct LoopsOptions {
     std::vector<double> amplitudes;
     std::string plot;
     bool csv = false;
+    bool force = false;
     CycleSteps steps;
 };
 
 int run_loops(const LoopsOptions& options) {
+    if (!options.plot.empty()) dampmatch_site::require_png_target(options.plot);
     const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
     dampmatch_site::require_readable(input);
     double largest = 0;
@@ -109,6 +155,7 @@ int run_loops(const LoopsOptions& options) {
         largest = std::fmax(largest, amplitude);
     }
     const dampmatch::ModelLibrary library = open_library(options.model);
+    pass_gate(library, input, options.force);
     const std::vector<double> values = dampmatch_site::input_values(input);
     std::vector<LoopMeasurement> loops;
     for (double amplitude : options.amplitudes) {
@@ -128,14 +175,22 @@ int run_loops(const LoopsOptions& options) {
                             exact(point.strain * 100).c_str(), exact(point.stress).c_str());
             }
         }
+        for (double amplitude : options.amplitudes) {
+            const std::string note = amplitude_note(input.rows, amplitude);
+            if (!note.empty()) std::fprintf(stderr, "dampmatch: note: amplitude %s %%: %s\n", exact(amplitude).c_str(), note.c_str());
+        }
     } else {
-        std::printf("%12s %14s %13s %11s\n", "amplitude %", "tip stress", "secant G/Gmax", "damping %");
+        std::printf("%12s %14s %13s %11s  %s\n", "amplitude %", "tip stress", "secant G/Gmax", "damping %", "note");
         for (std::size_t i = 0; i < loops.size(); ++i) {
-            std::printf("%12.4g %14.6g %13.4f %11.3f\n", options.amplitudes[i], loops[i].tip_stress,
-                        loops[i].secant_ratio, loops[i].damping_ratio * 100);
+            std::printf("%12.4g %14.6g %13.4f %11.3f  %s\n", options.amplitudes[i], loops[i].tip_stress,
+                        loops[i].secant_ratio, loops[i].damping_ratio * 100,
+                        amplitude_note(input.rows, options.amplitudes[i]).c_str());
         }
     }
-    if (!options.plot.empty()) dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax), options.plot);
+    report_nan_loops(input, options.amplitudes, loops);
+    if (!options.plot.empty()) {
+        dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax, input.source), options.plot);
+    }
     return 0;
 }
 
@@ -143,16 +198,54 @@ struct DriveOptions {
     std::string file;
     ModelOptions model;
     std::string strains;
+    std::string strain_unit = "ratio";
+    bool force = false;
 };
+
+// Largest strain of a history read as ratios above which it looks like percent.
+constexpr double history_looks_like_percent_above = 0.1;
 
 int run_drive(const DriveOptions& options) {
     const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
     dampmatch_site::require_readable(input);
-    const std::vector<double> strains = read_strain_history(options.strains);
+    const StrainHistory history = read_strain_history(options.strains);
     const dampmatch::ModelLibrary library = open_library(options.model);
-    const std::vector<PathPoint> path = drive_strains(library, options.model.gmax, dampmatch_site::input_values(input), strains);
-    std::printf("strain,stress\n");
-    for (const PathPoint& point : path) std::printf("%s,%s\n", exact(point.strain).c_str(), exact(point.stress).c_str());
+    pass_gate(library, input, options.force);
+    const bool percent = options.strain_unit == "percent";
+    if (!percent) {
+        double largest = 0;
+        for (double strain : history.strains) largest = std::fmax(largest, std::fabs(strain));
+        if (largest > history_looks_like_percent_above) {
+            std::fprintf(stderr,
+                         "%s\n",
+                         dampmatch_site::located_message(options.strains, history.largest_line,
+                                                         "warning: strain " + shortest(largest) +
+                                                             " is above 0.1 as a ratio: strains look like percent "
+                                                             "(--strain-unit percent reads them so)")
+                             .c_str());
+        }
+        if (history.header_unit == "%") {
+            std::fprintf(stderr, "%s\n",
+                         dampmatch_site::located_message(options.strains, 0,
+                                                         "warning: the header gives the strain in %, read here as "
+                                                         "ratios (--strain-unit percent reads it as the header says)")
+                             .c_str());
+        }
+    }
+    std::vector<double> strains = history.strains;
+    if (percent) {
+        for (double& strain : strains) strain *= 0.01;
+    }
+    const std::vector<PathPoint> path =
+        drive_strains(library, options.model.gmax, dampmatch_site::input_values(input), strains);
+    write_path_csv(stdout, percent ? "strain_percent,stress\n" : "strain_ratio,stress\n", history.strains, path);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!std::isnan(path[i].stress)) continue;
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: error: %s: the model's stress is NaN from strain %zu of %s on\n",
+                     input.source.c_str(), i + 1, options.strains.c_str());
+        return exit_check_errors;
+    }
     return 0;
 }
 
@@ -170,16 +263,21 @@ int run(int argc, char** argv) {
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
-    std::string check_file;
+    CheckOptions check_options;
     CLI::App* check = app.add_subcommand(
         "check", "Report, row by row, values the model cannot use (errors) or will follow in a way you may not "
                  "expect (warnings)");
-    add_curve_file(*check, check_file);
+    add_curve_file(*check, check_options.file);
+    add_model_options(*check, check_options.model);
     check->footer(std::string(input_help) +
                   "\nErrors: unreadable or missing values, strains not positive or not increasing, G/Gmax "
                   "outside (0, 1], negative damping. Warnings: G/Gmax increasing, damping decreasing, damping at "
                   "or above 4(1 + m^2)/(5 pi) with m the G/Gmax of the row, where unload/reload branches stop "
-                  "being monotonic and the stress overshoots the loop tip. Exit status 1 on errors, 0 otherwise.\n");
+                  "being monotonic and the stress overshoots the loop tip; strain x G/Gmax falling from one row to "
+                  "the next; the model's backbone (run through the library) rising above G/Gmax 1 or above the "
+                  "next row's stress; units that look wrong (the largest strain below 0.1 %: plain ratios? damping "
+                  "never above 1 % while G/Gmax falls below 0.5: fractions?). Exit status 1 on errors, 0 "
+                  "otherwise.\n");
 
     CurvesOptions curves_options;
     CLI::App* curves = app.add_subcommand(
@@ -187,7 +285,9 @@ int run(int argc, char** argv) {
     add_curve_file(*curves, curves_options.file);
     add_model_options(*curves, curves_options.model);
     curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png")
-        ->type_name("FILE.png");
+        ->type_name("FILE.png")
+        ->check(non_empty_file_name());
+    add_force_option(*curves, curves_options.force);
     curves->add_flag("--csv", curves_options.csv, "Print CSV with values in full precision");
     curves->add_option("--between", curves_options.between, "Log-spaced strains between two table strains")
         ->capture_default_str()
@@ -209,12 +309,16 @@ int run(int argc, char** argv) {
         ->required()
         ->delimiter(',');
     loops->add_option("--plot", loops_options.plot, "Also draw the loops and the backbone into FILE.png")
-        ->type_name("FILE.png");
+        ->type_name("FILE.png")
+        ->check(non_empty_file_name());
+    add_force_option(*loops, loops_options.force);
     loops->add_flag("--csv", loops_options.csv, "Print the points (strain in percent) as CSV");
     add_step_option(*loops, loops_options.steps);
     loops->footer("Each loop is the last of two symmetric cycles of a fresh layer loaded to +A; the backbone is "
                   "the first loading of fresh layers to -max(A) and +max(A). Without --csv: tip stress, secant "
-                  "G/Gmax and equivalent damping of each loop.\n");
+                  "G/Gmax and equivalent damping of each loop, and a note for amplitudes outside the table's "
+                  "strains. With --gmax the plot shows stress in the unit of gmax (e.g. kPa), without it "
+                  "stress/Gmax in percent, as the strain.\n");
 
     DriveOptions drive_options;
     CLI::App* drive = app.add_subcommand(
@@ -222,13 +326,23 @@ int run(int argc, char** argv) {
     add_curve_file(*drive, drive_options.file);
     add_model_options(*drive, drive_options.model);
     drive->add_option("--strains", drive_options.strains,
-                      "History file: one decimal strain a line, or time,strain CSV (one header line allowed)")
+                      "History file: one strain a line, or time,strain CSV (one header line allowed; a header "
+                      "naming 'strain' and 'time' may give them in either order)")
         ->type_name("HISTORY")
-        ->required();
-    drive->footer("Prints strain,stress CSV, values in full precision.\n");
+        ->required()
+        ->check(non_empty_file_name());
+    drive->add_option("--strain-unit", drive_options.strain_unit,
+                      "Unit of the history's strains: ratio (the library's unit, 0.001 = 0.1 %) or percent")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"ratio", "percent"}));
+    add_force_option(*drive, drive_options.force);
+    drive->footer("Prints strain,stress CSV, values in full precision; the header names the strain unit "
+                  "(strain_ratio or strain_percent). Curve sets take strain in percent, the history takes ratios "
+                  "unless --strain-unit percent: a history whose largest strain is above 0.1 as a ratio is "
+                  "warned about.\n");
 
     // Subcommands that live in files of their own.
-    const std::vector<Subcommand> more_subcommands = {};
+    const std::vector<Subcommand> more_subcommands = {add_make_curves_command(app), add_site_command(app)};
 
     try {
         app.parse(argc, argv);
@@ -250,7 +364,7 @@ int run(int argc, char** argv) {
         for (const Subcommand& subcommand : more_subcommands) {
             if (subcommand.command->parsed()) return subcommand.run();
         }
-        if (check->parsed()) return run_check(check_file);
+        if (check->parsed()) return run_check(check_options);
         if (curves->parsed()) return run_curves(curves_options);
         if (loops->parsed()) return run_loops(loops_options);
         return run_drive(drive_options);
@@ -258,6 +372,10 @@ int run(int argc, char** argv) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_input_error;
+    } catch (const CheckErrorsFound& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_check_errors;
     }
 }
 

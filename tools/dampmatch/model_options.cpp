@@ -1,5 +1,7 @@
 #include "model_options.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <exception>
 
@@ -8,15 +10,30 @@
 
 namespace dampmatch_cli {
 
+CLI::Validator non_empty_file_name() {
+    return CLI::Validator(
+        [](std::string& name) { return name.empty() ? std::string("an empty file name") : std::string(); }, "",
+        "NON_EMPTY");
+}
+
 void add_curve_file(CLI::App& command, std::string& file) {
-    command.add_option("FILE", file, "Curve set file (default: the built-in example)")->type_name("FILE");
+    command.add_option("FILE", file, "Curve set file (default: the built-in example)")
+        ->type_name("FILE")
+        ->check(non_empty_file_name());
+}
+
+void add_force_option(CLI::App& command, bool& force) {
+    command.add_flag("--force", force,
+                     "Run the model even on a curve set with check errors (they are still printed)");
 }
 
 void add_model_options(CLI::App& command, ModelOptions& options) {
     command.add_option("--library", options.library,
-                       "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in "
-                       "the build tree it came from)")
-        ->type_name("PATH");
+                       "Model library to load; a bare file name that exists in the current directory loads that "
+                       "file (default: libdampmatch.so beside this program, in ../lib, or in the build tree it "
+                       "came from)")
+        ->type_name("PATH")
+        ->check(non_empty_file_name());
     command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")
         ->type_name("GMAX")
         ->capture_default_str();
@@ -26,7 +43,13 @@ dampmatch_site::CurveSetInput load_curve_set(const std::string& file) {
     return file.empty() ? dampmatch_site::builtin_curve_set() : dampmatch_site::read_curve_set_file(file);
 }
 
-std::string library_path(const std::string& option) { return option.empty() ? default_library_path() : option; }
+std::string library_path(const std::string& option) {
+    if (option.empty()) return default_library_path();
+    // The loader looks for a name without a slash on the library path, never
+    // in the current directory, where a user who names a file means it.
+    if (option.find('/') == std::string::npos && ::access(option.c_str(), F_OK) == 0) return "./" + option;
+    return option;
+}
 
 dampmatch::ModelLibrary open_library(const ModelOptions& options) {
     if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {

@@ -19,7 +19,12 @@ struct ModelOptions {
     double gmax = 1;
 };
 
+// Rejects "" at parse time: an empty name given is a mistake, never the
+// built-in example.
+CLI::Validator non_empty_file_name();
+
 void add_curve_file(CLI::App& command, std::string& file);
+void add_force_option(CLI::App& command, bool& force);
 void add_model_options(CLI::App& command, ModelOptions& options);
 
 // The built-in example when file is empty.
@@ -28,7 +33,8 @@ dampmatch_site::CurveSetInput load_curve_set(const std::string& file);
 // Throws InputError naming the library, or --gmax.
 dampmatch::ModelLibrary open_library(const ModelOptions& options);
 
-// The path open_library loads: --library, or the default.
+// The path open_library loads: --library (a bare name of a file in the
+// current directory as that file), or the default.
 std::string library_path(const std::string& option);
 
 std::string exact(double value);

@@ -1,46 +1,45 @@
 #include "strain_history_reading.hpp"
 
-#include <fstream>
-#include <optional>
+#include <cmath>
 
 #include "reading/input_error.hpp"
-#include "reading/text_fields.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_cli {
 
-std::vector<double> read_strain_history(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "cannot open the strain history file"));
-    std::vector<double> strains;
-    std::string text;
-    bool header_possible = true;
-    for (int line = 1; std::getline(file, text); ++line) {
-        if (dampmatch_site::is_blank_or_comment(text)) continue;
-        const std::vector<std::string> fields = dampmatch_site::split_fields(text);
-        const bool first = header_possible;
-        header_possible = false;
-        if (fields.size() > 2) {
-            throw dampmatch_site::InputError(dampmatch_site::located_message(path, line, "'" + text + "' has " + std::to_string(fields.size()) +
-                                                             " fields, expected a strain or time,strain"));
-        }
-        const std::string* bad = nullptr;
-        int numbers = 0;
-        for (const std::string& field : fields) {
-            if (dampmatch_site::parse_number(field)) {
-                ++numbers;
-            } else if (!bad) {
-                bad = &field;
-            }
-        }
-        if (!bad) {
-            strains.push_back(*dampmatch_site::parse_number(fields.back()));
-            continue;
-        }
-        if (first && numbers == 0) continue;  // a header line
-        throw dampmatch_site::InputError(dampmatch_site::located_message(path, line, "'" + *bad + "' is not a number"));
+StrainHistory read_strain_history(const std::string& path) {
+    using dampmatch_site::located_message;
+    const dampmatch_site::Table table = dampmatch_site::read_table_file(path, {}, "strain history file");
+    if (!table.problems.empty()) {
+        throw dampmatch_site::InputError(located_message(path, table.problems.front().line, table.problems.front().what));
     }
-    if (strains.empty()) throw dampmatch_site::InputError(dampmatch_site::located_message(path, 0, "no strains in the strain history"));
-    return strains;
+    if (!table.field_problems.empty()) {
+        const dampmatch_site::FieldProblem& field = table.field_problems.front();
+        throw dampmatch_site::InputError(located_message(path, field.line, "'" + field.text + "' " + field.why));
+    }
+    if (table.records.empty()) throw dampmatch_site::InputError(located_message(path, 0, "no strains in the strain history"));
+    int column = dampmatch_site::column_named(table, "strain");
+    if (column < 0 && table.width <= 2) column = table.width - 1;
+    if (column < 0) {
+        throw dampmatch_site::InputError(located_message(
+            path, table.records.front().line,
+            std::to_string(table.width) + " fields, expected a strain or time,strain (or a header naming the strain column)"));
+    }
+    StrainHistory history;
+    if (column < static_cast<int>(table.header.size())) {
+        history.header_unit = dampmatch_site::unit_in_name(table.header[column]);
+    }
+    history.strains.reserve(table.records.size());
+    double largest = -1;
+    for (const dampmatch_site::TableRecord& record : table.records) {
+        const double strain = record.values[column];
+        history.strains.push_back(strain);
+        if (std::fabs(strain) > largest) {
+            largest = std::fabs(strain);
+            history.largest_line = record.line;
+        }
+    }
+    return history;
 }
 
 }  // namespace dampmatch_cli

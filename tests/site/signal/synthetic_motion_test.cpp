@@ -90,12 +90,16 @@ TEST(SyntheticMotion, FourierAmplitudeFollowsTheTarget) {
 TEST(SyntheticMotion, HasTheStepAndLengthOfItsDuration) {
     const Motion motion = synthetic_motion({6.5, 20.0, 1});
     EXPECT_DOUBLE_EQ(motion.dt_s, 0.005);
-    // Twice 1/fc + 0.05 R = 6 s of window, as much quiet time again.
-    EXPECT_GE(motion.accel_g.size() * motion.dt_s, 24.0);
-    EXPECT_LT(motion.accel_g.size() * motion.dt_s, 26.0);
-    // The shaking has died away before the record ends.
+    // A quiet lead of 1/fc = 5.0 s, twice (1/fc + 0.05 R) = 12 s of window,
+    // as much quiet time again.
+    EXPECT_GE(motion.accel_g.size() * motion.dt_s, 28.0);
+    EXPECT_LT(motion.accel_g.size() * motion.dt_s, 30.0);
+    // The record starts at rest, and the shaking has died away before it ends.
+    const double peak = peak_abs(motion.accel_g);
+    std::vector<double> first_second(motion.accel_g.begin(), motion.accel_g.begin() + 200);
+    EXPECT_LT(peak_abs(first_second), 1e-3 * peak);
     std::vector<double> last_quarter(motion.accel_g.end() - motion.accel_g.size() / 4, motion.accel_g.end());
-    EXPECT_LT(peak_abs(last_quarter), 0.1 * peak_abs(motion.accel_g));
+    EXPECT_LT(peak_abs(last_quarter), 0.1 * peak);
 }
 
 TEST(SyntheticMotion, PeakIsNearTheRandomVibrationEstimate) {

@@ -1,0 +1,361 @@
+#include "nonlinear/nonlinear_analysis.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "nonlinear/model_layers.hpp"
+#include "nonlinear/shear_column.hpp"
+#include "nonlinear/tridiagonal.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+// The input at the base: acceleration linear between the motion's samples,
+// velocity its exact integral.
+struct BaseInput {
+    double dt_s = 0;
+    std::vector<double> accel_m_s2;
+    std::vector<double> velocity_m_s;
+};
+
+struct InputAt {
+    double accel_m_s2;
+    double velocity_m_s;
+};
+
+BaseInput make_base_input(const Motion& motion) {
+    BaseInput input;
+    input.dt_s = motion.dt_s;
+    for (double a : motion.accel_g) input.accel_m_s2.push_back(a * gravity_m_s2);
+    input.velocity_m_s.assign(input.accel_m_s2.size(), 0.0);
+    for (std::size_t k = 1; k < input.accel_m_s2.size(); ++k) {
+        input.velocity_m_s[k] = input.velocity_m_s[k - 1] + 0.5 * motion.dt_s * (input.accel_m_s2[k - 1] + input.accel_m_s2[k]);
+    }
+    return input;
+}
+
+InputAt input_at(const BaseInput& input, double t) {
+    const std::size_t last = input.accel_m_s2.size() - 1;
+    const double position = t / input.dt_s;
+    const std::size_t k = position <= 0 ? 0 : std::min(last - 1, static_cast<std::size_t>(position));
+    const double s = t - static_cast<double>(k) * input.dt_s;
+    const double a0 = input.accel_m_s2[k];
+    const double slope = (input.accel_m_s2[k + 1] - a0) / input.dt_s;
+    return {a0 + slope * s, input.velocity_m_s[k] + a0 * s + 0.5 * slope * s * s};
+}
+
+// Everything one run works on, allocated before the first step.
+struct Analysis {
+    const Profile& profile;
+    const ShearColumn& column;
+    const ModelLayers& model;
+    const BaseInput& input;
+    const NonlinearOptions& options;
+    double dt_s;                               // the step at split depth 0
+    std::vector<TridiagonalFactors> factors;   // effective stiffness at each split depth
+    // The accepted state at the start of the step and the step's iterate,
+    // per node (the base node of a within run stays at rest).
+    std::vector<double> u, v, a, u_next, v_next, a_next;
+    std::vector<double> strain, stress;        // per sublayer, of the last trial
+    std::vector<double> residual;              // per unknown node; then the correction
+    std::vector<double> max_strain, max_stress;
+    RunStatistics& statistics;
+    StressStrainPath* loops = nullptr;
+    std::size_t loops_sublayer = 0;
+};
+
+TridiagonalFactors effective_stiffness(const ShearColumn& column, double dt) {
+    const std::size_t n = static_cast<std::size_t>(column.unknowns);
+    const std::size_t count = column.sublayers.size();
+    const double mass_factor = 4 / (dt * dt) + 2 / dt * column.mass_proportional_1_s;
+    const double stiffness_factor = 1 + 2 / dt * column.stiffness_proportional_s;
+    std::vector<double> diagonal(n), off_diagonal(n - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double above = i > 0 ? column.stiffness_kpa_m[i - 1] : 0.0;
+        const double below = i < count ? column.stiffness_kpa_m[i] : 0.0;
+        diagonal[i] = mass_factor * column.node_mass_t_m2[i] + stiffness_factor * (above + below);
+        if (i == count) diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
+        if (i + 1 < n) off_diagonal[i] = -stiffness_factor * column.stiffness_kpa_m[i];
+    }
+    return factor_tridiagonal(diagonal, off_diagonal);
+}
+
+std::string number(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// "at t = 3.215 s (step 0.000625 s, split depth 3): sublayer 12 (7.5-9 m, layer 2 'clay')"
+std::string place(const Analysis& run, double t, int depth, std::size_t j) {
+    const Sublayer& sublayer = run.column.sublayers[j];
+    const ProfileLayer& layer = run.profile.layers[static_cast<std::size_t>(sublayer.layer_index)];
+    std::string text = "at t = " + number("%.6g", t) + " s (step " + number("%.6g", run.dt_s / (1 << depth)) +
+                       " s, split depth " + std::to_string(depth) + "): sublayer " + std::to_string(j + 1) + " (" +
+                       number("%.4g", sublayer.top_m) + "-" + number("%.4g", sublayer.top_m + sublayer.thickness_m) +
+                       " m, layer " + std::to_string(sublayer.layer_index + 1);
+    if (!layer.name.empty()) text += " '" + layer.name + "'";
+    return text + ")";
+}
+
+// Newmark's average acceleration: a and v of the iterate from its u.
+void newmark_rates(Analysis& run, double dt) {
+    for (int i = 0; i < run.column.unknowns; ++i) {
+        run.a_next[i] = 4 / (dt * dt) * (run.u_next[i] - run.u[i]) - 4 / dt * run.v[i] - run.a[i];
+        run.v_next[i] = run.v[i] + 0.5 * dt * (run.a[i] + run.a_next[i]);
+    }
+}
+
+// The iterate starts from the accepted state carried on at constant acceleration.
+void predict(Analysis& run, double dt) {
+    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] = run.u[i] + dt * run.v[i] + 0.5 * dt * dt * run.a[i];
+    newmark_rates(run, dt);
+}
+
+// Every sublayer's strain from the iterate, tried against its accepted state.
+void try_strains(Analysis& run, double t, int depth) {
+    const std::vector<Sublayer>& sublayers = run.column.sublayers;
+    for (std::size_t j = 0; j < sublayers.size(); ++j) {
+        run.strain[j] = (run.u_next[j] - run.u_next[j + 1]) / sublayers[j].thickness_m;
+        run.stress[j] = dampmatch::trial(run.model.library, run.model.layers[j], run.strain[j]).stress;
+        if (!std::isfinite(run.stress[j])) {
+            throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
+                                number("%g", run.stress[j]) + " kPa at strain " +
+                                number("%.6g", run.strain[j] * 100) + " %");
+        }
+    }
+}
+
+struct Unbalance {
+    double largest;  // kPa, of the unbalanced forces above the rounding floor
+    double scale;    // the largest force in play, kPa
+    std::size_t node;
+};
+
+// What rounding alone leaves of an unbalanced force made of these terms:
+// strains are differences of displacements, so their rounding scales with
+// the elastic force of the displacements themselves.
+constexpr double rounding_floor = 1024 * 2.220446049250313e-16;
+
+// Unbalanced force at every unknown node at the end of the step.
+Unbalance unbalanced_forces(Analysis& run, double t_end) {
+    const ShearColumn& column = run.column;
+    const std::size_t count = column.sublayers.size();
+    const InputAt input = input_at(run.input, t_end);
+    const bool outcrop = column.motion_type == MotionType::outcrop;
+    const double base_velocity = outcrop ? run.v_next[count] : 0.0;
+    Unbalance unbalance{0, 0, 0};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(column.unknowns); ++i) {
+        const double m = column.node_mass_t_m2[i];
+        const double stress_below = i < count ? run.stress[i] : 0.0;
+        const double stress_above = i > 0 ? run.stress[i - 1] : 0.0;
+        const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
+        const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
+        double external = outcrop ? 0.0 : -m * input.accel_m_s2;
+        double damping = column.mass_proportional_1_s * m * (run.v_next[i] - base_velocity) +
+                         column.stiffness_proportional_s * (shear_below - shear_above);
+        if (i == count) {
+            // The incident wave, half the outcrop motion, against the radiation dashpot.
+            external = column.base_dashpot_kpa_s_m * input.velocity_m_s;
+            damping += column.base_dashpot_kpa_s_m * run.v_next[i];
+        }
+        const double inertia = m * run.a_next[i];
+        const double internal = stress_below - stress_above;
+        run.residual[i] = external - inertia - damping - internal;
+        const double displacement_force =
+            (i < count ? column.stiffness_kpa_m[i] * (std::fabs(run.u_next[i]) + std::fabs(run.u_next[i + 1])) : 0.0) +
+            (i > 0 ? column.stiffness_kpa_m[i - 1] * (std::fabs(run.u_next[i - 1]) + std::fabs(run.u_next[i])) : 0.0);
+        const double rounding = rounding_floor * (std::fabs(external) + std::fabs(inertia) + std::fabs(damping) +
+                                                  std::fabs(stress_below) + std::fabs(stress_above) + displacement_force);
+        // A force that is not a number never passes for converged.
+        const double size = std::isfinite(run.residual[i]) ? std::max(0.0, std::fabs(run.residual[i]) - rounding)
+                                                           : std::numeric_limits<double>::infinity();
+        if (size > unbalance.largest) unbalance = {size, unbalance.scale, i};
+        unbalance.scale = std::max({unbalance.scale, std::fabs(external), std::fabs(inertia), std::fabs(stress_below)});
+    }
+    return unbalance;
+}
+
+// One Newton correction with the elastic effective stiffness.
+void correct(Analysis& run, double dt, int depth) {
+    solve_tridiagonal(run.factors[static_cast<std::size_t>(depth)], run.residual);
+    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.residual[i];
+    newmark_rates(run, dt);
+}
+
+void accept_step(Analysis& run, int iterations) {
+    run.model.accept_all();
+    std::swap(run.u, run.u_next);
+    std::swap(run.v, run.v_next);
+    std::swap(run.a, run.a_next);
+    for (std::size_t j = 0; j < run.strain.size(); ++j) {
+        run.max_strain[j] = std::max(run.max_strain[j], std::fabs(run.strain[j]));
+        run.max_stress[j] = std::max(run.max_stress[j], std::fabs(run.stress[j]));
+    }
+    if (run.loops) {
+        run.loops->strain_percent.push_back(run.strain[run.loops_sublayer] * 100);
+        run.loops->stress_kpa.push_back(run.stress[run.loops_sublayer]);
+    }
+    ++run.statistics.steps;
+    run.statistics.max_iterations_per_step = std::max(run.statistics.max_iterations_per_step, iterations);
+}
+
+// One step from t to t + dt at split depth `depth`: predictor, equilibrium
+// iterations (each a trial of every sublayer against its accepted state),
+// convergence test, then accept, or discard and take the step in two halves.
+void advance(Analysis& run, double t, int depth) {
+    const double dt = run.dt_s / (1 << depth);
+    predict(run, dt);
+    Unbalance unbalance{};
+    for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
+        try_strains(run, t, depth);
+        ++run.statistics.newton_iterations;
+        unbalance = unbalanced_forces(run, t + dt);
+        if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
+        if (iteration < run.options.max_iterations) correct(run, dt, depth);
+    }
+    run.model.discard_all();
+    if (depth == run.options.max_split_depth) {
+        const std::size_t j = std::min(unbalance.node, run.column.sublayers.size() - 1);
+        throw AnalysisError(place(run, t, depth, j) + ": no equilibrium after " +
+                            std::to_string(run.options.max_iterations) + " iterations, an unbalanced force of " +
+                            number("%.3g", unbalance.largest) + " kPa at its " +
+                            (unbalance.node == j ? "top" : "bottom"));
+    }
+    ++run.statistics.split_steps;
+    advance(run, t, depth + 1);
+    advance(run, t + dt / 2, depth + 1);
+}
+
+std::size_t sublayer_at(const std::vector<Sublayer>& sublayers, double depth_m) {
+    for (std::size_t j = 0; j < sublayers.size(); ++j) {
+        if (depth_m < sublayers[j].top_m + sublayers[j].thickness_m) return j;
+    }
+    return sublayers.size() - 1;
+}
+
+}  // namespace
+
+int substeps_per_motion_step(double motion_dt_s, double max_step_s) {
+    return std::max(1, static_cast<int>(std::ceil(motion_dt_s / max_step_s * (1 - 1e-12))));
+}
+
+SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
+                          const NonlinearOptions& options) {
+    const auto started = std::chrono::steady_clock::now();
+    if (motion.accel_g.size() < 2 || !(motion.dt_s > 0)) {
+        throw std::invalid_argument("a motion needs two samples or more at a positive step");
+    }
+    SiteResults results;
+    results.method = "nonlinear";
+    results.profile_source = profile.source;
+    results.profile_title = profile.title;
+    results.motion_name = motion.name;
+    results.motion_scale = motion.scale;
+    results.motion_type = options.motion_type;
+    results.warnings = profile.warnings;
+
+    const ShearColumn column = make_shear_column(profile, options.motion_type);
+    const BaseInput input = make_base_input(motion);
+    const ModelLayers model(library, profile, column.sublayers);
+    const std::size_t count = column.sublayers.size();
+    const std::size_t nodes = count + 1;
+    const std::size_t samples = motion.accel_g.size();
+    const int substeps = substeps_per_motion_step(
+        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
+
+    RunStatistics& statistics = results.statistics;
+    statistics.sublayers = static_cast<int>(count);
+    statistics.dt_s = motion.dt_s / substeps;
+    Analysis run{profile, column, model, input, options, statistics.dt_s, {},
+                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
+                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
+                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0),
+                 std::vector<double>(static_cast<std::size_t>(column.unknowns), 0.0),
+                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0), statistics};
+    for (int depth = 0; depth <= options.max_split_depth; ++depth) {
+        run.factors.push_back(effective_stiffness(column, run.dt_s / (1 << depth)));
+    }
+    if (options.loops_at_depth_m) {
+        run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
+        const Sublayer& sublayer = column.sublayers[run.loops_sublayer];
+        results.loops = StressStrainPath{sublayer.top_m + 0.5 * sublayer.thickness_m, {0.0}, {0.0}};
+        results.loops->strain_percent.reserve(samples * static_cast<std::size_t>(substeps) + 1);
+        results.loops->stress_kpa.reserve(samples * static_cast<std::size_t>(substeps) + 1);
+        run.loops = &*results.loops;
+    }
+
+    // At rest; a within run starts with the base's acceleration.
+    const bool within = options.motion_type == MotionType::within;
+    if (within) std::fill(run.a.begin(), run.a.begin() + column.unknowns, -input.accel_m_s2[0]);
+
+    SurfaceHistories& surface = results.surface;
+    for (std::vector<double>* history : {&surface.time_s, &surface.input_accel_g, &surface.surface_accel_g,
+                                         &surface.surface_velocity_m_s, &surface.surface_displacement_m}) {
+        history->reserve(samples);
+    }
+    std::vector<double> node_pga_m_s2(nodes, 0.0), node_displacement_m(nodes, 0.0);
+    double ground_velocity = 0, ground_displacement = 0;  // of the rigid base, within runs
+    const auto record_sample = [&](std::size_t k) {
+        const double ground_accel = within ? input.accel_m_s2[k] : 0.0;
+        if (within && k > 0) {
+            const double a_sum = input.accel_m_s2[k - 1] + input.accel_m_s2[k];
+            ground_displacement += motion.dt_s * ground_velocity + motion.dt_s * motion.dt_s / 4 * a_sum;
+            ground_velocity += motion.dt_s / 2 * a_sum;
+        }
+        for (std::size_t i = 0; i < nodes; ++i) {
+            node_pga_m_s2[i] = std::max(node_pga_m_s2[i], std::fabs(run.a[i] + ground_accel));
+            node_displacement_m[i] = std::max(node_displacement_m[i], std::fabs(run.u[i] - run.u[count]));
+        }
+        surface.time_s.push_back(static_cast<double>(k) * motion.dt_s);
+        surface.input_accel_g.push_back(motion.accel_g[k]);
+        surface.surface_accel_g.push_back((run.a[0] + ground_accel) / gravity_m_s2);
+        surface.surface_velocity_m_s.push_back(run.v[0] + ground_velocity);
+        surface.surface_displacement_m.push_back(run.u[0] + ground_displacement);
+    };
+
+    record_sample(0);
+    const std::size_t progress_every = std::max<std::size_t>(1, samples / 200);
+    for (std::size_t k = 0; k + 1 < samples; ++k) {
+        const double t = static_cast<double>(k) * motion.dt_s;
+        for (int s = 0; s < substeps; ++s) advance(run, t + s * run.dt_s, 0);
+        record_sample(k + 1);
+        if (options.progress && (k + 1) % progress_every == 0) options.progress(static_cast<double>(k + 2) / samples);
+    }
+
+    for (std::size_t j = 0; j < count; ++j) {
+        const Sublayer& sublayer = column.sublayers[j];
+        SublayerResult result;
+        result.layer_index = sublayer.layer_index;
+        result.depth_m = sublayer.top_m + 0.5 * sublayer.thickness_m;
+        result.thickness_m = sublayer.thickness_m;
+        result.vs_m_s = sublayer.vs_m_s;
+        result.max_strain_percent = run.max_strain[j] * 100;
+        result.max_stress_kpa = run.max_stress[j];
+        result.pga_g = node_pga_m_s2[j] / gravity_m_s2;
+        result.max_displacement_m = node_displacement_m[j];
+        result.mean_stress_kpa = profile.layers[static_cast<std::size_t>(sublayer.layer_index)].mean_stress_kpa;
+        if (result.max_strain_percent > results.largest_strain_percent) {
+            results.largest_strain_percent = result.max_strain_percent;
+            results.largest_strain_depth_m = result.depth_m;
+        }
+        results.sublayers.push_back(result);
+    }
+    double input_pga = 0, surface_pga = 0;
+    for (double a : surface.input_accel_g) input_pga = std::max(input_pga, std::fabs(a));
+    for (double a : surface.surface_accel_g) surface_pga = std::max(surface_pga, std::fabs(a));
+    results.input_pga_g = input_pga;
+    results.surface_pga_g = surface_pga;
+    statistics.mean_iterations_per_step =
+        statistics.steps > 0 ? static_cast<double>(statistics.newton_iterations) / statistics.steps : 0.0;
+    statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return results;
+}
+
+}  // namespace dampmatch_site

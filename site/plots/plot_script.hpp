@@ -1,0 +1,26 @@
+#pragma once
+// Pieces every gnuplot script of ours shares: a PNG on standard output, data
+// inlined as named blocks, and text from users quoted so that it can only
+// ever be text.
+#include <initializer_list>
+#include <string>
+
+namespace dampmatch_site {
+
+// Terminal, output to standard output, grid and key; never a named file.
+std::string png_preamble(int width, int height);
+
+// Full precision, so that plotted points are the computed ones.
+std::string plot_number(double value);
+
+void begin_block(std::string& script, const char* name);
+void end_block(std::string& script);
+void add_row(std::string& script, std::initializer_list<double> values);
+
+// A single-quoted gnuplot string holding `text`: quotes, backquotes, macro
+// and escape characters become '_' and control characters are dropped, so
+// that a profile title or a file name can neither end the string nor run
+// anything.
+std::string gnuplot_quoted(const std::string& text);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,22 @@
+#pragma once
+// The pictures of a run, drawn by gnuplot from the results record.
+#include <string>
+
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+// Input and surface acceleration against time, one panel each.
+std::string surface_plot_script(const SiteResults& results);
+// Input and surface PSA against period, and their ratio.
+std::string spectra_plot_script(const SiteResults& results);
+// Vs, largest strain and PGA against depth, depth downwards.
+std::string profile_plot_script(const SiteResults& results);
+
+// surface.png, spectra.png and profile.png into `directory` (which exists).
+void write_result_plots(const SiteResults& results, const std::string& directory);
+
+// "Example profile · built-in motion ×2 (outcrop) · nonlinear"
+std::string run_title(const SiteResults& results);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,177 @@
+#include "profile/profile_reading.hpp"
+
+#include <toml++/toml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "profile/curve_forms.hpp"
+#include "profile/toml_fields.hpp"
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+std::string layer_place(int index, const std::string& name) {
+    std::string place = "layer " + std::to_string(index);
+    if (!name.empty()) place += " (" + name + ")";
+    return place;
+}
+
+ProfileLayer read_layer(const TableFields& fields, const Profile& profile, const std::string& directory,
+                        std::vector<std::string>& warnings) {
+    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0"});
+    ProfileLayer layer;
+    layer.thickness_m = fields.positive("thickness");
+    layer.unit_weight_kn_m3 = fields.positive("unit_weight");
+    layer.vs_m_s = fields.positive("vs");
+    if (const std::optional<double> k0 = fields.optional_positive("k0")) layer.k0 = *k0;
+    const toml::node* curves = fields.find("curves");
+    if (!curves) fields.fail_missing("curves");
+    CurveFormContext context{profile, layer, directory, warnings};
+    layer.curves = read_layer_curves(*curves, fields, context);
+    return layer;
+}
+
+Bedrock read_bedrock(const TableFields& fields) {
+    fields.reject_unknown({"vs", "unit_weight", "damping"});
+    Bedrock bedrock;
+    bedrock.vs_m_s = fields.positive("vs");
+    bedrock.unit_weight_kn_m3 = fields.positive("unit_weight");
+    bedrock.damping_percent = fields.optional_non_negative("damping").value_or(0.0);
+    return bedrock;
+}
+
+Discretization read_discretization(const TableFields& fields) {
+    fields.reject_unknown({"max_frequency", "wavelength_fraction"});
+    Discretization discretization;
+    if (const auto frequency = fields.optional_positive("max_frequency")) discretization.max_frequency_hz = *frequency;
+    if (const auto fraction = fields.optional_positive("wavelength_fraction")) {
+        if (*fraction > 1) fields.fail(*fields.find("wavelength_fraction"), "wavelength_fraction", "is above 1");
+        discretization.wavelength_fraction = *fraction;
+    }
+    return discretization;
+}
+
+// [damping] rayleigh = { damping = 0.5, frequencies = [1.0, 10.0] }
+std::optional<RayleighDamping> read_damping(const TableFields& fields) {
+    fields.reject_unknown({"rayleigh"});
+    const toml::node* node = fields.find("rayleigh");
+    if (!node) return std::nullopt;
+    const toml::table* table = node->as_table();
+    if (!table) fields.fail(*node, "rayleigh", "is not a table { damping = ..., frequencies = [f1, f2] }");
+    const TableFields rayleigh{*table, fields.source, "damping: rayleigh"};
+    rayleigh.reject_unknown({"damping", "frequencies"});
+    RayleighDamping damping;
+    damping.damping_percent = rayleigh.positive("damping");
+    const toml::node* frequencies = rayleigh.find("frequencies");
+    if (!frequencies) rayleigh.fail_missing("frequencies");
+    const toml::array* pair = frequencies->as_array();
+    const auto first = pair && pair->size() == 2 ? number_of((*pair)[0]) : std::nullopt;
+    const auto second = pair && pair->size() == 2 ? number_of((*pair)[1]) : std::nullopt;
+    if (!first || !second || !(*first > 0) || !(*second > *first)) {
+        rayleigh.fail(*frequencies, "frequencies", "is not two increasing positive frequencies [f1, f2] in Hz");
+    }
+    damping.first_frequency_hz = *first;
+    damping.second_frequency_hz = *second;
+    return damping;
+}
+
+const toml::table& table_at(const TableFields& fields, const char* key) {
+    const toml::node* node = fields.find(key);
+    if (!node->is_table()) fields.fail(*node, key, "is not a table");
+    return *node->as_table();
+}
+
+Profile read_profile(const toml::table& root, const std::string& source, const std::string& directory) {
+    const TableFields top{root, source, "profile"};
+    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping"});
+    Profile profile;
+    profile.source = source;
+    profile.title = top.optional_text("title").value_or("");
+    profile.water_table_m = top.optional_non_negative("water_table");
+    if (top.find("discretization")) {
+        profile.discretization = read_discretization({table_at(top, "discretization"), source, "discretization"});
+    }
+    if (top.find("damping")) profile.rayleigh = read_damping({table_at(top, "damping"), source, "damping"});
+    if (!top.find("bedrock")) top.fail_missing("[bedrock]");
+    profile.bedrock = read_bedrock({table_at(top, "bedrock"), source, "bedrock"});
+
+    const toml::node* layers = top.find("layer");
+    if (!layers) top.fail_missing("[[layer]]");
+    const toml::array* array = layers->as_array();
+    if (!array || array->empty() || !array->is_array_of_tables()) {
+        top.fail(*layers, "layer", "is not a list of [[layer]] tables");
+    }
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const toml::table& table = *(*array)[i].as_table();
+        const int index = static_cast<int>(i) + 1;
+        const TableFields named{table, source, layer_place(index, "")};
+        const std::string name = named.optional_text("name").value_or("");
+        const TableFields fields{table, source, layer_place(index, name)};
+        ProfileLayer layer = read_layer(fields, profile, directory, profile.warnings);
+        layer.name = name;
+        profile.layers.push_back(std::move(layer));
+    }
+    return profile;
+}
+
+}  // namespace
+
+Profile read_profile_text(const std::string& text, const std::string& source, const std::string& directory) {
+    toml::table root;
+    try {
+        root = toml::parse(text, source);
+    } catch (const toml::parse_error& error) {
+        throw InputError(located_message(source, static_cast<int>(error.source().begin.line),
+                                         std::string(error.description())));
+    }
+    return read_profile(root, source, directory);
+}
+
+Profile read_profile_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    if (!file || !(text << file.rdbuf())) throw InputError(located_message(path, 0, "cannot read the profile file"));
+    return read_profile_text(text.str(), path, std::filesystem::path(path).parent_path().string());
+}
+
+std::string builtin_profile_text() {
+    return R"(title = "Example: sand and clay over gravel and rock"
+
+[[layer]]
+name = "sand"
+thickness = 8.0
+unit_weight = 18.5
+vs = 180.0
+curves = "example"
+
+[[layer]]
+name = "clay"
+thickness = 12.0
+unit_weight = 17.5
+vs = 240.0
+curves = "example"
+
+[[layer]]
+name = "dense gravel"
+thickness = 10.0
+unit_weight = 20.5
+vs = 450.0
+curves = { model = "linear", damping = 1.0 }
+
+[bedrock]
+vs = 900.0
+unit_weight = 22.0
+damping = 1.0
+
+[discretization]
+max_frequency = 25.0
+wavelength_fraction = 0.25
+)";
+}
+
+Profile builtin_profile() { return read_profile_text(builtin_profile_text(), "built-in example", ""); }
+
+}  // namespace dampmatch_site

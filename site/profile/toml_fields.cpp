@@ -1,0 +1,85 @@
+#include "profile/toml_fields.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+
+std::optional<double> number_of(const toml::node& node) {
+    if (const auto* integer = node.as_integer()) return static_cast<double>(integer->get());
+    if (const auto* floating = node.as_floating_point()) return floating->get();
+    return std::nullopt;
+}
+
+std::string value_text(const toml::node& node) {
+    if (const std::optional<double> number = number_of(node)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", *number);
+        return text;
+    }
+    if (const auto* text = node.as_string()) return "'" + text->get() + "'";
+    if (const auto* flag = node.as_boolean()) return flag->get() ? "true" : "false";
+    if (node.is_table()) return "(a table)";
+    if (node.is_array()) return "(an array)";
+    return "(a date or time)";
+}
+
+void TableFields::fail(const toml::node& node, const std::string& key, const std::string& what) const {
+    throw InputError(located_message(source, static_cast<int>(node.source().begin.line),
+                                     place + ": " + key + " " + value_text(node) + " " + what));
+}
+
+void TableFields::fail_missing(const std::string& key) const {
+    throw InputError(located_message(source, static_cast<int>(table.source().begin.line),
+                                     place + ": " + key + " is missing"));
+}
+
+const toml::node* TableFields::find(const char* key) const { return table.get(key); }
+
+std::optional<double> TableFields::optional_positive(const char* key) const {
+    const toml::node* node = find(key);
+    if (!node) return std::nullopt;
+    const std::optional<double> number = number_of(*node);
+    if (!number) fail(*node, key, "is not a number");
+    if (!(*number > 0) || !std::isfinite(*number)) fail(*node, key, "is not a positive number");
+    return number;
+}
+
+std::optional<double> TableFields::optional_non_negative(const char* key) const {
+    const toml::node* node = find(key);
+    if (!node) return std::nullopt;
+    const std::optional<double> number = number_of(*node);
+    if (!number) fail(*node, key, "is not a number");
+    if (!(*number >= 0) || !std::isfinite(*number)) fail(*node, key, "is negative");
+    return number;
+}
+
+double TableFields::positive(const char* key) const {
+    const std::optional<double> number = optional_positive(key);
+    if (!number) fail_missing(key);
+    return *number;
+}
+
+std::optional<std::string> TableFields::optional_text(const char* key) const {
+    const toml::node* node = find(key);
+    if (!node) return std::nullopt;
+    const auto* text = node->as_string();
+    if (!text) fail(*node, key, "is not a text");
+    return text->get();
+}
+
+void TableFields::reject_unknown(std::initializer_list<const char*> known) const {
+    for (const auto& [key, node] : table) {
+        bool listed = false;
+        for (const char* name : known) listed = listed || key.str() == name;
+        if (!listed) {
+            throw InputError(located_message(source, static_cast<int>(node.source().begin.line),
+                                             place + ": unknown key '" + std::string(key.str()) + "'"));
+        }
+    }
+}
+
+}  // namespace dampmatch_site

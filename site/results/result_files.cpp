@@ -1,0 +1,170 @@
+#include "results/result_files.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+// The shortest text that reads back as the same double.
+void append_exact(std::string& text, double value) {
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    text.append(digits, written.ptr);
+}
+
+std::string exact(double value) {
+    std::string text;
+    append_exact(text, value);
+    return text;
+}
+
+void add_line(std::string& text, std::initializer_list<double> values) {
+    bool first = true;
+    for (double value : values) {
+        if (!first) text += ',';
+        append_exact(text, value);
+        first = false;
+    }
+    text += '\n';
+}
+
+// A column that only some methods fill: present when any sublayer has it.
+struct OptionalColumn {
+    const char* name;
+    std::optional<double> SublayerResult::*field;
+};
+
+const OptionalColumn optional_columns[] = {
+    {"effective_strain_percent", &SublayerResult::effective_strain_percent},
+    {"g_gmax", &SublayerResult::g_gmax},
+    {"damping_percent", &SublayerResult::damping_percent},
+    {"mean_stress_kpa", &SublayerResult::mean_stress_kpa},
+};
+
+}  // namespace
+
+const char* motion_type_name(MotionType type) { return type == MotionType::outcrop ? "outcrop" : "within"; }
+
+std::string surface_csv(const SiteResults& results) {
+    const SurfaceHistories& s = results.surface;
+    std::string text = "time_s,input_accel_g,surface_accel_g,surface_velocity_m_s,surface_displacement_m\n";
+    for (std::size_t k = 0; k < s.time_s.size(); ++k) {
+        add_line(text, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
+                        s.surface_displacement_m[k]});
+    }
+    return text;
+}
+
+std::string spectra_csv(const SiteResults& results) {
+    const ResponseSpectra& s = results.spectra;
+    std::string text = "period_s,input_psa_g,surface_psa_g,ratio\n";
+    for (std::size_t i = 0; i < s.period_s.size(); ++i) {
+        add_line(text, {s.period_s[i], s.input_psa_g[i], s.surface_psa_g[i], s.ratio[i]});
+    }
+    return text;
+}
+
+std::string profile_csv(const SiteResults& results) {
+    std::vector<const OptionalColumn*> present;
+    for (const OptionalColumn& column : optional_columns) {
+        for (const SublayerResult& sublayer : results.sublayers) {
+            if ((sublayer.*column.field).has_value()) {
+                present.push_back(&column);
+                break;
+            }
+        }
+    }
+    std::string text = "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m";
+    for (const OptionalColumn* column : present) text += std::string(",") + column->name;
+    text += '\n';
+    for (const SublayerResult& s : results.sublayers) {
+        text += std::to_string(s.layer_index + 1) + ",";
+        add_line(text, {s.depth_m, s.thickness_m, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, s.pga_g,
+                        s.max_displacement_m});
+        for (const OptionalColumn* column : present) {
+            text.pop_back();
+            const std::optional<double>& value = s.*column->field;
+            text += "," + (value ? exact(*value) : std::string()) + "\n";
+        }
+    }
+    return text;
+}
+
+std::string summary_json(const SiteResults& results) {
+    const RunStatistics& statistics = results.statistics;
+    nlohmann::ordered_json summary;
+    summary["method"] = results.method;
+    summary["inputs"] = {
+        {"profile", results.profile_source},
+        {"profile_title", results.profile_title},
+        {"motion", results.motion_name},
+        {"motion_scale", results.motion_scale},
+        {"motion_type", motion_type_name(results.motion_type)},
+        {"library", results.library_path},
+        {"sublayers", statistics.sublayers},
+        {"steps", statistics.steps},
+        {"dt_s", statistics.dt_s},
+    };
+    summary["input_pga_g"] = results.input_pga_g;
+    summary["surface_pga_g"] = results.surface_pga_g;
+    summary["pga_amplification"] = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
+    summary["largest_strain_percent"] = results.largest_strain_percent;
+    summary["largest_strain_depth_m"] = results.largest_strain_depth_m;
+    if (results.method == "nonlinear") {
+        summary["newton_iterations"] = {
+            {"total", statistics.newton_iterations},
+            {"mean_per_step", statistics.mean_iterations_per_step},
+            {"max_per_step", statistics.max_iterations_per_step},
+        };
+        summary["split_steps"] = statistics.split_steps;
+    }
+    summary["run_time_s"] = statistics.run_time_s;
+    nlohmann::ordered_json layers = nlohmann::ordered_json::array();
+    for (const LayerResult& layer : results.layers) {
+        layers.push_back({{"name", layer.name},
+                          {"top_m", layer.top_m},
+                          {"bottom_m", layer.bottom_m},
+                          {"max_strain_percent", layer.max_strain_percent},
+                          {"max_stress_kpa", layer.max_stress_kpa},
+                          {"pga_g", layer.pga_g}});
+    }
+    summary["layers"] = layers;
+    summary["warnings"] = results.warnings;
+    return summary.dump(2) + "\n";
+}
+
+std::string result_path(const std::string& directory, const std::string& name) {
+    return (std::filesystem::path(directory) / name).string();
+}
+
+void write_text_file(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw InputError(located_message(path, 0, "cannot write the results file"));
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file.flush()) throw InputError(located_message(path, 0, "cannot write the results file"));
+}
+
+void create_results_directory(const std::string& directory) {
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (error || !std::filesystem::is_directory(directory)) {
+        throw InputError(located_message(directory, 0, "cannot create the results directory (--out)"));
+    }
+}
+
+void write_result_files(const SiteResults& results, const std::string& directory) {
+    create_results_directory(directory);
+    write_text_file(result_path(directory, "surface.csv"), surface_csv(results));
+    write_text_file(result_path(directory, "spectra.csv"), spectra_csv(results));
+    write_text_file(result_path(directory, "profile.csv"), profile_csv(results));
+    write_text_file(result_path(directory, "summary.json"), summary_json(results));
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,110 @@
+// Files as engineers really have them, exported from spreadsheets and lab
+// reports: every command ends with the expected exit status and names the
+// cause, and none crashes or takes a unit mistake in silence.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_runner.hpp"
+
+namespace {
+
+struct FileCase {
+    const char* name;
+    std::vector<std::string> args;  // run in the fixture directory
+    int status;
+    const char* fragment;  // text that standard output or standard error must hold
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+const FileCase file_cases[] = {
+    // Lines of separators only, as spreadsheets save empty rows, once crashed every reader.
+    {"EmptyRowsCheck", {"check", "spreadsheet_empty_rows.csv"}, 0, "spreadsheet_empty_rows.csv: 0 errors, 0 warnings"},
+    {"EmptyRowsCurves", {"curves", "spreadsheet_empty_rows.csv", "--between", "0", "--steps", "40"}, 0, "model G/Gmax"},
+    {"EmptyRowsLoops", {"loops", "spreadsheet_empty_rows.csv", "--amplitudes", "0.1"}, 0, "secant G/Gmax"},
+    {"EmptyRowsDrive", {"drive", "spreadsheet_empty_rows.csv", "--strains", "history_empty_rows.csv"}, 0,
+     "0.002,"},
+    {"SemicolonEmptyRowsCheck", {"check", "spreadsheet_empty_rows_semicolon.csv"}, 0,
+     "spreadsheet_empty_rows_semicolon.csv: 0 errors, 0 warnings"},
+
+    // Read as they are meant.
+    {"CrlfAndByteOrderMark", {"check", "crlf_bom.csv"}, 0, "crlf_bom.csv: 0 errors, 0 warnings"},
+    {"ByteOrderMarkWithoutHeader", {"check", "bom_without_header.csv"}, 0, "bom_without_header.csv: 0 errors, 0 warnings"},
+    {"DecimalCommasWithSemicolons", {"check", "decimal_comma_semicolon.csv"}, 0,
+     "decimal_comma_semicolon.csv: 0 errors, 0 warnings"},
+    {"QuotedFields", {"check", "quoted_fields.csv"}, 0, "quoted_fields.csv: 0 errors, 0 warnings"},
+    {"HeaderWithUnitsAndANumber", {"check", "spaced_header.txt"}, 0, "spaced_header.txt: 0 errors, 0 warnings"},
+    {"ColumnsNamedOutOfOrder", {"check", "columns_named_out_of_order.csv"}, 0,
+     "columns_named_out_of_order.csv: 0 errors, 0 warnings"},
+    {"HistoryWithByteOrderMark", {"drive", "--strains", "history_bom.txt"}, 0, "strain_ratio,stress\n0,0\n5e-04,"},
+    {"HistoryStrainBeforeTime", {"drive", "--strains", "history_strain_time.csv"}, 0, "strain_ratio,stress\n0,0\n5e-04,"},
+
+    // Refused, naming the line and the likely cause.
+    {"DecimalCommasWithCommas", {"check", "decimal_comma_comma.csv"}, 1, "decimal_comma_comma.csv:2: error: '0,0001,1,0,6': decimal commas?"},
+    {"DecimalCommasWithCommasLoops", {"loops", "decimal_comma_comma.csv", "--amplitudes", "0.1"}, 2, "decimal commas?"},
+    {"ExtraColumn", {"check", "extra_column.csv"}, 1, "extra_column.csv:10: error: 4 fields, the file's rows have 3 (extra column?)"},
+    {"ExtraColumnDrive", {"drive", "extra_column.csv", "--strains", "history_strains.txt"}, 2,
+     "dampmatch: extra_column.csv:10: 4 fields, the file's rows have 3 (extra column?)"},
+    {"TitleLine", {"curves", "title_line.csv"}, 2, "title_line.csv:2: 'strain %,G/Gmax,damping %' is a second line of names after line 1 (title line? only one header line is allowed)"},
+    {"Utf16", {"check", "utf16.csv"}, 2, "dampmatch: utf16.csv: is UTF-16 text (little-endian)"},
+    {"Utf16History", {"drive", "--strains", "utf16.csv"}, 2, "UTF-16"},
+    {"HistoryNotAvailable", {"drive", "--strains", "history_not_available.txt"}, 2,
+     "dampmatch: history_not_available.txt:5: '#N/A' is a spreadsheet error value, not a number"},
+    {"LabTableOfTwentyRows", {"curves", "lab_twenty_rows.csv"}, 2,
+     "lab_twenty_rows.csv:17: row 16: 20 rows, a curve set has 15 (a lab table? dampmatch make-curves --from FILE"},
+    {"LabTableResampled", {"make-curves", "--from", "lab_twenty_rows.csv"}, 0, "strain %,G/Gmax,damping %\n1e-04,0.9988,0.63\n"},
+
+    // Unit mistakes: never in silence.
+    {"DecimalStrains", {"check", "decimal_strains.csv"}, 0,
+     "decimal_strains.csv:16: warning: row 15: the largest strain is 0.03 %: strains look like plain ratios; the table takes percent"},
+    {"DecimalStrainsLoops", {"loops", "decimal_strains.csv", "--amplitudes", "0.01"}, 0, "strains look like plain ratios"},
+    {"FractionalDamping", {"check", "fractional_damping.csv"}, 0,
+     "fractional_damping.csv:16: warning: row 15: the largest damping is 0.206 % while G/Gmax falls to 0.065: damping looks like a fraction; the table takes percent"},
+    {"FractionalDampingCurves", {"curves", "fractional_damping.csv", "--between", "0", "--steps", "40"}, 0,
+     "damping looks like a fraction"},
+    {"RatioInPercent", {"check", "ratio_in_percent.csv"}, 1,
+     "ratio_in_percent.csv:2: error: row 1: G/Gmax 100 is outside (0, 1] (given in percent?)"},
+    {"RatioInPercentLoops", {"loops", "ratio_in_percent.csv", "--amplitudes", "0.1"}, 1,
+     "dampmatch: ratio_in_percent.csv: 15 check errors; --force runs the model on it anyway"},
+    {"RatioInPercentDrive", {"drive", "ratio_in_percent.csv", "--strains", "history_strains.txt"}, 1, "(given in percent?)"},
+    {"HistoryInPercent", {"drive", "--strains", "history_percent.csv"}, 0,
+     "history_percent.csv:13: warning: strain 0.2 is above 0.1 as a ratio: strains look like percent"},
+
+    // What the model makes of the table.
+    {"SofteningTable", {"check", "softening_table.csv"}, 0,
+     "softening_table.csv:11: warning: row 10: strain x G/Gmax = 0.05 % falls below row 9's 0.06 %"},
+    {"StepTable", {"check", "step_table.csv"}, 0,
+     "step_table.csv:7: warning: row 6: between rows 5 and 6 (0.01 % to 0.02 %) the model's backbone rises to G/Gmax 1.044"},
+    {"StepTableAboveNextRow", {"check", "step_table.csv"}, 0,
+     "the model's backbone stress rises to 0.02131 % of Gmax at 0.02539 % strain, 1.478 % above row 7's stress"},
+
+    // Sets check rejects are refused by every command that runs the model, unless forced.
+    {"NotIncreasingCurves", {"curves", "strain_not_increasing.csv"}, 1,
+     "strain_not_increasing.csv:6: error: row 5: strain 0.003 % is not above the strain of row 4 (0.003 %)"},
+    {"NotIncreasingLoops", {"loops", "strain_not_increasing.csv", "--amplitudes", "0.1"}, 1, "1 check error; --force"},
+    {"FirstStrainZeroDrive", {"drive", "strain_not_positive.csv", "--strains", "history_strains.txt"}, 1,
+     "row 1: strain 0 % is not positive"},
+    {"AmplitudeBeyondTheTable", {"loops", "--amplitudes", "0.1,5"}, 0,
+     "beyond the table's last strain (3 %): the backbone is flat"},
+    {"AmplitudeBelowTheTable", {"loops", "--amplitudes", "1e-13"}, 0, "below the table's first strain (0.0001 %)"},
+    {"ForcedLoops", {"loops", "ratio_above_one.csv", "--amplitudes", "0.1", "--force"}, 0,
+     "dampmatch: ratio_above_one.csv: 1 check error, running anyway (--force)"},
+};
+
+class RealWorldFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(RealWorldFile, EndsWithTheExpectedStatusAndNamesTheCause) {
+    const FileCase& c = GetParam();
+    const CommandResult result = run_dampmatch(c.args, FIXTURE_DIR);
+    ASSERT_GE(result.status, 0) << "the command died of a signal\n" << result.err;
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    const std::string said = result.out + result.err;
+    EXPECT_NE(said.find(c.fragment), std::string::npos) << "output was:\n" << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldFile, testing::ValuesIn(file_cases),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Profiles read into records, and every field a profile can get wrong stopped
+// with one line naming the file, the line, the layer, the key and the value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "curve_sets/curve_set_reading.hpp"
+#include "dampmatch/model_host.hpp"
+#include "profile/profile_reading.hpp"
+#include "profile/sublayers.hpp"
+#include "reading/input_error.hpp"
+
+namespace {
+
+using dampmatch_site::Profile;
+
+// One clay layer over rock; the cases below change one line of it.
+const std::string base_profile = R"(title = "one layer"
+[[layer]]
+name = "clay"
+thickness = 10.0
+unit_weight = 18.0
+vs = 200.0
+curves = "example"
+[bedrock]
+vs = 760.0
+unit_weight = 22.0
+damping = 1.0
+)";
+
+std::string replaced(const std::string& line, const std::string& by) {
+    std::string text = base_profile;
+    const std::size_t at = text.find(line);
+    if (at == std::string::npos) throw std::logic_error("no line " + line);
+    text.replace(at, line.size(), by);
+    return text;
+}
+
+std::string error_of(const std::string& text, const std::string& directory = FIXTURE_DIR) {
+    try {
+        dampmatch_site::read_profile_text(text, "p.toml", directory);
+    } catch (const dampmatch_site::InputError& error) {
+        return error.what();
+    }
+    return "(read without error)";
+}
+
+TEST(ProfileReading, BaseProfileReadsIntoItsRecord) {
+    const Profile profile = dampmatch_site::read_profile_text(base_profile, "p.toml", "");
+    ASSERT_EQ(profile.layers.size(), 1u);
+    EXPECT_EQ(profile.title, "one layer");
+    EXPECT_EQ(profile.layers[0].name, "clay");
+    EXPECT_EQ(profile.layers[0].thickness_m, 10.0);
+    EXPECT_EQ(profile.layers[0].unit_weight_kn_m3, 18.0);
+    EXPECT_EQ(profile.layers[0].vs_m_s, 200.0);
+    EXPECT_EQ(profile.layers[0].curves.values, dampmatch::example_curve_set());
+    EXPECT_EQ(profile.bedrock.vs_m_s, 760.0);
+    EXPECT_EQ(profile.bedrock.damping_percent, 1.0);
+    EXPECT_FALSE(profile.rayleigh);
+    // gmax = unit weight / g * vs^2 in kPa
+    EXPECT_DOUBLE_EQ(dampmatch_site::gmax_kpa(profile.layers[0]), 18.0 / 9.81 * 200.0 * 200.0);
+}
+
+TEST(ProfileReading, EveryCurveFormAndSectionOfAFile) {
+    const Profile profile = dampmatch_site::read_profile_file(FIXTURE_DIR "/two_layers.toml");
+    ASSERT_EQ(profile.layers.size(), 2u);
+    // A curve file relative to the profile, read as `dampmatch check` reads it.
+    const std::vector<double> from_file =
+        dampmatch_site::input_values(dampmatch_site::read_curve_set_file(FIXTURE_DIR "/clay.csv"));
+    EXPECT_EQ(profile.layers[0].curves.values, from_file);
+    EXPECT_EQ(profile.layers[1].curves.values, dampmatch::example_curve_set());
+    EXPECT_EQ(profile.layers[1].name, "");
+    EXPECT_EQ(profile.layers[1].k0, 0.6);
+    EXPECT_EQ(profile.water_table_m, 2.0);
+    EXPECT_EQ(profile.discretization.max_frequency_hz, 20.0);
+    EXPECT_EQ(profile.discretization.wavelength_fraction, 0.2);
+    ASSERT_TRUE(profile.rayleigh);
+    EXPECT_EQ(profile.rayleigh->damping_percent, 0.5);
+    EXPECT_EQ(profile.rayleigh->second_frequency_hz, 10.0);
+    EXPECT_TRUE(profile.warnings.empty());
+}
+
+TEST(ProfileReading, LinearCurvesHoldGmaxAndTheDampingFromATenThousandthToTenPercent) {
+    const Profile profile =
+        dampmatch_site::read_profile_text(replaced("curves = \"example\"", "curves = { model = \"linear\", damping = 2.5 }"),
+                                          "p.toml", "");
+    const std::vector<double>& values = profile.layers[0].curves.values;
+    EXPECT_EQ(values.front(), 1e-4);
+    EXPECT_EQ(values[14], 10.0);
+    for (int r = 0; r < 15; ++r) {
+        if (r > 0) EXPECT_NEAR(values[r] / values[r - 1], std::pow(10.0, 5.0 / 14), 1e-12);
+        EXPECT_EQ(values[15 + r], 1.0);
+        EXPECT_EQ(values[30 + r], 2.5);
+    }
+}
+
+TEST(ProfileReading, CurveSetWarningsAreKeptAndTheProfileStillReads) {
+    const Profile profile = dampmatch_site::read_profile_file(FIXTURE_DIR "/overshooting_curves.toml");
+    ASSERT_FALSE(profile.warnings.empty());
+    EXPECT_NE(profile.warnings[0].find("layer 1 (peat): curves: "), std::string::npos) << profile.warnings[0];
+    EXPECT_NE(profile.warnings[0].find("warning: "), std::string::npos) << profile.warnings[0];
+}
+
+TEST(ProfileReading, BuiltInProfileIsAboutThirtyMetresOfThreeLayersOverRock) {
+    const Profile profile = dampmatch_site::builtin_profile();
+    ASSERT_EQ(profile.layers.size(), 3u);
+    double depth = 0;
+    for (const auto& layer : profile.layers) depth += layer.thickness_m;
+    EXPECT_NEAR(depth, 30.0, 1e-12);
+    EXPECT_GT(profile.bedrock.vs_m_s, profile.layers.back().vs_m_s);
+    EXPECT_EQ(profile.layers[0].curves.values, dampmatch::example_curve_set());
+    EXPECT_EQ(profile.layers[2].curves.values[15], 1.0);  // linear
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+const ErrorCase error_cases[] = {
+    {"ThicknessMissing", replaced("thickness = 10.0\n", ""), "p.toml:2: layer 1 (clay): thickness is missing"},
+    {"ThicknessZero", replaced("thickness = 10.0", "thickness = 0"),
+     "p.toml:4: layer 1 (clay): thickness 0 is not a positive number"},
+    {"UnitWeightNegative", replaced("unit_weight = 18.0", "unit_weight = -18"),
+     "p.toml:5: layer 1 (clay): unit_weight -18 is not a positive number"},
+    {"VsText", replaced("vs = 200.0", "vs = \"fast\""), "p.toml:6: layer 1 (clay): vs 'fast' is not a number"},
+    {"UnknownLayerKey", replaced("vs = 200.0", "vs = 200.0\nthikness = 3"),
+     "p.toml:7: layer 1 (clay): unknown key 'thikness'"},
+    {"UnknownTopKey", replaced("title = \"one layer\"", "titel = \"one layer\""), "p.toml:1: profile: unknown key 'titel'"},
+    {"CurvesMissing", replaced("curves = \"example\"\n", ""), "p.toml:2: layer 1 (clay): curves is missing"},
+    {"CurvesUnknownName", replaced("curves = \"example\"", "curves = \"sand\""),
+     "p.toml:7: layer 1 (clay): curves 'sand' is not a curve form: \"example\", { file = ... }, { values = [...] } "
+     "or { model = ... }"},
+    {"CurveFileMissing", replaced("curves = \"example\"", "curves = { file = \"none.csv\" }"),
+     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read (" FIXTURE_DIR "/none.csv)"},
+    {"CurveFileWithCheckErrors", replaced("curves = \"example\"", "curves = { file = \"ratio_above_one.csv\" }"),
+     "p.toml:7: layer 1 (clay): curves: " FIXTURE_DIR "/ratio_above_one.csv:3: error: row 2: G/Gmax 1.02 is "
+     "outside (0, 1]"},
+    {"CurveValuesTooFew", replaced("curves = \"example\"", "curves = { values = [1, 2, 3] }"),
+     "p.toml:7: layer 1 (clay): curves: values (an array) holds 3 values, expected 45 (15 strains %, 15 G/Gmax, 15 "
+     "damping %)"},
+    {"CurveModelUnknown", replaced("curves = \"example\"", "curves = { model = \"hyperbolic\" }"),
+     "p.toml:7: layer 1 (clay): curves: model 'hyperbolic' is not a curve model (known: linear)"},
+    {"LinearDampingMissing", replaced("curves = \"example\"", "curves = { model = \"linear\" }"),
+     "p.toml:7: layer 1 (clay): curves: damping is missing"},
+    {"LinearDampingNegative", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = -1 }"),
+     "p.toml:7: layer 1 (clay): curves: damping -1 is negative"},
+    {"CurvesKeyUnknown", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = 1, g = 2 }"),
+     "p.toml:7: layer 1 (clay): curves: unknown key 'g'"},
+    {"BedrockMissing", base_profile.substr(0, base_profile.find("[bedrock]")), "p.toml:1: profile: [bedrock] is missing"},
+    {"BedrockVsZero", replaced("vs = 760.0", "vs = 0.0"), "p.toml:9: bedrock: vs 0 is not a positive number"},
+    {"NoLayers", base_profile.substr(base_profile.find("[bedrock]")), "p.toml:1: profile: [[layer]] is missing"},
+    {"MaxFrequencyZero", base_profile + "[discretization]\nmax_frequency = 0\n",
+     "p.toml:13: discretization: max_frequency 0 is not a positive number"},
+    {"RayleighFrequenciesReversed", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [10, 1] }\n",
+     "p.toml:13: damping: rayleigh: frequencies (an array) is not two increasing positive frequencies [f1, f2] in Hz"},
+    {"NotToml", replaced("vs = 200.0", "vs = = 200"), "p.toml:6: "},
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileError : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ProfileError, NamesFileLineLayerKeyAndValue) {
+    const ErrorCase& c = GetParam();
+    const std::string message = error_of(c.text);
+    EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileError, testing::ValuesIn(error_cases),
+                         [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ProfileReading, UnreadableFileIsNamed) {
+    try {
+        dampmatch_site::read_profile_file(FIXTURE_DIR "/no_such_profile.toml");
+        FAIL() << "read a missing file";
+    } catch (const dampmatch_site::InputError& error) {
+        EXPECT_STREQ(error.what(), FIXTURE_DIR "/no_such_profile.toml: cannot read the profile file");
+    }
+}
+
+TEST(Sublayers, EachLayerIntoTheFewestEqualSublayersNoThickerThanTheWavelengthFraction) {
+    Profile profile = dampmatch_site::read_profile_text(base_profile, "p.toml", "");
+    // 0.25 * 200 / 25 = 2 m: exactly five, however the division rounds.
+    EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 5u);
+    profile.layers[0].thickness_m = 10.5;
+    const auto sublayers = dampmatch_site::split_into_sublayers(profile);
+    ASSERT_EQ(sublayers.size(), 6u);
+    EXPECT_DOUBLE_EQ(sublayers[5].top_m, 5 * 1.75);
+    EXPECT_DOUBLE_EQ(sublayers[5].thickness_m, 1.75);
+    EXPECT_DOUBLE_EQ(sublayers[0].gmax_kpa, dampmatch_site::gmax_kpa(profile.layers[0]));
+    profile.discretization.max_frequency_hz = 1;  // 50 m allowed: one sublayer
+    EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "curve_set_gate.hpp"
+
+#include <cstdio>
+
+#include "curve_sets/backbone_checks.hpp"
+
+namespace dampmatch_cli {
+
+std::vector<dampmatch_site::CheckMessage> full_check(const dampmatch::ModelLibrary& library,
+                                                     const dampmatch_site::CurveSetInput& input) {
+    std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
+    for (const dampmatch_site::CheckMessage& message : messages) {
+        if (message.severity == dampmatch_site::Severity::error) return messages;
+    }
+    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_model_backbone(library, input)) {
+        messages.push_back(message);
+    }
+    return messages;
+}
+
+void pass_gate(const dampmatch::ModelLibrary& library, const dampmatch_site::CurveSetInput& input, bool force) {
+    dampmatch_site::require_readable(input);
+    int errors = 0;
+    for (const dampmatch_site::CheckMessage& message : full_check(library, input)) {
+        std::fprintf(stderr, "%s\n", dampmatch_site::format_message(input.source, message).c_str());
+        if (message.severity == dampmatch_site::Severity::error) ++errors;
+    }
+    if (errors == 0) return;
+    const std::string count = std::to_string(errors) + " check error" + (errors == 1 ? "" : "s");
+    if (!force) throw CheckErrorsFound(input.source + ": " + count + "; --force runs the model on it anyway");
+    std::fprintf(stderr, "dampmatch: %s: %s, running anyway (--force)\n", input.source.c_str(), count.c_str());
+}
+
+}  // namespace dampmatch_cli

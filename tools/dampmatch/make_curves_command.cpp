@@ -1,0 +1,106 @@
+#include "make_curves_command.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "curve_set_gate.hpp"
+#include "curve_sets/curve_resampling.hpp"
+#include "curve_sets/curve_set_checks.hpp"
+#include "curve_sets/curve_set_reading.hpp"
+#include "model_options.hpp"
+#include "path_output.hpp"
+#include "reading/input_error.hpp"
+
+namespace dampmatch_cli {
+namespace {
+
+struct MakeCurvesOptions {
+    std::string from;  // a lab table: one of the sources
+    std::vector<double> strains_percent;
+};
+
+dampmatch_site::CurveSetInput read_lab_table(const std::string& path) {
+    const dampmatch_site::CurveSetInput table = dampmatch_site::read_curve_set_file(path, dampmatch_site::RowCount::any);
+    dampmatch_site::require_readable(table);
+    int errors = 0;
+    for (const dampmatch_site::CheckMessage& message : dampmatch_site::check_curve_set(table)) {
+        std::fprintf(stderr, "%s\n", dampmatch_site::format_message(table.source, message).c_str());
+        if (message.severity == dampmatch_site::Severity::error) ++errors;
+    }
+    if (errors > 0) {
+        throw CheckErrorsFound(table.source + ": " + std::to_string(errors) + " check error" + (errors == 1 ? "" : "s") +
+                               ": a table to resample needs positive, increasing strains");
+    }
+    return table;
+}
+
+// The strains asked for, or log-spaced across the table; never beyond it.
+std::vector<double> output_strains(const MakeCurvesOptions& options, const std::vector<dampmatch_site::CurveRow>& table) {
+    const double first = table.front().strain_percent;
+    const double last = table.back().strain_percent;
+    if (options.strains_percent.empty()) return dampmatch_site::log_spaced_strains(first, last, dampmatch_site::curve_rows);
+    const std::vector<double>& strains = options.strains_percent;
+    if (strains.size() != static_cast<std::size_t>(dampmatch_site::curve_rows)) {
+        throw dampmatch_site::InputError("--strains: " + std::to_string(strains.size()) + " strains, a curve set has " +
+                                         std::to_string(dampmatch_site::curve_rows));
+    }
+    for (std::size_t i = 0; i < strains.size(); ++i) {
+        const double strain = strains[i];
+        if (!(strain > 0) || !std::isfinite(strain)) {
+            throw dampmatch_site::InputError("--strains: " + exact(strain) + " is not a positive strain in percent");
+        }
+        if (i > 0 && !(strain > strains[i - 1])) {
+            throw dampmatch_site::InputError("--strains: " + exact(strain) + " is not above the strain before it (" +
+                                             exact(strains[i - 1]) + ")");
+        }
+        if (strain < first || strain > last) {
+            throw dampmatch_site::InputError("--strains: " + exact(strain) + " % is beyond the table's strains (" +
+                                             exact(first) + " % to " + exact(last) +
+                                             " %): make-curves does not extrapolate");
+        }
+    }
+    return strains;
+}
+
+int run_make_curves(const MakeCurvesOptions& options) {
+    const dampmatch_site::CurveSetInput table = read_lab_table(options.from);
+    const std::vector<dampmatch_site::CurveRow> rows =
+        dampmatch_site::resample_curves(table.rows, output_strains(options, table.rows));
+    std::printf("strain %%,G/Gmax,damping %%\n");
+    for (const dampmatch_site::CurveRow& row : rows) {
+        std::printf("%s,%s,%s\n", shortest(row.strain_percent).c_str(), shortest(row.ratio).c_str(),
+                    shortest(row.damping_percent).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+Subcommand add_make_curves_command(CLI::App& app) {
+    auto options = std::make_shared<MakeCurvesOptions>();
+    CLI::App* command = app.add_subcommand(
+        "make-curves", "Write the 15-row curve set the library takes (strain %, G/Gmax, damping %) from a source "
+                       "of curves");
+    // Where the curves come from: exactly one source.
+    CLI::Option_group* sources = command->add_option_group("source", "Where the curves come from (give one)");
+    sources->add_option("--from", options->from,
+                        "A table of 2 or more rows of strain (%), G/Gmax, damping (%), e.g. a lab report's")
+        ->type_name("TABLE")
+        ->check(non_empty_file_name());
+    sources->require_option(1);
+    command->add_option("--strains", options->strains_percent,
+                        "The 15 strains (percent, increasing) of the curve set, within the table's strains (default: "
+                        "15 strains evenly spaced in log strain from the table's first to its last)")
+        ->type_name("A,B,...")
+        ->delimiter(',');
+    command->footer("G/Gmax and damping are interpolated linearly in log strain between the table's rows; strains "
+                    "beyond the table's first or last are refused, never extrapolated. The table is read like a "
+                    "curve set (one header line, any of the separators) and checked like one; its warnings go to "
+                    "standard error. Prints the curve set as CSV.\n");
+    return {command, [options] { return run_make_curves(*options); }};
+}
+
+}  // namespace dampmatch_cli

@@ -1,0 +1,212 @@
+#include "site_command.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/site_analysis.hpp"
+#include "model_options.hpp"
+#include "motion/motion_reading.hpp"
+#include "motion/synthetic_motion.hpp"
+#include "nonlinear/nonlinear_analysis.hpp"
+#include "plots/result_plots.hpp"
+#include "profile/profile_reading.hpp"
+#include "reading/input_error.hpp"
+#include "results/result_files.hpp"
+
+namespace dampmatch_cli {
+namespace {
+
+constexpr int exit_analysis_stopped = 1;
+
+struct MotionOptions {
+    std::string file;
+    std::optional<double> dt_s;
+    std::optional<double> scale_pga_g;
+    dampmatch_site::PointSource source;
+    bool source_given = false;  // --seed, --magnitude or --distance
+};
+
+struct SiteCommandOptions {
+    std::string profile;
+    MotionOptions motion;
+    std::string motion_type = "outcrop";
+    std::string method = "nonlinear";
+    std::string library;
+    std::string out = "site-results";
+    bool plot = false;
+};
+
+std::string number(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+dampmatch_site::Motion load_motion(const MotionOptions& options) {
+    dampmatch_site::Motion motion;
+    if (options.file.empty()) {
+        if (options.dt_s) throw dampmatch_site::InputError("--dt: only for a one-column --motion file");
+        const dampmatch_site::PointSource& source = options.source;
+        if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
+            throw dampmatch_site::InputError("--magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
+        }
+        if (!(source.distance_km > 0) || !std::isfinite(source.distance_km)) {
+            throw dampmatch_site::InputError("--distance: " + exact(source.distance_km) + " is not a positive distance in km");
+        }
+        motion = dampmatch_site::synthetic_motion(source);
+    } else {
+        if (options.source_given) {
+            throw dampmatch_site::InputError("--seed, --magnitude and --distance describe the built-in motion, not " +
+                                             options.file);
+        }
+        if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
+            throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
+        }
+        motion = dampmatch_site::read_motion_file(options.file, options.dt_s);
+    }
+    if (options.scale_pga_g) {
+        const double pga = *options.scale_pga_g;
+        if (!(pga > 0) || !std::isfinite(pga)) {
+            throw dampmatch_site::InputError("--scale-pga: " + exact(pga) + " is not a positive acceleration in g");
+        }
+        if (!(dampmatch_site::peak_abs(motion.accel_g) > 0)) {
+            throw dampmatch_site::InputError(motion.name + ": --scale-pga needs a motion that is not zero throughout");
+        }
+        dampmatch_site::scale_to_pga(motion, pga);
+    }
+    return motion;
+}
+
+// On a terminal, once the run has taken a second: how far it is.
+struct ProgressLine {
+    bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point shown = started;
+    bool showing = false;
+
+    void update(double fraction) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!terminal || now - started < std::chrono::seconds(1) || now - shown < std::chrono::milliseconds(100)) return;
+        shown = now;
+        showing = true;
+        std::printf("\ranalysing: %3.0f %% of the motion", fraction * 100);
+        std::fflush(stdout);
+    }
+    void clear() {
+        if (showing) std::printf("\r%40s\r", "");
+    }
+};
+
+void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
+    const dampmatch_site::RunStatistics& s = results.statistics;
+    std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
+    std::printf("motion   %s%s, %s\n", results.motion_name.c_str(),
+                results.motion_scale != 1 ? (", scaled by " + number("%.4g", results.motion_scale)).c_str() : "",
+                dampmatch_site::motion_type_name(results.motion_type));
+    std::printf("model    %s\n", results.library_path.c_str());
+    std::printf("method   %s: %d sublayers, %ld steps of %.4g s, %.2f Newton iterations per step (at most %d), "
+                "%ld split steps, %.2f s\n\n",
+                results.method.c_str(), s.sublayers, s.steps, s.dt_s, s.mean_iterations_per_step,
+                s.max_iterations_per_step, s.split_steps, s.run_time_s);
+    std::printf("%-22s %13s %14s %18s %9s\n", "layer", "depth (m)", "max strain %", "max stress (kPa)", "PGA (g)");
+    for (std::size_t i = 0; i < results.layers.size(); ++i) {
+        const dampmatch_site::LayerResult& layer = results.layers[i];
+        const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
+        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        std::printf("%-22s %13s %14.4g %18.4g %9.4f\n", name.c_str(), depth.c_str(), layer.max_strain_percent,
+                    layer.max_stress_kpa, layer.pga_g);
+    }
+    const double amplification = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
+    std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
+                results.surface_pga_g, amplification);
+    std::printf("results in %s: surface.csv, spectra.csv, profile.csv, summary.json%s\n", out.c_str(),
+                plot ? ", surface.png, spectra.png, profile.png" : "");
+}
+
+int run_site(const SiteCommandOptions& options) {
+    const dampmatch_site::Profile profile =
+        options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
+    const dampmatch_site::Motion motion = load_motion(options.motion);
+    ModelOptions model;
+    model.library = options.library;
+    const dampmatch::ModelLibrary library = open_library(model);
+    dampmatch_site::create_results_directory(options.out);
+    for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+
+    ProgressLine progress;
+    dampmatch_site::SiteOptions site;
+    site.method = options.method;
+    site.motion_type =
+        options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
+    site.library_path = library_path(options.library);
+    site.progress = [&progress](double fraction) { progress.update(fraction); };
+    dampmatch_site::SiteResults results;
+    try {
+        results = dampmatch_site::run_site_analysis(profile, motion, library, site);
+    } catch (const dampmatch_site::AnalysisError& error) {
+        progress.clear();
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: analysis stopped %s\n", error.what());
+        return exit_analysis_stopped;
+    }
+    progress.clear();
+    dampmatch_site::write_result_files(results, options.out);
+    if (options.plot) dampmatch_site::write_result_plots(results, options.out);
+    print_table(results, options.out, options.plot);
+    return 0;
+}
+
+}  // namespace
+
+Subcommand add_site_command(CLI::App& app) {
+    auto options = std::make_shared<SiteCommandOptions>();
+    CLI::App* site = app.add_subcommand(
+        "site", "One-dimensional nonlinear site-response analysis of a soil profile under an input motion");
+    site->add_option("PROFILE", options->profile, "Profile file (TOML; default: the built-in example profile)")
+        ->type_name("PROFILE");
+    site->add_option("--motion", options->motion.file,
+                     "Input motion: PEER .AT2, two columns time (s), acceleration (g), or one column with --dt "
+                     "(default: the built-in stochastic motion)")
+        ->type_name("FILE");
+    site->add_option("--dt", options->motion.dt_s, "Time step (s) of a one-column motion file")->type_name("S");
+    site->add_option("--scale-pga", options->motion.scale_pga_g, "Scale the motion to this peak acceleration (g)")
+        ->type_name("G");
+    site->add_option("--motion-type", options->motion_type,
+                     "outcrop: a rock-outcrop motion over an elastic half-space; within: the motion at a rigid base")
+        ->check(CLI::IsMember({"outcrop", "within"}))
+        ->capture_default_str();
+    const auto source_given = [options](auto) { options->motion.source_given = true; };
+    site->add_option("--seed", options->motion.source.seed, "Seed of the built-in motion")
+        ->capture_default_str()
+        ->each(source_given);
+    site->add_option("--magnitude", options->motion.source.magnitude, "Moment magnitude of the built-in motion")
+        ->capture_default_str()
+        ->each(source_given);
+    site->add_option("--distance", options->motion.source.distance_km, "Distance (km) of the built-in motion")
+        ->capture_default_str()
+        ->each(source_given);
+    site->add_option("--library", options->library,
+                     "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in the "
+                     "build tree it came from)")
+        ->type_name("PATH");
+    site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
+        ->type_name("DIR")
+        ->capture_default_str();
+    site->add_flag("--plot", options->plot, "Also draw surface.png, spectra.png and profile.png into --out");
+    site->footer(
+        "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
+        "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), profile.csv "
+        "(per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, largest displacement "
+        "relative to the base) and summary.json. Prints a table by layer and the PGA amplification.\n"
+        "Exit status: 0 done, 1 the analysis stopped (a step that did not converge, or a non-finite stress from "
+        "the model), 2 a file or option could not be used.\n");
+    return {site, [options] { return run_site(*options); }};
+}
+
+}  // namespace dampmatch_cli
