@@ -79,7 +79,9 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     }
     results.statistics.equivalent_linear_iterations = iterations;
     results.statistics.largest_change_percent = change.percent;
-    if (change.percent >= options.tolerance_percent) {
+    results.statistics.effective_strain_ratio = ratio;
+    results.statistics.equivalent_linear_converged = change.percent < options.tolerance_percent;
+    if (!results.statistics.equivalent_linear_converged) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "equivalent-linear: not converged in %d iterations; G or damping still changed by %.3g %% "

@@ -1,16 +1,10 @@
 #include "frequency/frequency_domain_results.hpp"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "motion/motion_reading.hpp"
-#include "spectra/surface_spectra.hpp"
 
 namespace dampmatch_site {
-
-std::vector<double> reported_frequencies(const Profile& profile, const Motion& motion) {
-    return amplification_frequencies(std::min(profile.discretization.max_frequency_hz, 0.4 / motion.dt_s));
-}
 
 SiteResults frequency_domain_results(const std::string& method, const Profile& profile,
                                      const std::vector<Sublayer>& sublayers, const Motion& motion, MotionType type,
@@ -30,10 +24,6 @@ SiteResults frequency_domain_results(const std::string& method, const Profile& p
     surface.surface_accel_g = response.surface_accel_g;
     surface.surface_velocity_m_s = response.surface_velocity_m_s;
     surface.surface_displacement_m = response.surface_displacement_m;
-
-    results.spectra = response_spectra(motion.accel_g, response.surface_accel_g, motion.dt_s);
-    results.amplification = fourier_amplification(motion.accel_g, response.surface_accel_g, motion.dt_s,
-                                                  reported_frequencies(profile, motion));
 
     results.sublayers.resize(sublayers.size());
     for (std::size_t m = 0; m < sublayers.size(); ++m) {

@@ -10,14 +10,11 @@
 
 namespace dampmatch_site {
 
-// Everything but the method's own fields (equivalent-linear properties,
-// theory, iterations, run time).
+// The histories, the sublayers' maxima and the peaks; not the method's own
+// fields (equivalent-linear properties, iterations, run time), nor what every
+// method derives from its histories (spectra, amplification).
 SiteResults frequency_domain_results(const std::string& method, const Profile& profile,
                                      const std::vector<Sublayer>& sublayers, const Motion& motion, MotionType type,
                                      const ColumnResponse& response);
-
-// The frequencies amplification is reported at: up to the profile's largest
-// resolved frequency, and below the motion's Nyquist frequency.
-std::vector<double> reported_frequencies(const Profile& profile, const Motion& motion);
 
 }  // namespace dampmatch_site

@@ -9,23 +9,36 @@
 #include "frequency/transfer_functions.hpp"
 
 namespace dampmatch_site {
+namespace {
 
-SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
-                       MotionType type) {
-    const auto start = std::chrono::steady_clock::now();
+std::vector<ColumnLayer> smallest_strain_column(const Profile& profile, const std::vector<Sublayer>& sublayers) {
     std::vector<SoilProperties> properties(sublayers.size());
     for (std::size_t m = 0; m < sublayers.size(); ++m) {
         properties[m] = smallest_strain_properties(profile.layers[sublayers[m].layer_index].curves);
     }
-    const std::vector<ColumnLayer> layers = column_layers(sublayers, properties);
-    const HalfSpace base = half_space(profile.bedrock);
-    const ColumnResponse response = column_response(layers, base, type, motion, ResponseDetail::everything);
+    return column_layers(sublayers, properties);
+}
 
+}  // namespace
+
+SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
+                       MotionType type) {
+    const auto start = std::chrono::steady_clock::now();
+    const ColumnResponse response = column_response(smallest_strain_column(profile, sublayers),
+                                                    half_space(profile.bedrock), type, motion,
+                                                    ResponseDetail::everything);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
-    const TransferFunctions theory = transfer_functions(layers, base, type, results.amplification.frequency_hz);
-    for (const auto& value : theory.top[0]) results.amplification.theory.push_back(std::abs(value));
     results.statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return results;
+}
+
+std::vector<double> linear_surface_amplification(const Profile& profile, const std::vector<Sublayer>& sublayers,
+                                                 MotionType type, const std::vector<double>& frequency_hz) {
+    const TransferFunctions transfer =
+        transfer_functions(smallest_strain_column(profile, sublayers), half_space(profile.bedrock), type, frequency_hz);
+    std::vector<double> amplitude;
+    for (const auto& value : transfer.top[0]) amplitude.push_back(std::abs(value));
+    return amplitude;
 }
 
 }  // namespace dampmatch_site

@@ -12,4 +12,9 @@ namespace dampmatch_site {
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
                        MotionType type);
 
+// |surface / input| of that column at each frequency: the theory beside a
+// linear run's Fourier amplification.
+std::vector<double> linear_surface_amplification(const Profile& profile, const std::vector<Sublayer>& sublayers,
+                                                 MotionType type, const std::vector<double>& frequency_hz);
+
 }  // namespace dampmatch_site

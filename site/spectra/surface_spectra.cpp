@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "spectra/fourier.hpp"
-#include "spectra/response_spectrum.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -27,19 +26,6 @@ AmplitudeSpectrum amplitude_spectrum(const std::vector<double>& samples, double 
 }
 
 }  // namespace
-
-ResponseSpectra response_spectra(const std::vector<double>& input_g, const std::vector<double>& surface_g,
-                                 double dt_s) {
-    ResponseSpectra spectra;
-    spectra.period_s = spectrum_periods();
-    spectra.input_psa_g = pseudo_spectral_acceleration(input_g, dt_s, spectra.period_s);
-    spectra.surface_psa_g = pseudo_spectral_acceleration(surface_g, dt_s, spectra.period_s);
-    spectra.ratio.resize(spectra.period_s.size());
-    for (std::size_t i = 0; i < spectra.ratio.size(); ++i) {
-        spectra.ratio[i] = spectra.surface_psa_g[i] / spectra.input_psa_g[i];
-    }
-    return spectra;
-}
 
 std::vector<double> amplification_frequencies(double max_hz) {
     constexpr double min_hz = 0.1;

@@ -1,13 +1,11 @@
 #pragma once
-// What every method reports of its surface motion against the input: response
-// spectra and their ratio, and the smoothed Fourier amplification.
+// The smoothed Fourier amplification every method reports of its surface
+// motion against the input.
 #include <vector>
 
 #include "results/site_results.hpp"
 
 namespace dampmatch_site {
-
-ResponseSpectra response_spectra(const std::vector<double>& input_g, const std::vector<double>& surface_g, double dt_s);
 
 // From 0.1 Hz to max_hz, 100 a decade spaced evenly in log.
 std::vector<double> amplification_frequencies(double max_hz);

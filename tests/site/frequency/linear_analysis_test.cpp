@@ -7,10 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/site_analysis.hpp"
 #include "column_fixtures.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
+#include "test_host.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -114,13 +116,18 @@ TEST(LinearMotion, StressBelowTheSurfaceCarriesTheInertiaAbove) {
 
 // The smoothed Fourier ratio of a uniform layer peaks at its modes
 // (2n - 1) Vs / 4H; the theory beside it is the closed-form surface over
-// outcrop magnitude at the reported frequencies.
+// outcrop magnitude at the reported frequencies, up to the profile's largest.
 TEST(LinearAmplification, PeaksAtTheModesBesideTheClosedForm) {
-    const Profile profile = uniform_profile(2.0, 1.0);
+    Profile profile = uniform_profile(2.0, 1.0);
+    profile.discretization.max_frequency_hz = 10.0;
+    SiteOptions options;
+    options.method = "linear";
     const SiteResults results =
-        run_linear(profile, equal_sublayers(profile, 2.0), weak_synthetic_motion(1e-4), MotionType::outcrop);
+        run_site_analysis(profile, weak_synthetic_motion(1e-4), testing_host::library(), options);
     const Amplification& a = results.amplification;
     ASSERT_EQ(a.theory.size(), a.frequency_hz.size());
+    EXPECT_DOUBLE_EQ(a.frequency_hz.front(), 0.1);
+    EXPECT_DOUBLE_EQ(a.frequency_hz.back(), 10.0);
     const std::complex<double> vs = 200.0 * std::sqrt(std::complex<double>(1.0, 0.04));
     const std::complex<double> rock_vs = 800.0 * std::sqrt(std::complex<double>(1.0, 0.02));
     const std::complex<double> alpha = 18.0 * vs / (22.0 * rock_vs);
@@ -136,7 +143,11 @@ TEST(LinearAmplification, PeaksAtTheModesBesideTheClosedForm) {
             const bool near = std::abs(a.frequency_hz[i] / f_mode - 1) < 0.3;
             if (near && (peak == 0 || a.ratio[i] > a.ratio[peak])) peak = i;
         }
-        EXPECT_NEAR(a.frequency_hz[peak], f_mode, 0.02 * f_mode) << "mode " << mode;
+        // The vertex of the parabola through the peak and its neighbours, in log frequency.
+        const double left = a.ratio[peak - 1], mid = a.ratio[peak], right = a.ratio[peak + 1];
+        const double step = std::log(a.frequency_hz[peak + 1] / a.frequency_hz[peak]);
+        const double f_peak = a.frequency_hz[peak] * std::exp(0.5 * step * (left - right) / (left - 2 * mid + right));
+        EXPECT_NEAR(f_peak, f_mode, 0.02 * f_mode) << "mode " << mode;
     }
 }
 

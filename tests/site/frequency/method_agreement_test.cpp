@@ -25,20 +25,22 @@ Motion synthetic_at(double pga_g) {
     return motion;
 }
 
-SiteResults run(const Profile& profile, const Motion& motion, const char* method) {
+SiteResults run(const Profile& profile, const Motion& motion, const char* method,
+                const dampmatch::ModelLibrary& library = testing_host::library()) {
     SiteOptions options;
     options.method = method;
-    return run_site_analysis(profile, motion, testing_host::library(), options);
+    return run_site_analysis(profile, motion, library, options);
 }
 
-// Five layers of a linear material with 2 % damping, Vs rising with depth,
-// over an elastic half-space.
-Profile five_linear_layers(std::optional<RayleighDamping> rayleigh = std::nullopt) {
+// Five layers of a linear material, 2 % damping unless said, Vs rising with
+// depth, over an elastic half-space.
+Profile five_linear_layers(std::optional<RayleighDamping> rayleigh = std::nullopt, double damping_percent = 2.0) {
     Profile p;
     p.source = "five linear layers";
-    p.layers = {layer(4.0, 18.0, 150.0, linear_curves(2.0)), layer(6.0, 18.5, 200.0, linear_curves(2.0)),
-                layer(8.0, 19.0, 260.0, linear_curves(2.0)), layer(10.0, 19.5, 330.0, linear_curves(2.0)),
-                layer(12.0, 20.0, 420.0, linear_curves(2.0))};
+    const double d = damping_percent;
+    p.layers = {layer(4.0, 18.0, 150.0, linear_curves(d)), layer(6.0, 18.5, 200.0, linear_curves(d)),
+                layer(8.0, 19.0, 260.0, linear_curves(d)), layer(10.0, 19.5, 330.0, linear_curves(d)),
+                layer(12.0, 20.0, 420.0, linear_curves(d))};
     p.bedrock = {900.0, 22.0, 0.0};
     p.rayleigh = rayleigh;
     return p;
@@ -59,6 +61,36 @@ Ratios ratios(const std::vector<double>& x, const std::vector<double>& a, const 
     return {r[r.size() / 2], r.front(), r.back()};
 }
 
+// The shear beam itself, with a model library that is elastic (no damping
+// but the radiation into the base): the exact solution of the same column up
+// to the dispersion of lumped masses, which grows with frequency.
+TEST(NonlinearAgainstLinear, ShearBeamWithAnElasticModelIsTheExactSolution) {
+    const dampmatch::ModelLibrary elastic = dampmatch::load_model_library(ELASTIC_MODEL_PATH);
+    const Profile profile = five_linear_layers(std::nullopt, 0.0);
+    const Motion motion = synthetic_at(1e-3);
+    const SiteResults beam = run(profile, motion, "nonlinear", elastic);
+    const SiteResults exact = run(profile, motion, "linear");
+    const Ratios psa = ratios(exact.spectra.period_s, beam.spectra.surface_psa_g, exact.spectra.surface_psa_g, 0.1, 2.0);
+    const Ratios low = ratios(exact.amplification.frequency_hz, beam.amplification.ratio, exact.amplification.ratio,
+                              0.1, 8.0);
+    const Ratios high = ratios(exact.amplification.frequency_hz, beam.amplification.ratio, exact.amplification.ratio,
+                               8.0, 10.0);
+    std::printf("elastic beam / exact: PSA 0.1-2 s %.4f to %.4f; Fourier ratio to 8 Hz %.4f to %.4f, 8-10 Hz "
+                "%.4f to %.4f\n",
+                psa.lowest, psa.highest, low.lowest, low.highest, high.lowest, high.highest);
+    EXPECT_GT(psa.lowest, 0.97);
+    EXPECT_LT(psa.highest, 1.03);
+    EXPECT_GT(low.lowest, 0.95);
+    EXPECT_LT(low.highest, 1.06);
+    EXPECT_GT(high.lowest, 0.9);
+    EXPECT_LT(high.highest, 1.1);
+}
+
+// With the model's loops for the damping: the response spectra agree as
+// closely, and so do the Fourier ratios up to the second mode. Above it
+// the model's branches, stiffer than Gmax just after each reversal, move the
+// peaks of the small cycles riding on larger ones a few percent up in
+// frequency, which the elastic model above shows is not the beam's doing.
 TEST(NonlinearAgainstLinear, AgreeOnALinearMaterialUnderAWeakMotion) {
     const Profile profile = five_linear_layers();
     const Motion motion = synthetic_at(1e-3);
@@ -71,12 +103,17 @@ TEST(NonlinearAgainstLinear, AgreeOnALinearMaterialUnderAWeakMotion) {
     EXPECT_NEAR(psa.median, 1.0, 0.05);
     EXPECT_GT(psa.lowest, 0.9);
     EXPECT_LT(psa.highest, 1.1);
-    const Ratios fourier = ratios(linear.amplification.frequency_hz, nonlinear.amplification.ratio,
-                                  linear.amplification.ratio, 0.1, 10.0);
-    std::printf("smoothed Fourier ratio nonlinear / linear to 10 Hz: median %.4f, %.4f to %.4f\n", fourier.median,
-                fourier.lowest, fourier.highest);
-    EXPECT_GT(fourier.lowest, 0.9);
-    EXPECT_LT(fourier.highest, 1.1);
+    const auto fourier = [&](double lo, double hi) {
+        return ratios(linear.amplification.frequency_hz, nonlinear.amplification.ratio, linear.amplification.ratio, lo,
+                      hi);
+    };
+    const Ratios to_second_mode = fourier(0.1, 5.0), above = fourier(5.0, 10.0);
+    std::printf("smoothed Fourier ratio nonlinear / linear: 0.1-5 Hz %.4f to %.4f, 5-10 Hz %.4f to %.4f\n",
+                to_second_mode.lowest, to_second_mode.highest, above.lowest, above.highest);
+    EXPECT_NEAR(to_second_mode.median, 1.0, 0.02);
+    EXPECT_GT(to_second_mode.lowest, 0.9);
+    EXPECT_LT(to_second_mode.highest, 1.1);
+    EXPECT_NEAR(above.median, 1.0, 0.1);
 }
 
 // Below 0.1 s the time domain runs higher: every reversal of the model's
