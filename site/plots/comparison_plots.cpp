@@ -79,7 +79,7 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
     for (const SiteResults& run : runs) {
         if (!run.amplification.theory.empty()) linear = &run;
     }
-    std::string script = png_preamble(1000, 600);
+    std::string script = png_preamble(1200, 600);
     begin_block(script, "amplification");
     for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
         script += plot_number(first.frequency_hz[i]);

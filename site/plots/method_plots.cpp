@@ -10,7 +10,7 @@ namespace dampmatch_site {
 std::string amplification_plot_script(const SiteResults& results) {
     const Amplification& a = results.amplification;
     const bool theory = !a.theory.empty();
-    std::string script = png_preamble(1000, 600);
+    std::string script = png_preamble(1200, 600);
     begin_block(script, "amplification");
     for (std::size_t i = 0; i < a.frequency_hz.size(); ++i) {
         add_row(script, {a.frequency_hz[i], a.ratio[i], theory ? a.theory[i] : 0.0});
