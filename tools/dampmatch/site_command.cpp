@@ -212,7 +212,7 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
     }
     if (!(depth_m >= 0 && depth_m <= profile_depth_m(profile))) {
         throw dampmatch_site::InputError("--loops-at: " + exact(depth_m) + " m is not a depth in the profile (0 to " +
-                                         exact(profile_depth_m(profile)) + " m)");
+                                         number("%.6g", profile_depth_m(profile)) + " m)");
     }
 }
 
