@@ -4,6 +4,7 @@
 // the nonlinear one alone.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
@@ -13,6 +14,7 @@
 #include "motion/synthetic_motion.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
+#include "test_host.hpp"
 
 namespace {
 
@@ -54,19 +56,21 @@ void EquivalentLinearRun(benchmark::State& state) {
         iterations = results.statistics.equivalent_linear_iterations;
     }
     state.counters["iterations"] = iterations;
-    state.counters["ms/iteration"] = benchmark::Counter(
-        static_cast<double>(iterations) * 1e-3, benchmark::Counter::kIsIterationInvariantRate |
-                                                    benchmark::Counter::kInvert);
+    state.counters["time/iteration"] = benchmark::Counter(
+        iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EquivalentLinearRun)->Arg(5)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The whole analysis as the command runs it, spectra and amplification included.
 void SiteAnalysis(benchmark::State& state, const char* method) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(DAMPMATCH_LIBRARY_PATH);
     const Motion motion = motion_at(0.3);
     SiteOptions options;
     options.method = method;
-    for (auto _ : state) benchmark::DoNotOptimize(run_site_analysis(profile(), motion, library, options));
+    if (std::string(method) == "all") {
+        for (auto _ : state) benchmark::DoNotOptimize(run_all_methods(profile(), motion, testing_host::library(), options));
+    } else {
+        for (auto _ : state) benchmark::DoNotOptimize(run_site_analysis(profile(), motion, testing_host::library(), options));
+    }
 }
 BENCHMARK_CAPTURE(SiteAnalysis, nonlinear, "nonlinear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, linear, "linear")->Unit(benchmark::kMillisecond);
