@@ -17,8 +17,6 @@ inline LayerCurves linear_curves(double damping_percent) {
     return curves;
 }
 
-inline LayerCurves example_curves() { return {"built-in example", input_values(builtin_curve_set())}; }
-
 inline ProfileLayer layer(double thickness_m, double unit_weight_kn_m3, double vs_m_s, LayerCurves curves) {
     ProfileLayer l;
     l.thickness_m = thickness_m;
@@ -34,16 +32,6 @@ inline Profile uniform_profile(double damping_percent, double rock_damping_perce
     p.source = "uniform layer";
     p.layers = {layer(30.0, 18.0, 200.0, linear_curves(damping_percent))};
     p.bedrock = {800.0, 22.0, rock_damping_percent};
-    return p;
-}
-
-// Sand and clay on the example curve set over gravel and rock, about 30 m.
-inline Profile example_like_profile() {
-    Profile p;
-    p.source = "three layers";
-    p.layers = {layer(8.0, 18.5, 180.0, example_curves()), layer(12.0, 17.5, 240.0, example_curves()),
-                layer(10.0, 20.5, 450.0, linear_curves(1.0))};
-    p.bedrock = {900.0, 22.0, 1.0};
     return p;
 }
 

@@ -12,6 +12,8 @@
 #include "frequency/linear_analysis.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
+#include "profile/profile_reading.hpp"
+#include "profile/sublayers.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -31,7 +33,7 @@ TEST(EffectiveStrainRatio, FollowsTheMagnitudeOrDefaults) {
 // Strains below the curves' first point leave every sublayer at its
 // smallest-strain properties: one iteration, the linear solution itself.
 TEST(EquivalentLinear, AtAWeakMotionIsTheLinearSolutionInOneIteration) {
-    const Profile profile = example_like_profile();
+    const Profile profile = builtin_profile();
     const std::vector<Sublayer> sublayers = equal_sublayers(profile, 1.0);
     const Motion motion = synthetic_at(1e-5);
     const SiteResults linear = run_linear(profile, sublayers, motion, MotionType::outcrop);
@@ -47,16 +49,18 @@ TEST(EquivalentLinear, AtAWeakMotionIsTheLinearSolutionInOneIteration) {
     }
 }
 
-// At 0.3 g the soil softens: several iterations, then properties that the
-// reported strains reproduce within the tolerance; the effective strains are
-// the ratio times the maximum strains of the motion the results show.
-TEST(EquivalentLinear, ConvergesAtAStrongMotionToStrainCompatibleProperties) {
-    const Profile profile = example_like_profile();
-    const std::vector<Sublayer> sublayers = equal_sublayers(profile, 1.0);
+// At 0.3 g the example's soil softens: several iterations, then properties
+// that the reported strains reproduce within the tolerance; the effective
+// strains are the ratio times the maximum strains of the motion the results
+// show.
+TEST(EquivalentLinear, ConvergesOnTheExampleAtAStrongMotionToStrainCompatibleProperties) {
+    const Profile profile = builtin_profile();
+    const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     EquivalentLinearOptions options;
     options.magnitude = 6.0;
     const SiteResults eql = run_equivalent_linear(profile, sublayers, synthetic_at(0.3), MotionType::outcrop, options);
     EXPECT_TRUE(eql.warnings.empty()) << eql.warnings.front();
+    EXPECT_TRUE(eql.statistics.equivalent_linear_converged);
     EXPECT_GT(eql.statistics.equivalent_linear_iterations, 2);
     EXPECT_LT(eql.statistics.equivalent_linear_iterations, 20);
     EXPECT_LT(eql.statistics.largest_change_percent, 1.0);
@@ -76,7 +80,7 @@ TEST(EquivalentLinear, ConvergesAtAStrongMotionToStrainCompatibleProperties) {
 }
 
 TEST(EquivalentLinear, WarnsWithTheLargestChangeWhenNotConvergedAndStillReports) {
-    const Profile profile = example_like_profile();
+    const Profile profile = builtin_profile();
     const std::vector<Sublayer> sublayers = equal_sublayers(profile, 1.0);
     EquivalentLinearOptions options;
     options.max_iterations = 2;

@@ -12,6 +12,7 @@
 #include "frequency/linear_analysis.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
+#include "profile/profile_reading.hpp"
 #include "test_host.hpp"
 
 namespace dampmatch_site {
@@ -49,7 +50,7 @@ Profile soft_over_stiff_over_matched_rock() {
 TEST(LinearMotion, EndOfTheMotionDoesNotWrapRound) {
     const RingingCase cases[] = {
         {"uniform layer on a rigid base", uniform_profile(0.5), MotionType::within},
-        {"three layers over rock", example_like_profile(), MotionType::outcrop},
+        {"three layers over rock", builtin_profile(), MotionType::outcrop},
         {"soft layer trapped over rock of the stiff one's impedance", soft_over_stiff_over_matched_rock(),
          MotionType::outcrop},
     };
@@ -82,7 +83,7 @@ Motion smooth_pulses() {
 // Velocity and displacement are the acceleration's integrals: their central
 // differences give back the acceleration (in m/s2) and the velocity.
 TEST(LinearMotion, SurfaceVelocityAndDisplacementIntegrateTheAcceleration) {
-    const Profile profile = example_like_profile();
+    const Profile profile = builtin_profile();
     const Motion motion = smooth_pulses();
     const SiteResults results = run_linear(profile, equal_sublayers(profile, 1.0), motion, MotionType::outcrop);
     const SurfaceHistories& s = results.surface;
@@ -102,7 +103,7 @@ TEST(LinearMotion, SurfaceVelocityAndDisplacementIntegrateTheAcceleration) {
 // Just below the free surface the shear stress carries the inertia of the soil
 // above: tau(z) = rho z a for a thin top sublayer, a the surface acceleration.
 TEST(LinearMotion, StressBelowTheSurfaceCarriesTheInertiaAbove) {
-    const Profile profile = example_like_profile();
+    const Profile profile = builtin_profile();
     const Motion motion = weak_synthetic_motion(0.05);
     std::vector<Sublayer> sublayers = equal_sublayers(profile, 1.0);
     const SiteResults results = run_linear(profile, sublayers, motion, MotionType::outcrop);
