@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <filesystem>
 #else
 #include <dlfcn.h>
 #endif
@@ -14,7 +16,11 @@ namespace dampmatch {
 namespace {
 
 #if defined(_WIN32)
-void* open_library(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
+// Paths are UTF-8, as every other path in the project; the wide call takes any
+// file name, where the narrow one would go through the ANSI code page.
+void* open_library(const std::string& path) {
+    return reinterpret_cast<void*>(LoadLibraryW(std::filesystem::u8path(path).wstring().c_str()));
+}
 void close_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)); }
 void* find_symbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));

@@ -22,7 +22,8 @@ struct ModelLibrary {
 };
 
 // Throws std::runtime_error naming the path when the library cannot be loaded
-// or one of query_input, initialize_layer, iteration, clean is missing.
+// or one of query_input, initialize_layer, iteration, clean is missing. The
+// path is UTF-8, on Windows too.
 ModelLibrary load_model_library(const std::string& path);
 
 // Input strings laid out as the host's 32-byte elements: up to 15 characters

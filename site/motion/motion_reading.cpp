@@ -8,6 +8,7 @@
 
 #include "reading/input_error.hpp"
 #include "reading/text_fields.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -47,7 +48,7 @@ struct NumberedLine {
 
 // The whole file, line by line, without a byte-order mark or line-end CR.
 std::vector<NumberedLine> read_lines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file = open_input_file(path, std::ios::binary);
     if (!file) throw InputError(located_message(path, 0, "cannot open the motion file"));
     std::vector<NumberedLine> lines;
     std::string text;
@@ -169,7 +170,7 @@ Motion read_columns(const std::string& path, const std::vector<NumberedLine>& li
             first_time = time;
         } else if (rows == 1) {
             step = time - first_time;
-            if (!(step > 0))
+            if (!(step > 0) || !std::isfinite(step))
                 throw InputError(located_message(path, line.number,
                                                  "time " + quoted(fields[0]) + " does not follow " +
                                                      number_text(first_time) + " s"));

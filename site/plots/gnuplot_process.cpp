@@ -1,23 +1,129 @@
 #include "plots/gnuplot_process.hpp"
 
-#include <fcntl.h>
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <filesystem>
+#include <system_error>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#endif
+
+#include <cctype>
 #include <vector>
 
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace dampmatch_site {
 namespace {
+
+#if defined(_WIN32)
+
+// Removes the temporary script however rendering ends.
+struct TemporaryFile {
+    std::wstring path;
+    ~TemporaryFile() {
+        if (!path.empty()) ::DeleteFileW(path.c_str());
+    }
+};
+
+TemporaryFile write_script(const std::string& script) {
+    wchar_t dir[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, dir);
+    if (length == 0 || length > MAX_PATH || ::GetTempFileNameW(dir, L"dmp", 0, name) == 0) {
+        throw InputError("cannot create a temporary gnuplot script (error " + std::to_string(::GetLastError()) + ")");
+    }
+    TemporaryFile file{name};
+    const HANDLE handle = ::CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    DWORD written = 0;
+    const bool ok = handle != INVALID_HANDLE_VALUE &&
+                    ::WriteFile(handle, script.data(), static_cast<DWORD>(script.size()), &written, nullptr) &&
+                    written == script.size();
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    if (!ok) throw InputError("cannot write the temporary gnuplot script " + std::filesystem::path(name).u8string());
+    return file;
+}
+
+// gnuplot.exe in a directory of PATH. Relative entries are skipped: they
+// would make the current directory choose the program that runs.
+std::wstring find_gnuplot() {
+    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (size == 0) return {};
+    std::wstring path(size, L'\0');
+    path.resize(::GetEnvironmentVariableW(L"PATH", path.data(), size));
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(L';', start);
+        if (end == std::wstring::npos) end = path.size();
+        std::wstring dir = path.substr(start, end - start);
+        start = end + 1;
+        if (dir.size() >= 2 && dir.front() == L'"' && dir.back() == L'"') dir = dir.substr(1, dir.size() - 2);
+        const std::filesystem::path candidate = std::filesystem::path(dir) / L"gnuplot.exe";
+        std::error_code failed;
+        if (!dir.empty() && candidate.is_absolute() && std::filesystem::is_regular_file(candidate, failed)) {
+            return candidate.wstring();
+        }
+    }
+    return {};
+}
+
+std::string run_gnuplot(const TemporaryFile& script) {
+    const std::wstring program = find_gnuplot();
+    if (program.empty()) {
+        throw InputError("cannot draw the plot: no gnuplot.exe on PATH; --plot needs gnuplot (with its pngcairo "
+                         "terminal) installed and its bin directory on PATH");
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    if (!::CreatePipe(&read_end, &write_end, &inherit, 0)) throw InputError("cannot start gnuplot: no pipe");
+    ::SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    // Windows paths cannot hold a double quote, so quoting both is exact.
+    std::wstring command_line = L"\"" + program + L"\" \"" + script.path + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = write_end;
+    startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(write_end);
+    if (!started) {
+        ::CloseHandle(read_end);
+        throw InputError("cannot run " + std::filesystem::path(program).u8string() + " (error " +
+                         std::to_string(::GetLastError()) + ")");
+    }
+    std::string png;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) png.append(buffer, n);
+    ::CloseHandle(read_end);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 1;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    if (status != 0 || png.empty()) {
+        throw InputError("gnuplot failed to draw the plot (exit status " + std::to_string(status) + ")");
+    }
+    return png;
+}
+
+#else
 
 // Removes the temporary script however rendering ends.
 struct TemporaryFile {
@@ -49,7 +155,7 @@ TemporaryFile write_script(const std::string& script) {
     return file;
 }
 
-std::string run_gnuplot(const std::string& script_path) {
+std::string run_gnuplot(const TemporaryFile& script) {
     int out[2];
     if (::pipe(out) != 0) throw InputError("cannot start gnuplot: " + std::string(std::strerror(errno)));
     posix_spawn_file_actions_t actions;
@@ -58,7 +164,7 @@ std::string run_gnuplot(const std::string& script_path) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     std::string program = "gnuplot";
-    std::vector<char*> argv = {program.data(), const_cast<char*>(script_path.c_str()), nullptr};
+    std::vector<char*> argv = {program.data(), const_cast<char*>(script.path.c_str()), nullptr};
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -87,6 +193,8 @@ std::string run_gnuplot(const std::string& script_path) {
     return png;
 }
 
+#endif
+
 }  // namespace
 
 void require_png_target(const std::string& png_path) {
@@ -96,19 +204,18 @@ void require_png_target(const std::string& png_path) {
     if (extension != ".png") {
         throw InputError("--plot: " + png_path + ": plots are PNG pictures; give a file name ending in .png");
     }
-    const int existed = ::access(png_path.c_str(), F_OK) == 0;
-    const int fd = ::open(png_path.c_str(), O_WRONLY | O_CREAT, 0666);
-    if (fd < 0) {
+    // Opened for appending, the file is created if need be and never cut.
+    const bool existed = path_exists(png_path);
+    if (!open_output_file(png_path, std::ios::app)) {
         throw InputError(located_message(png_path, 0, "cannot write the plot file"));
     }
-    ::close(fd);
-    if (!existed) ::unlink(png_path.c_str());
+    if (!existed) remove_file(png_path);
 }
 
 void render_png(const std::string& script, const std::string& png_path) {
     const TemporaryFile script_file = write_script(script);
-    const std::string png = run_gnuplot(script_file.path);
-    std::ofstream file(png_path, std::ios::binary | std::ios::trunc);
+    const std::string png = run_gnuplot(script_file);
+    std::ofstream file = open_output_file(png_path, std::ios::binary | std::ios::trunc);
     if (!file) throw InputError(located_message(png_path, 0, "cannot write the plot file"));
     file.write(png.data(), static_cast<std::streamsize>(png.size()));
     if (!file.flush()) throw InputError(located_message(png_path, 0, "cannot write the plot file"));

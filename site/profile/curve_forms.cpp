@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "curve_sets/curve_set_checks.hpp"
+#include "profile/published_curve_forms.hpp"
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -27,9 +29,9 @@ LayerCurves read_linear_model(const TableFields& curves, CurveFormContext& conte
 }
 
 std::string resolved_path(const std::string& file, const std::string& directory) {
-    const std::filesystem::path path(file);
+    const std::filesystem::path path = std::filesystem::u8path(file);
     if (path.is_absolute() || directory.empty()) return file;
-    return (std::filesystem::path(directory) / path).string();
+    return (std::filesystem::u8path(directory) / path).u8string();
 }
 
 LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context) {
@@ -42,7 +44,7 @@ LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context)
     try {
         input = read_curve_set_file(path);
     } catch (const InputError&) {
-        curves.fail(node, "file", "cannot be read (" + path + ")");
+        curves.fail(node, "file", "cannot be read (" + printable(path) + ")");
     }
     check_layer_curves(input, curves, node, context.warnings);
     return {name->get(), input_values(input)};
@@ -84,6 +86,8 @@ LayerCurves read_model_form(const TableFields& curves, CurveFormContext& context
 const std::vector<CurveModel>& curve_models() {
     static const std::vector<CurveModel> models = {
         {"linear", read_linear_model},
+        {"darendeli", read_published_curve_model},
+        {"menq", read_published_curve_model},
     };
     return models;
 }

@@ -6,6 +6,10 @@
 //   curves = { file = "clay.csv" }              a curve set file
 //   curves = { values = [45 numbers] }          strains %, G/Gmax, damping %
 //   curves = { model = "linear", damping = 2 }  a curve model, by name
+//   curves = { model = "darendeli", plasticity_index = 20, ocr = 1 }
+//   curves = { model = "menq", uniformity = 10, d50 = 5 }
+//                                               published models, at the layer's
+//                                               mean_stress or its mid-depth one
 #include <string>
 #include <vector>
 

@@ -2,20 +2,24 @@
 
 #include <toml++/toml.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "profile/curve_forms.hpp"
+#include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
 
 std::string layer_place(int index, const std::string& name) {
     std::string place = "layer " + std::to_string(index);
-    if (!name.empty()) place += " (" + name + ")";
+    if (!name.empty()) place += " (" + printable(name) + ")";
     return place;
 }
 
@@ -104,6 +108,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (!array || array->empty() || !array->is_array_of_tables()) {
         top.fail(*layers, "layer", "is not a list of [[layer]] tables");
     }
+    double sublayers = 0;
     for (std::size_t i = 0; i < array->size(); ++i) {
         const toml::table& table = *(*array)[i].as_table();
         const int index = static_cast<int>(i) + 1;
@@ -112,6 +117,13 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         const TableFields fields{table, source, layer_place(index, name)};
         ProfileLayer layer = read_layer(fields, profile, directory, profile.warnings);
         layer.name = name;
+        if (!std::isfinite(gmax_kpa(layer))) fields.fail(*table.get("vs"), "vs", "gives a Gmax beyond any number");
+        sublayers += sublayer_count(layer, profile.discretization);
+        if (sublayers > static_cast<double>(max_sublayers)) {
+            fields.fail(*table.get("thickness"), "thickness",
+                        "makes more than " + std::to_string(max_sublayers) + " sublayers in the profile (at most " +
+                            "wavelength_fraction * vs / max_frequency thick each)");
+        }
         profile.layers.push_back(std::move(layer));
     }
     return profile;
@@ -124,17 +136,19 @@ Profile read_profile_text(const std::string& text, const std::string& source, co
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
+        // The parser's description may quote a line end or other bytes of
+        // the file; the message stays one line of text.
         throw InputError(located_message(source, static_cast<int>(error.source().begin.line),
-                                         std::string(error.description())));
+                                         printable(error.description())));
     }
     return read_profile(root, source, directory);
 }
 
 Profile read_profile_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file = open_input_file(path, std::ios::binary);
     std::ostringstream text;
     if (!file || !(text << file.rdbuf())) throw InputError(located_message(path, 0, "cannot read the profile file"));
-    return read_profile_text(text.str(), path, std::filesystem::path(path).parent_path().string());
+    return read_profile_text(text.str(), path, std::filesystem::u8path(path).parent_path().u8string());
 }
 
 std::string builtin_profile_text() {

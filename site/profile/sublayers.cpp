@@ -5,15 +5,20 @@
 
 namespace dampmatch_site {
 
+double sublayer_count(const ProfileLayer& layer, const Discretization& discretization) {
+    const double largest_m = discretization.wavelength_fraction * layer.vs_m_s / discretization.max_frequency_hz;
+    // A layer of exactly n largest sublayers stays at n despite rounding.
+    return std::max(1.0, std::ceil(layer.thickness_m / largest_m * (1 - 1e-12)));
+}
+
 std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
     std::vector<Sublayer> sublayers;
     double top_m = 0;
     for (std::size_t i = 0; i < profile.layers.size(); ++i) {
         const ProfileLayer& layer = profile.layers[i];
-        const double largest_m =
-            profile.discretization.wavelength_fraction * layer.vs_m_s / profile.discretization.max_frequency_hz;
-        // A layer of exactly n largest sublayers stays at n despite rounding.
-        const int count = std::max(1, static_cast<int>(std::ceil(layer.thickness_m / largest_m * (1 - 1e-12))));
+        // Bounded by max_sublayers in a profile that was read.
+        const int count = static_cast<int>(std::min(sublayer_count(layer, profile.discretization),
+                                                    static_cast<double>(max_sublayers)));
         const double thickness_m = layer.thickness_m / count;
         for (int k = 0; k < count; ++k) {
             Sublayer sublayer;

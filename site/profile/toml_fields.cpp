@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
 
 namespace dampmatch_site {
 
@@ -20,7 +21,8 @@ std::string value_text(const toml::node& node) {
         std::snprintf(text, sizeof text, "%.10g", *number);
         return text;
     }
-    if (const auto* text = node.as_string()) return "'" + text->get() + "'";
+    // Text from the file may hold line ends and other control bytes.
+    if (const auto* text = node.as_string()) return "'" + printable(text->get()) + "'";
     if (const auto* flag = node.as_boolean()) return flag->get() ? "true" : "false";
     if (node.is_table()) return "(a table)";
     if (node.is_array()) return "(an array)";
@@ -77,7 +79,7 @@ void TableFields::reject_unknown(std::initializer_list<const char*> known) const
         for (const char* name : known) listed = listed || key.str() == name;
         if (!listed) {
             throw InputError(located_message(source, static_cast<int>(node.source().begin.line),
-                                             place + ": unknown key '" + std::string(key.str()) + "'"));
+                                             place + ": unknown key '" + printable(key.str()) + "'"));
         }
     }
 }

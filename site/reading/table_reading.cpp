@@ -1,7 +1,5 @@
 #include "reading/table_reading.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -13,6 +11,7 @@
 #include <sstream>
 
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -232,16 +231,24 @@ std::vector<std::string> header_names(const std::vector<FieldText>& fields, char
 std::string quoted_line(std::string_view text) { return "'" + printable(trimmed(text)) + "'"; }
 
 std::string read_whole_file(const std::string& path, const std::string& kind) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (is_directory(path)) {
         throw InputError(located_message(path, 0, "is a directory, not a " + kind));
     }
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file = open_input_file(path, std::ios::binary);
     if (!file) throw InputError(located_message(path, 0, "cannot open the " + kind));
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
+    // Bounded, so that a name such as /dev/zero ends in a message, not in
+    // all the memory there is.
+    constexpr std::size_t max_bytes = std::size_t{256} << 20;
+    std::string bytes;
+    char chunk[1 << 16];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(file.gcount()));
+        if (bytes.size() > max_bytes) {
+            throw InputError(located_message(path, 0, "is larger than 256 MiB, too large for a " + kind));
+        }
+    }
     if (file.bad()) throw InputError(located_message(path, 0, "cannot read the " + kind));
-    return bytes.str();
+    return bytes;
 }
 
 // Text is UTF-8 (or a single-byte code page); anything with NUL bytes is not.

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -158,12 +159,15 @@ std::string summary_json(const SiteResults& results) {
     summary["run_time_s"] = statistics.run_time_s;
     nlohmann::ordered_json layers = nlohmann::ordered_json::array();
     for (const LayerResult& layer : results.layers) {
-        layers.push_back({{"name", layer.name},
-                          {"top_m", layer.top_m},
-                          {"bottom_m", layer.bottom_m},
-                          {"max_strain_percent", layer.max_strain_percent},
-                          {"max_stress_kpa", layer.max_stress_kpa},
-                          {"pga_g", layer.pga_g}});
+        nlohmann::ordered_json entry = {{"name", layer.name},
+                                        {"top_m", layer.top_m},
+                                        {"bottom_m", layer.bottom_m},
+                                        {"curves", layer.curves}};
+        if (layer.mean_stress_kpa) entry["mean_stress_kpa"] = *layer.mean_stress_kpa;
+        entry["max_strain_percent"] = layer.max_strain_percent;
+        entry["max_stress_kpa"] = layer.max_stress_kpa;
+        entry["pga_g"] = layer.pga_g;
+        layers.push_back(entry);
     }
     summary["layers"] = layers;
     summary["warnings"] = results.warnings;
@@ -171,11 +175,11 @@ std::string summary_json(const SiteResults& results) {
 }
 
 std::string result_path(const std::string& directory, const std::string& name) {
-    return (std::filesystem::path(directory) / name).string();
+    return (std::filesystem::u8path(directory) / std::filesystem::u8path(name)).u8string();
 }
 
 void write_text_file(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    std::ofstream file = open_output_file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw InputError(located_message(path, 0, "cannot write the results file"));
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     if (!file.flush()) throw InputError(located_message(path, 0, "cannot write the results file"));
@@ -183,8 +187,8 @@ void write_text_file(const std::string& path, const std::string& text) {
 
 void create_results_directory(const std::string& directory) {
     std::error_code error;
-    std::filesystem::create_directories(directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
+    std::filesystem::create_directories(std::filesystem::u8path(directory), error);
+    if (error || !is_directory(directory)) {
         throw InputError(located_message(directory, 0, "cannot create the results directory (--out)"));
     }
 }

@@ -21,7 +21,8 @@ std::vector<LayerResult> layer_results(const Profile& profile, const std::vector
     std::vector<LayerResult> layers;
     double top_m = 0;
     for (const ProfileLayer& layer : profile.layers) {
-        layers.push_back({layer.name, top_m, top_m + layer.thickness_m, 0, 0, 0});
+        layers.push_back({layer.name, top_m, top_m + layer.thickness_m, 0, 0, 0, layer.curves.description,
+                          layer.mean_stress_kpa});
         top_m += layer.thickness_m;
     }
     for (const SublayerResult& sublayer : sublayers) {

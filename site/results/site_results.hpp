@@ -57,6 +57,8 @@ struct LayerResult {
     double max_strain_percent = 0;
     double max_stress_kpa = 0;
     double pga_g = 0;  // the largest at the tops of its sublayers
+    std::string curves;                     // what its curves are: a file, a model and its parameters, ...
+    std::optional<double> mean_stress_kpa;  // curve models: the stress their curves were made at
 };
 
 // The stress-strain path of one sublayer through a nonlinear run (--loops-at).

@@ -69,17 +69,17 @@ DAMPMATCH_EXPORT void initialize_layer(const HostSoilLayer* layer, const HostStr
 DAMPMATCH_EXPORT std::int32_t UserDefinedModel(const LayerModel* model, const LayerState* accepted,
                                                LayerState* trial) {
     return update_stress(model->curves, model->layer_values.gmax, accepted->header,
-                         accepted->memory, trial->header, trial->memory);
+                         accepted->memory, trial->header, trial->memory,
+                         trial->backbone_interval_guess);
 }
 
 DAMPMATCH_EXPORT LayerState* iteration(LayerState* first, LayerState* second,
                                        std::int32_t copy_first_onto_second) {
-    if ((copy_first_onto_second & 0xFF) != 0) {
-        copy_state(*second, *first);
-        return second;
-    }
-    copy_state(*first, *second);
-    return first;
+    // One copy in the code, so that it is inlined here once.
+    const bool onto_second = (copy_first_onto_second & 0xFF) != 0;
+    LayerState* const to = onto_second ? second : first;
+    copy_state(*to, onto_second ? *first : *second);
+    return to;
 }
 
 DAMPMATCH_EXPORT void clean(LayerModel* model, LayerState* first_state, LayerState* second_state) {

@@ -18,6 +18,9 @@ struct LayerModel {
 struct LayerState {
     LayerStateHeader header;
     ReversalMemory memory;
+    // Where this record's last backbone point lay among the knots: only a
+    // guess for the next update into this record, so iteration leaves it.
+    std::size_t backbone_interval_guess = 0;
 };
 
 static_assert(sizeof(HostSoilLayer) == 48, "the host's layer record: six fields, natural alignment");

@@ -50,11 +50,10 @@ void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double st
     // reset pops every entry; otherwise it keeps some, and `to` needs them.
     if (stack_size(from.origin_strains) == stack_size(from.origin_stresses) &&
         stack_size(from.target_stresses) == stack_size(from.target_strains)) {
-        stack_clear(to.origin_strains);
-        stack_clear(to.target_strains);
-        stack_clear(to.origin_stresses);
-        stack_clear(to.target_stresses);
-        push_mirrored_branch(to, strain, stress);
+        stack_restart(to.origin_strains, strain);
+        stack_restart(to.target_strains, -strain);
+        stack_restart(to.origin_stresses, stress);
+        stack_restart(to.target_stresses, -stress);
     } else {
         copy_memory(to, from);
         reset_memory(to, strain, stress);

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -39,6 +40,7 @@ struct ReversalNode {
 
 // Entries kept by value on top of the shared chain.
 constexpr std::size_t kRecentEntries = 8;
+static_assert(kRecentEntries >= 2, "copy_contents copies the first two entries one by one");
 
 struct ReversalStack {
     double recent[kRecentEntries] = {};  // the top entries, the topmost last
@@ -105,7 +107,17 @@ inline ReversalNode* new_node(ReversalStack& stack) {
 // only when `to` does let go of a chain, which few copies do.
 template <class Keeper>
 inline void copy_contents(ReversalStack& to, const ReversalStack& from, Keeper keeper) {
-    for (std::size_t i = 0; i < from.recent_count; ++i) to.recent[i] = from.recent[i];
+    // Most stacks hold one or two entries: those two are copied one by one,
+    // as wide as they were written (see copy_header in entry_points.cpp), and
+    // the rest, when there are more, in one fixed-size copy, which compiles
+    // to a few wide moves. A loop of count entries would become a call of
+    // memcpy, which costs more than the copy itself. Entries above the count
+    // are copied along unread.
+    to.recent[0] = from.recent[0];
+    to.recent[1] = from.recent[1];
+    if (from.recent_count > 2) {
+        std::memcpy(to.recent + 2, from.recent + 2, sizeof to.recent - 2 * sizeof to.recent[0]);
+    }
     to.recent_count = from.recent_count;
     to.size = from.size;
     if (to.older == from.older) return;  // the same chain: the same entries
@@ -168,6 +180,17 @@ inline void stack_clear(ReversalStack& stack) {
     stack.recent_count = 0;
     stack.size = 0;
     reversal_nodes::release_chain(stack, chain);
+}
+
+// Empties the stack and pushes `value`: a stack_clear and a stack_push, with
+// no test for a full `recent`.
+inline void stack_restart(ReversalStack& stack, double value) {
+    ReversalNode* const chain = stack.older;
+    stack.older = nullptr;
+    stack.recent[0] = value;
+    stack.recent_count = 1;
+    stack.size = 1;
+    if (chain != nullptr) reversal_nodes::release_chain(stack, chain);
 }
 
 // Exchanges whole contents without copying a node; `recent` is of fixed size.

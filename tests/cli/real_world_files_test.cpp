@@ -54,7 +54,7 @@ const FileCase file_cases[] = {
      "dampmatch: history_not_available.txt:5: '#N/A' is a spreadsheet error value, not a number"},
     {"LabTableOfTwentyRows", {"curves", "lab_twenty_rows.csv"}, 2,
      "lab_twenty_rows.csv:17: row 16: 20 rows, a curve set has 15 (a lab table? dampmatch make-curves --from FILE"},
-    {"LabTableResampled", {"make-curves", "--from", "lab_twenty_rows.csv"}, 0, "strain %,G/Gmax,damping %\n1e-04,0.9988,0.63\n"},
+    {"LabTableResampled", {"make-curves", "--from", "lab_twenty_rows.csv"}, 0, "strain_percent,g_gmax,damping_percent\n1e-04,0.9988,0.63\n"},
 
     // Unit mistakes: never in silence.
     {"DecimalStrains", {"check", "decimal_strains.csv"}, 0,

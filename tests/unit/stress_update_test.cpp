@@ -21,6 +21,7 @@ Entries entries_of(const ReversalStack& stack) {
 struct State {
     LayerStateHeader header{};
     ReversalMemory memory;
+    std::size_t interval_guess = 0;
 };
 
 // Accepted and trial states of one layer, driven as a host does.
@@ -31,7 +32,8 @@ struct Layer {
 
     std::int32_t update(double strain) {
         trial.header.strain = strain;
-        return update_stress(tables, gmax, accepted.header, accepted.memory, trial.header, trial.memory);
+        return update_stress(tables, gmax, accepted.header, accepted.memory, trial.header, trial.memory,
+                             trial.interval_guess);
     }
     void accept() {
         accepted.header = trial.header;
@@ -123,4 +125,41 @@ TEST(StressUpdate, ReversalAtTheMaximumResetsJustBelowItPushes) {
     EXPECT_EQ(below.update(1.5e-3), 1);
     EXPECT_EQ(stack_size(below.trial.memory.origin_strains), 2u);
     EXPECT_EQ(below.trial.header.max_abs_strain, 2e-3);
+}
+
+// The trial record's interval guess only saves work: whatever it holds, right,
+// wrong or out of range, the update writes the same bits, and afterwards it
+// holds the interval of the point, for the next update to try.
+TEST(StressUpdate, IntervalGuessNeverChangesTheStress) {
+    const CurveTables tables = calibrated(example_texts());
+    const std::size_t intervals = tables.knots.size() - 1;
+    // Points on knots, a hair below them and inside intervals, below the
+    // plateau; reached from half their strain on first loading.
+    std::vector<double> points;
+    for (std::size_t i = 1; i + 2 < tables.knots.size(); ++i) {
+        points.push_back(tables.knots[i]);
+        points.push_back(std::nextafter(tables.knots[i + 1], 0.0));
+        points.push_back((tables.knots[i] + tables.knots[i + 1]) * 0.5);
+    }
+    for (double strain : points) {
+        for (double sign : {1.0, -1.0}) {
+            Layer reference;
+            reference.update(sign * strain * 0.5);
+            reference.accept();
+            reference.update(sign * strain);
+            for (std::size_t guess : {std::size_t{0}, intervals - 2, intervals - 1, intervals, std::size_t{1} << 40,
+                                      ~std::size_t{0}}) {
+                Layer layer;
+                layer.trial.interval_guess = guess;
+                layer.update(sign * strain * 0.5);
+                layer.accept();
+                layer.trial.interval_guess = guess;
+                layer.update(sign * strain);
+                EXPECT_EQ(layer.trial.header.stress, reference.trial.header.stress) << strain << " guess " << guess;
+                EXPECT_LT(layer.trial.interval_guess, intervals) << strain << " guess " << guess;
+                EXPECT_LE(tables.knots[layer.trial.interval_guess], strain);
+                EXPECT_GT(tables.knots[layer.trial.interval_guess + 1], strain);
+            }
+        }
+    }
 }

@@ -1,38 +1,63 @@
 #include "library_location.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
 
 #include <climits>
+#endif
 
 namespace dampmatch_cli {
 namespace {
 
-std::string executable_directory() {
+namespace fs = std::filesystem;
+
+#if defined(_WIN32)
+fs::path executable_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) return fs::path(path.substr(0, n));
+        path.resize(path.size() * 2);
+    }
+}
+#else
+fs::path executable_path() {
     char path[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0) return {};
-    const std::string exe(path, static_cast<std::size_t>(n));
-    const std::size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+    return fs::path(std::string(path, static_cast<std::size_t>(n)));
 }
+#endif
 
 }  // namespace
 
 std::vector<std::string> default_library_candidates() {
     std::vector<std::string> candidates;
-    const std::string dir = executable_directory();
+    const fs::path dir = executable_path().parent_path();
+    if (!dir.empty()) candidates.push_back((dir / DAMPMATCH_LIBRARY_FILE_NAME).u8string());
+#if !defined(_WIN32)
+    // On Windows the DLL travels beside dampmatch.exe, in the build tree too.
     if (!dir.empty()) {
-        candidates.push_back(dir + "/" DAMPMATCH_LIBRARY_FILE_NAME);
-        candidates.push_back(dir + "/../" DAMPMATCH_INSTALLED_LIBRARY_DIR "/" DAMPMATCH_LIBRARY_FILE_NAME);
+        candidates.push_back(
+            (dir / ".." / DAMPMATCH_INSTALLED_LIBRARY_DIR / DAMPMATCH_LIBRARY_FILE_NAME).lexically_normal().u8string());
     }
     candidates.push_back(DAMPMATCH_LIBRARY_PATH);
+#endif
     return candidates;
 }
 
 std::string default_library_path() {
     const std::vector<std::string> candidates = default_library_candidates();
+    if (candidates.empty()) return DAMPMATCH_LIBRARY_FILE_NAME;
     for (const std::string& candidate : candidates) {
-        if (::access(candidate.c_str(), F_OK) == 0) return candidate;
+        std::error_code ignored;
+        if (fs::exists(fs::u8path(candidate), ignored)) return candidate;
     }
     return candidates.back();
 }

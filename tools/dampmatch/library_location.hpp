@@ -6,7 +6,9 @@
 namespace dampmatch_cli {
 
 // In order: beside the executable, in the library directory of an installed
-// tree (bin/../lib), then the build tree the executable was built in.
+// tree (bin/../lib, or bin/../lib/x86_64-linux-gnu where the tree was
+// configured for /usr on Debian), then the build tree the executable was
+// built in. On Windows only beside the executable. Paths are UTF-8.
 std::vector<std::string> default_library_candidates();
 
 // The first candidate that exists, or the last one (so the load error names it).

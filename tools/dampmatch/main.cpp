@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.hpp"
 #include "curve_comparison.hpp"
+#include "curve_model_options.hpp"
 #include "curve_plots.hpp"
 #include "curve_set_gate.hpp"
 #include "curve_sets/curve_set_checks.hpp"
@@ -26,6 +28,7 @@
 #include "strain_history_reading.hpp"
 #include "site_command.hpp"
 #include "subcommand.hpp"
+#include "version_flag.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -33,7 +36,8 @@ namespace {
 const char* const input_help =
     "A curve set is a CSV or whitespace-separated file of 15 rows: strain (%), G/Gmax, damping (%), one header "
     "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
-    "way. Without FILE the built-in example curve set is used.";
+    "way. Without FILE the built-in example curve set is used; --model and its parameters make one from a "
+    "published model instead (see make-curves --help).";
 
 // Amplitudes the table does not reach: the backbone is flat past the last
 // strain, and below the first the table says nothing.
@@ -70,11 +74,12 @@ void report_nan_loops(const dampmatch_site::CurveSetInput& input, const std::vec
 
 struct CheckOptions {
     std::string file;
+    CurveModelOptions curve_model;
     ModelOptions model;
 };
 
 int run_check(const CheckOptions& options) {
-    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file, options.curve_model);
     std::vector<dampmatch_site::CheckMessage> messages = dampmatch_site::check_curve_set(input);
     const bool table_errors = std::any_of(messages.begin(), messages.end(), [](const dampmatch_site::CheckMessage& m) {
         return m.severity == dampmatch_site::Severity::error;
@@ -94,6 +99,7 @@ int run_check(const CheckOptions& options) {
 
 struct CurvesOptions {
     std::string file;
+    CurveModelOptions curve_model;
     ModelOptions model;
     std::string plot;
     bool csv = false;
@@ -104,7 +110,7 @@ struct CurvesOptions {
 
 int run_curves(const CurvesOptions& options) {
     if (!options.plot.empty()) dampmatch_site::require_png_target(options.plot);
-    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file, options.curve_model);
     dampmatch_site::require_readable(input);
     const dampmatch::ModelLibrary library = open_library(options.model);
     pass_gate(library, input, options.force);
@@ -135,6 +141,7 @@ int run_curves(const CurvesOptions& options) {
 
 struct LoopsOptions {
     std::string file;
+    CurveModelOptions curve_model;
     ModelOptions model;
     std::vector<double> amplitudes;
     std::string plot;
@@ -145,7 +152,7 @@ struct LoopsOptions {
 
 int run_loops(const LoopsOptions& options) {
     if (!options.plot.empty()) dampmatch_site::require_png_target(options.plot);
-    const dampmatch_site::CurveSetInput input = load_curve_set(options.file);
+    const dampmatch_site::CurveSetInput input = load_curve_set(options.file, options.curve_model);
     dampmatch_site::require_readable(input);
     double largest = 0;
     for (double amplitude : options.amplitudes) {
@@ -260,6 +267,7 @@ int run(int argc, char** argv) {
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
+    add_version_flag(app);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
@@ -268,6 +276,7 @@ int run(int argc, char** argv) {
         "check", "Report, row by row, values the model cannot use (errors) or will follow in a way you may not "
                  "expect (warnings)");
     add_curve_file(*check, check_options.file);
+    add_curve_model_options(*check, check_options.curve_model);
     add_model_options(*check, check_options.model);
     check->footer(std::string(input_help) +
                   "\nErrors: unreadable or missing values, strains not positive or not increasing, G/Gmax "
@@ -283,6 +292,7 @@ int run(int argc, char** argv) {
     CLI::App* curves = app.add_subcommand(
         "curves", "Measure secant G/Gmax and equivalent damping of symmetric strain cycles through the model");
     add_curve_file(*curves, curves_options.file);
+    add_curve_model_options(*curves, curves_options.curve_model);
     add_model_options(*curves, curves_options.model);
     curves->add_option("--plot", curves_options.plot, "Also draw both curves, model against target, into FILE.png")
         ->type_name("FILE.png")
@@ -303,6 +313,7 @@ int run(int argc, char** argv) {
     LoopsOptions loops_options;
     CLI::App* loops = app.add_subcommand("loops", "Hysteresis loops at given strain amplitudes, with the backbone");
     add_curve_file(*loops, loops_options.file);
+    add_curve_model_options(*loops, loops_options.curve_model);
     add_model_options(*loops, loops_options.model);
     loops->add_option("--amplitudes", loops_options.amplitudes, "Strain amplitudes in percent, e.g. 0.01,0.1,1")
         ->type_name("A,B,...")
@@ -350,9 +361,11 @@ int run(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         if (argc > 1 && argv[1][0] != '-' && app.get_subcommands().empty()) {
-            std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops or drive (see --help)\n",
+            std::fprintf(stderr, "dampmatch: '%s' is not a subcommand: check, curves, loops, drive or make-curves (see --help)\n",
                          argv[1]);
             return exit_input_error;
         }
@@ -383,8 +396,9 @@ int run(int argc, char** argv) {
 }  // namespace dampmatch_cli
 
 int main(int argc, char** argv) {
+    dampmatch_cli::Utf8Arguments arguments(argc, argv);
     try {
-        return dampmatch_cli::run(argc, argv);
+        return dampmatch_cli::run(arguments.count(), arguments.values());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return 3;

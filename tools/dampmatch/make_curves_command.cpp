@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "curve_model_options.hpp"
 #include "curve_set_gate.hpp"
 #include "curve_sets/curve_resampling.hpp"
 #include "curve_sets/curve_set_checks.hpp"
@@ -13,13 +15,16 @@
 #include "model_options.hpp"
 #include "path_output.hpp"
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_cli {
 namespace {
 
 struct MakeCurvesOptions {
-    std::string from;  // a lab table: one of the sources
+    std::string from;           // a lab table: one of the sources
+    CurveModelOptions model;    // a published model: the other
     std::vector<double> strains_percent;
+    std::string out;
 };
 
 dampmatch_site::CurveSetInput read_lab_table(const std::string& path) {
@@ -65,15 +70,33 @@ std::vector<double> output_strains(const MakeCurvesOptions& options, const std::
     return strains;
 }
 
-int run_make_curves(const MakeCurvesOptions& options) {
+std::vector<dampmatch_site::CurveRow> resampled_lab_table(const MakeCurvesOptions& options) {
     const dampmatch_site::CurveSetInput table = read_lab_table(options.from);
+    return dampmatch_site::resample_curves(table.rows, output_strains(options, table.rows));
+}
+
+std::vector<dampmatch_site::CurveRow> model_curves(const MakeCurvesOptions& options) {
+    CurveModelOptions model = options.model;
+    model.strains_percent = options.strains_percent;
+    return model_curve_set(model).rows;
+}
+
+int run_make_curves(const MakeCurvesOptions& options) {
+    require_no_parameters_without_model(options.model);
     const std::vector<dampmatch_site::CurveRow> rows =
-        dampmatch_site::resample_curves(table.rows, output_strains(options, table.rows));
-    std::printf("strain %%,G/Gmax,damping %%\n");
+        model_requested(options.model) ? model_curves(options) : resampled_lab_table(options);
+    std::string csv = "strain_percent,g_gmax,damping_percent\n";
     for (const dampmatch_site::CurveRow& row : rows) {
-        std::printf("%s,%s,%s\n", shortest(row.strain_percent).c_str(), shortest(row.ratio).c_str(),
-                    shortest(row.damping_percent).c_str());
+        csv += shortest(row.strain_percent) + ',' + shortest(row.ratio) + ',' + shortest(row.damping_percent) + '\n';
     }
+    if (options.out.empty()) {
+        std::fputs(csv.c_str(), stdout);
+        return 0;
+    }
+    std::ofstream file = dampmatch_site::open_output_file(options.out, std::ios::binary);
+    file << csv;
+    file.close();
+    if (!file) throw dampmatch_site::InputError(dampmatch_site::located_message(options.out, 0, "cannot be written"));
     return 0;
 }
 
@@ -83,23 +106,34 @@ Subcommand add_make_curves_command(CLI::App& app) {
     auto options = std::make_shared<MakeCurvesOptions>();
     CLI::App* command = app.add_subcommand(
         "make-curves", "Write the 15-row curve set the library takes (strain %, G/Gmax, damping %) from a source "
-                       "of curves");
+                       "of curves: a lab table or a published model");
     // Where the curves come from: exactly one source.
     CLI::Option_group* sources = command->add_option_group("source", "Where the curves come from (give one)");
     sources->add_option("--from", options->from,
                         "A table of 2 or more rows of strain (%), G/Gmax, damping (%), e.g. a lab report's")
         ->type_name("TABLE")
         ->check(non_empty_file_name());
+    add_model_option(*sources, options->model);
     sources->require_option(1);
+    add_model_parameters(*command, options->model);
     command->add_option("--strains", options->strains_percent,
-                        "The 15 strains (percent, increasing) of the curve set, within the table's strains (default: "
-                        "15 strains evenly spaced in log strain from the table's first to its last)")
+                        "The 15 strains (percent, increasing) of the curve set; with --from within the table's strains "
+                        "(default: 15 strains evenly spaced in log strain from the table's first to its last), with "
+                        "--model any (default: those of the built-in example)")
         ->type_name("A,B,...")
         ->delimiter(',');
-    command->footer("G/Gmax and damping are interpolated linearly in log strain between the table's rows; strains "
+    command->add_option("--out", options->out, "Write the CSV into FILE instead of standard output")
+        ->type_name("FILE");
+    command->footer("--from: G/Gmax and damping are interpolated linearly in log strain between the table's rows; strains "
                     "beyond the table's first or last are refused, never extrapolated. The table is read like a "
                     "curve set (one header line, any of the separators) and checked like one; its warnings go to "
-                    "standard error. Prints the curve set as CSV.\n");
+                    "standard error.\n"
+                    "--model darendeli (Darendeli 2001): --plasticity-index PI --mean-stress KPA [--ocr OCR] [--frequency HZ] "
+                    "[--cycles N]; --model menq (Menq 2003): --uniformity CU --d50 MM --mean-stress KPA [--cycles N]. "
+                    "G/Gmax = 1/(1 + (strain/ref)^a), damping = b (G/Gmax)^0.1 Dmasing + Dmin. The same --model "
+                    "options take the place of FILE in check, curves and loops.\n"
+                    "Writes strain_percent,g_gmax,damping_percent, 15 rows, each value the shortest text that reads "
+                    "back as the same double.\n");
     return {command, [options] { return run_make_curves(*options); }};
 }
 

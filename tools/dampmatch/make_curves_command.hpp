@@ -1,6 +1,7 @@
 #pragma once
 // `dampmatch make-curves`: the 15-row curve set the library takes, made from
-// a source of curves (a lab table of any length, --from).
+// a source of curves (a lab table of any length, --from; a published model,
+// --model).
 #include <CLI/CLI.hpp>
 
 #include "subcommand.hpp"

@@ -1,12 +1,12 @@
 #include "model_options.hpp"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <exception>
+#include <filesystem>
 
 #include "library_location.hpp"
 #include "reading/input_error.hpp"
+#include "reading/utf8_files.hpp"
 
 namespace dampmatch_cli {
 
@@ -47,7 +47,12 @@ std::string library_path(const std::string& option) {
     if (option.empty()) return default_library_path();
     // The loader looks for a name without a slash on the library path, never
     // in the current directory, where a user who names a file means it.
-    if (option.find('/') == std::string::npos && ::access(option.c_str(), F_OK) == 0) return "./" + option;
+#if defined(_WIN32)
+    // Windows searches even relative paths along its DLL path: the full one.
+    if (dampmatch_site::path_exists(option)) return std::filesystem::absolute(std::filesystem::u8path(option)).u8string();
+#else
+    if (option.find('/') == std::string::npos && dampmatch_site::path_exists(option)) return "./" + option;
+#endif
     return option;
 }
 

@@ -143,7 +143,7 @@ const ErrorCase error_cases[] = {
      "p.toml:7: layer 1 (clay): curves: values (an array) holds 3 values, expected 45 (15 strains %, 15 G/Gmax, 15 "
      "damping %)"},
     {"CurveModelUnknown", replaced("curves = \"example\"", "curves = { model = \"hyperbolic\" }"),
-     "p.toml:7: layer 1 (clay): curves: model 'hyperbolic' is not a curve model (known: linear)"},
+     "p.toml:7: layer 1 (clay): curves: model 'hyperbolic' is not a curve model (known: linear, darendeli, menq)"},
     {"LinearDampingMissing", replaced("curves = \"example\"", "curves = { model = \"linear\" }"),
      "p.toml:7: layer 1 (clay): curves: damping is missing"},
     {"LinearDampingNegative", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = -1 }"),
@@ -158,6 +158,20 @@ const ErrorCase error_cases[] = {
     {"RayleighFrequenciesReversed", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [10, 1] }\n",
      "p.toml:13: damping: rayleigh: frequencies (an array) is not two increasing positive frequencies [f1, f2] in Hz"},
     {"NotToml", replaced("vs = 200.0", "vs = = 200"), "p.toml:6: "},
+    // The parser's own description quotes the line end it stopped at.
+    {"NotTomlAtLineEnd", replaced("vs = 200.0", "vs = t"), "p.toml:6: "},
+    // 0.25 * 200 / 25 = 2 m a sublayer: 2e5 m would take 100001 of them.
+    {"TooManySublayers", replaced("thickness = 10.0", "thickness = 200002.0"),
+     "p.toml:4: layer 1 (clay): thickness 200002 makes more than 100000 sublayers in the profile"},
+    {"TooManySublayersInAll", base_profile.substr(0, base_profile.find("[bedrock]")) +
+                                  "[[layer]]\nthickness = 199992.0\nunit_weight = 18.0\nvs = 200.0\n"
+                                  "curves = \"example\"\n" + base_profile.substr(base_profile.find("[bedrock]")),
+     "p.toml:9: layer 2: thickness 199992 makes more than 100000 sublayers in the profile"},
+    // A line end in the file's text is shown escaped: the message stays one line.
+    {"LineEndInFileName", replaced("curves = \"example\"", "curves = { file = \"a\\nb.csv\" }"),
+     "p.toml:7: layer 1 (clay): curves: file 'a\\x0Ab.csv' cannot be read"},
+    {"GmaxBeyondAnyNumber", replaced("vs = 200.0", "vs = 1e200"),
+     "p.toml:6: layer 1 (clay): vs 1e+200 gives a Gmax beyond any number"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

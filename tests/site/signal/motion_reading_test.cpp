@@ -94,6 +94,8 @@ const BadCase bad_cases[] = {
     {"VaryingStep", "0.00 0.1\n0.01 0.2\n0.02 0.3\n0.04 0.4\n", std::nullopt,
      ":4: time '0.04' is 0.02 s after the one before; the step so far is 0.01 s"},
     {"TimeGoingBack", "1.0 0.1\n0.9 0.2\n", std::nullopt, ":2: time '0.9' does not follow 1 s"},
+    // Two finite times whose difference is not.
+    {"StepBeyondAnyNumber", "-1e308 0.1\n1e308 0.2\n", std::nullopt, ":2: time '1e308' does not follow -1e+308 s"},
     {"TextInTimeColumn", "0.00 0.1\nabc 0.2\n", std::nullopt, ":2: 'abc' is not a number (time in s)"},
     {"BinaryBytesEscaped", "0.1\n\x89PNG\x01\n", 0.01, ":2: '\\x89PNG\\x01' is not a number (acceleration in g)"},
     {"ColumnCountChanges", "0.00 0.1\n0.01\n", std::nullopt, ":2: '0.01' has 1 values where the lines before have 2"},

@@ -1,0 +1,207 @@
+#include "curve_sets/curve_models.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "dampmatch/model_host.hpp"
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// Darendeli's fitted constants φ1 … φ12.
+constexpr double phi[13] = {0,       0.0352, 0.0010, 0.3246,  0.3483, 0.9190, 0.8005,
+                            0.0129, -0.1069, -0.2889, 0.2919, 0.6329, -0.0057};
+
+const char* model_name(CurveModelKind kind) { return kind == CurveModelKind::darendeli ? "darendeli" : "menq"; }
+
+// Shortest text that reads back as the value: "-50", not "-5e+01".
+std::string text(double value) {
+    char buffer[32];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+}
+
+[[noreturn]] void reject(const std::string& name, const std::string& what) { throw InputError(name + ": " + what); }
+
+double require(const std::optional<double>& value, const std::string& name, CurveModelKind kind) {
+    if (!value) reject(name, std::string("missing; the ") + model_name(kind) + " model needs it");
+    if (!std::isfinite(*value)) reject(name, text(*value) + " is not a number");
+    return *value;
+}
+
+double positive(double value, const std::string& name) {
+    if (!(value > 0)) reject(name, text(value) + " is not a positive number");
+    return value;
+}
+
+void refuse(const std::optional<double>& value, const std::string& name, CurveModelKind kind) {
+    if (value) reject(name, std::string("does not apply to the ") + model_name(kind) + " model");
+}
+
+double optional_or(const std::optional<double>& value, double fallback, const std::string& name,
+                   CurveModelKind kind) {
+    return value ? require(value, name, kind) : fallback;
+}
+
+}  // namespace
+
+CurveModelParameters check_curve_model(const CurveModelRequest& request, const CurveModelNames& names) {
+    if (!request.model) reject(names.model, "missing; darendeli or menq");
+    CurveModelParameters model;
+    if (*request.model == "darendeli") {
+        model.kind = CurveModelKind::darendeli;
+    } else if (*request.model == "menq") {
+        model.kind = CurveModelKind::menq;
+    } else {
+        reject(names.model, "'" + *request.model + "' is not a curve model: darendeli or menq");
+    }
+    const CurveModelKind kind = model.kind;
+    model.cycles = optional_or(request.cycles, 10, names.cycles, kind);
+    // ln N scales the Masing damping; less than one cycle is outside the fit.
+    if (!(model.cycles >= 1)) reject(names.cycles, text(model.cycles) + " is less than one cycle");
+    if (kind == CurveModelKind::darendeli) {
+        refuse(request.uniformity, names.uniformity, kind);
+        refuse(request.d50_mm, names.d50, kind);
+        model.plasticity_index_percent = require(request.plasticity_index_percent, names.plasticity_index, kind);
+        if (model.plasticity_index_percent < 0) {
+            reject(names.plasticity_index, text(model.plasticity_index_percent) + " is negative");
+        }
+        model.ocr = positive(optional_or(request.ocr, 1, names.ocr, kind), names.ocr);
+        model.frequency_hz = positive(optional_or(request.frequency_hz, 1, names.frequency, kind), names.frequency);
+        // Dmin scales with 1 + φ10 ln f, which turns negative below about 0.03 Hz.
+        if (!(1 + phi[10] * std::log(model.frequency_hz) > 0)) {
+            reject(names.frequency, text(model.frequency_hz) + " Hz is too low: the minimum damping would be negative");
+        }
+    } else {
+        refuse(request.plasticity_index_percent, names.plasticity_index, kind);
+        refuse(request.ocr, names.ocr, kind);
+        refuse(request.frequency_hz, names.frequency, kind);
+        model.uniformity = require(request.uniformity, names.uniformity, kind);
+        if (!(model.uniformity >= 1)) {
+            reject(names.uniformity, text(model.uniformity) + " is below 1 (Cu = D60/D10 is at least 1)");
+        }
+        model.d50_mm = positive(require(request.d50_mm, names.d50, kind), names.d50);
+    }
+    return model;
+}
+
+double check_mean_stress(double mean_stress_kpa, const std::string& name) {
+    if (!(mean_stress_kpa > 0) || !std::isfinite(mean_stress_kpa)) {
+        reject(name, text(mean_stress_kpa) + " is not a positive stress in kPa");
+    }
+    return mean_stress_kpa;
+}
+
+void check_model_strains(const std::vector<double>& strains_percent, const std::string& name) {
+    if (strains_percent.size() != static_cast<std::size_t>(curve_rows)) {
+        reject(name, std::to_string(strains_percent.size()) + " strains, expected " + std::to_string(curve_rows));
+    }
+    for (std::size_t i = 0; i < strains_percent.size(); ++i) {
+        const double strain = strains_percent[i];
+        if (!(strain > 0) || !std::isfinite(strain)) {
+            reject(name, "strain " + std::to_string(i + 1) + ", " + text(strain) + ", is not a positive number");
+        }
+        if (i > 0 && !(strain > strains_percent[i - 1])) {
+            reject(name, "strain " + std::to_string(i + 1) + ", " + text(strain) + ", does not increase");
+        }
+    }
+}
+
+CurveModelShape curve_model_shape(const CurveModelParameters& model, double mean_stress_kpa) {
+    const double stress_ratio = mean_stress_kpa / atmospheric_pressure_kpa;
+    if (model.kind == CurveModelKind::darendeli) {
+        const double pi_ocr = model.plasticity_index_percent;
+        return {(phi[1] + phi[2] * pi_ocr * std::pow(model.ocr, phi[3])) * std::pow(stress_ratio, phi[4]), phi[5],
+                (phi[6] + phi[7] * pi_ocr * std::pow(model.ocr, phi[8])) * std::pow(stress_ratio, phi[9]) *
+                    (1 + phi[10] * std::log(model.frequency_hz)),
+                phi[11] + phi[12] * std::log(model.cycles)};
+    }
+    const double cu = model.uniformity;
+    return {0.12 * std::pow(cu, -0.6) * std::pow(stress_ratio, 0.5 * std::pow(cu, -0.15)),
+            0.86 + 0.1 * std::log10(stress_ratio),
+            0.55 * std::pow(cu, 0.1) * std::pow(model.d50_mm, -0.3) * std::pow(stress_ratio, -0.08),
+            0.6329 - 0.0057 * std::log(model.cycles)};
+}
+
+double model_ratio(const CurveModelShape& shape, double strain_percent) {
+    return 1 / (1 + std::pow(strain_percent / shape.reference_strain_percent, shape.curvature));
+}
+
+double masing_damping_hyperbolic_percent(double strain_percent, double reference_strain_percent) {
+    const double x = strain_percent / reference_strain_percent;
+    // 4 (1 + x)(x - ln(1 + x)) / x² - 2: the closed form cancels to noise as
+    // x goes to 0, so small x take its series, 4 Σ (-1)^(n+1) x^n / ((n+1)(n+2)).
+    double bracket = 0;
+    if (x < 0.05) {
+        double power = 1;
+        for (int n = 1; n <= 12; ++n) {
+            power *= x;
+            bracket += (n % 2 == 1 ? 4.0 : -4.0) * power / ((n + 1) * (n + 2));
+        }
+    } else {
+        bracket = 4 * (1 + x) * (x - std::log1p(x)) / (x * x) - 2;
+    }
+    return 100 / pi * bracket;
+}
+
+double masing_damping_percent(double strain_percent, double reference_strain_percent, double curvature) {
+    const double a = curvature;
+    const double c1 = -1.1143 * a * a + 1.8618 * a + 0.2523;
+    const double c2 = 0.0805 * a * a - 0.0710 * a - 0.0095;
+    const double c3 = -0.0005 * a * a + 0.0002 * a + 0.0003;
+    const double d1 = masing_damping_hyperbolic_percent(strain_percent, reference_strain_percent);
+    return c1 * d1 + c2 * d1 * d1 + c3 * d1 * d1 * d1;
+}
+
+double model_damping_percent(const CurveModelShape& shape, double strain_percent) {
+    const double masing = masing_damping_percent(strain_percent, shape.reference_strain_percent, shape.curvature);
+    return shape.scaling * std::pow(model_ratio(shape, strain_percent), 0.1) * masing + shape.min_damping_percent;
+}
+
+std::vector<double> default_model_strains() {
+    const std::vector<double>& example = dampmatch::example_curve_set();
+    return std::vector<double>(example.begin(), example.begin() + curve_rows);
+}
+
+std::vector<double> model_curve_values(const CurveModelParameters& model, double mean_stress_kpa,
+                                       const std::vector<double>& strains_percent) {
+    const CurveModelShape shape = curve_model_shape(model, mean_stress_kpa);
+    const std::size_t rows = strains_percent.size();
+    std::vector<double> values(3 * rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        values[r] = strains_percent[r];
+        values[rows + r] = model_ratio(shape, strains_percent[r]);
+        values[2 * rows + r] = model_damping_percent(shape, strains_percent[r]);
+    }
+    return values;
+}
+
+// Short enough for a plot title (titles are cut at 60 bytes), so four digits.
+std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa) {
+    char description[160];
+    if (model.kind == CurveModelKind::darendeli) {
+        std::snprintf(description, sizeof description, "Darendeli: PI %.4g %%, OCR %.4g, σm %.4g kPa, %.4g Hz, N %.4g",
+                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles);
+    } else {
+        std::snprintf(description, sizeof description, "Menq: Cu %.4g, D50 %.4g mm, σm %.4g kPa, N %.4g",
+                      model.uniformity, model.d50_mm, mean_stress_kpa, model.cycles);
+    }
+    return description;
+}
+
+CurveSetInput model_curve_set(const CurveModelParameters& model, double mean_stress_kpa,
+                              const std::vector<double>& strains_percent) {
+    const std::vector<double> values = model_curve_values(model, mean_stress_kpa, strains_percent);
+    CurveSetInput input;
+    input.source = describe_curve_model(model, mean_stress_kpa);
+    for (int r = 0; r < curve_rows; ++r) {
+        input.rows.push_back({values[r], values[curve_rows + r], values[2 * curve_rows + r], 0, 0, 0});
+    }
+    return input;
+}
+
+}  // namespace dampmatch_site

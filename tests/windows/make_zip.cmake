@@ -1,0 +1,20 @@
+# Makes the Windows zip of the build tree BUILD with CPack and unpacks it into
+# UNPACKED, as a Windows user would.
+file(REMOVE_RECURSE ${UNPACKED})
+file(GLOB old ${BUILD}/packages/*.zip)
+if(old)
+  file(REMOVE ${old})
+endif()
+execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -G ZIP WORKING_DIRECTORY ${BUILD}
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed")
+endif()
+file(GLOB zip ${BUILD}/packages/*.zip)
+list(LENGTH zip count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one .zip in ${BUILD}/packages, found: ${zip}")
+endif()
+file(MAKE_DIRECTORY ${UNPACKED})
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${UNPACKED})
+message(STATUS "${zip}")
