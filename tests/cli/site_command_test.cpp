@@ -174,6 +174,8 @@ const ErrorCase error_cases[] = {
     {"MethodUnknown", {"site", "--method", "fast"}, nullptr},
     {"LoopsAtWithoutTheNonlinearMethod", {"site", "--method", "equivalent-linear", "--loops-at", "3"},
      "dampmatch: --loops-at: the stress-strain path is the nonlinear method's (--method equivalent-linear)\n"},
+    {"LibraryForAFrequencyDomainMethod", {"site", "--method", "linear", "--library", "none.so"},
+     "dampmatch: --library: the linear method reads the curve sets and loads no model library\n"},
     {"LoopsAtBelowTheProfile", {"site", "--loops-at", "31"},
      "dampmatch: --loops-at: 31 m is not a depth in the profile (0 to 30 m)\n"},
     {"MagnitudeOutOfRange", {"site", "--magnitude", "12"}, "dampmatch: --magnitude: 12 is outside 3 to 9\n"},

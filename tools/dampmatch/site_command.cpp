@@ -143,7 +143,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     std::printf("motion   %s%s, %s\n", results.motion_name.c_str(),
                 results.motion_scale != 1 ? (", scaled by " + number("%.4g", results.motion_scale)).c_str() : "",
                 dampmatch_site::motion_type_name(results.motion_type));
-    std::printf("model    %s\n", results.library_path.c_str());
+    if (!results.library_path.empty()) std::printf("model    %s\n", results.library_path.c_str());
     print_method_line(results);
     std::printf("\n");
     std::printf("%-22s %13s %14s %18s %9s\n", "layer", "depth (m)", "max strain %", "max stress (kPa)", "PGA (g)");
@@ -225,9 +225,15 @@ int run_site(const SiteCommandOptions& options) {
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
     const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
+    // Only the nonlinear method calls a model; the others read the curve sets.
+    const bool uses_model = options.method == "nonlinear" || options.method == "all";
+    if (!uses_model && !options.library.empty()) {
+        throw dampmatch_site::InputError("--library: the " + options.method +
+                                         " method reads the curve sets and loads no model library");
+    }
     ModelOptions model;
     model.library = options.library;
-    const dampmatch::ModelLibrary library = open_library(model);
+    const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
     dampmatch_site::create_results_directory(options.out);
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
 
@@ -236,7 +242,7 @@ int run_site(const SiteCommandOptions& options) {
     site.method = options.method;
     site.motion_type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
-    site.library_path = library_path(options.library);
+    if (uses_model) site.library_path = library_path(options.library);
     site.loops_at_depth_m = options.loops_at_m;
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
