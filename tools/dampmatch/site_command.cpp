@@ -160,6 +160,11 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     std::printf("results in %s: %s\n", out.c_str(), result_file_list(plot, results.loops.has_value()));
 }
 
+const char* column_tag(const std::string& method) {
+    if (method == "equivalent-linear") return "EQL";
+    return method == "linear" ? "lin" : "NL";
+}
+
 // --method all: each method's line, then the layers side by side.
 void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out, bool plot) {
     const dampmatch_site::SiteResults& first = runs.front();
@@ -172,7 +177,7 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
     std::printf("\n%-22s %13s", "layer", "depth (m)");
     for (const char* what : {"max strain %", "PGA (g)"}) {
         for (const dampmatch_site::SiteResults& run : runs) {
-            std::printf(" %18s", (std::string(what) + " " + (run.method == "equivalent-linear" ? "EQL" : run.method == "linear" ? "lin" : "NL")).c_str());
+            std::printf(" %18s", (std::string(what) + " " + column_tag(run.method)).c_str());
         }
     }
     std::printf("\n");
