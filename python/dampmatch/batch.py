@@ -23,9 +23,9 @@ CASES.toml holds the product of lists, explicit cases, or both::
     motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in",
                { seed = 2, magnitude = 7.0, distance = 30.0 }]
     scales = [0.05, 0.1, 0.2]                    # peak input acceleration (g); omit to keep the motions' own
-    methods = ["nonlinear"]
+    methods = ["nonlinear", "equivalent-linear"]  # or "linear"; default nonlinear
     motion_type = "outcrop"                      # or "within"
-    # library = "path/to/libmodel.so"
+    # library = "path/to/libmodel.so"            # for the nonlinear cases
 
     [[case]]
     id = "clay-deep"                             # optional
@@ -251,8 +251,10 @@ def run_case(case):
     source = {key: value for key in ("seed", "magnitude", "distance")
               if (value := getattr(case.motion, key)) is not None}
     try:
+        # The library is the nonlinear method's; the others load none.
+        library = case.library if case.method == "nonlinear" else None
         result = site.run(case.profile, case.motion.file, dt=case.motion.dt, method=case.method,
-                          scale_pga=case.scale, motion_type=case.motion_type, library=case.library, **source)
+                          scale_pga=case.scale, motion_type=case.motion_type, library=library, **source)
         with tempfile.TemporaryDirectory(prefix="dampmatch-case-") as scratch:
             result.save(scratch)
             files = {entry.name: entry.read_bytes() for entry in sorted(Path(scratch).iterdir()) if entry.is_file()}

@@ -17,6 +17,10 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         library=None, seed=None, magnitude=None, distance=None, loops_at=None):
     """Runs one analysis and returns its :class:`Result`.
 
+    method
+        "nonlinear" (in the time domain, through the model library),
+        "linear" or "equivalent-linear" (in the frequency domain, from the
+        curve sets; these load no model library).
     profile
         A profile file (TOML), a dict with the structure of one (relative
         curve-file paths are then relative to the current directory), or None
@@ -25,7 +29,9 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         A motion file (PEER .AT2, two columns time and acceleration, or one
         column with ``dt``), an array of accelerations in g with ``dt`` in s,
         or None for the built-in point-source motion (``seed``,
-        ``magnitude``, ``distance`` in km choose it).
+        ``magnitude``, ``distance`` in km choose it). With
+        "equivalent-linear", ``magnitude`` also sets the effective strain
+        ratio, whatever the motion.
     scale_pga
         Scales the motion to this peak acceleration (g).
     motion_type

@@ -42,19 +42,14 @@ dampmatch_site::Profile load_profile(const py::object& profile) {
     return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
 }
 
-// The built-in point source, when no motion is given.
-struct SourceOptions {
-    std::optional<std::uint64_t> seed;
-    std::optional<double> magnitude;
-    std::optional<double> distance_km;
-    bool given() const { return seed || magnitude || distance_km; }
+// The built-in point source, when no motion is given, and whether the caller
+// chose any of it.
+struct SourceChoice {
+    dampmatch_site::PointSource source;
+    bool given = false;
 };
 
-dampmatch_site::Motion builtin_motion(const SourceOptions& options) {
-    dampmatch_site::PointSource source;
-    if (options.seed) source.seed = *options.seed;
-    if (options.magnitude) source.magnitude = *options.magnitude;
-    if (options.distance_km) source.distance_km = *options.distance_km;
+dampmatch_site::Motion builtin_motion(const dampmatch_site::PointSource& source) {
     if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
         throw InputError("magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
     }
@@ -87,19 +82,26 @@ dampmatch_site::Motion array_motion(const py::array_t<double, py::array::c_style
     return motion;
 }
 
-dampmatch_site::Motion load_motion(const py::object& motion, std::optional<double> dt_s, const SourceOptions& source,
+dampmatch_site::Motion load_motion(const py::object& motion, std::optional<double> dt_s, const SourceChoice& source,
                                    std::optional<double> scale_pga_g) {
     dampmatch_site::Motion loaded;
     const bool is_path = py::isinstance<py::str>(motion) || py::hasattr(motion, "__fspath__");
     if (!motion.is_none() && !is_path) {
-        if (source.given()) throw InputError("seed, magnitude and distance describe the built-in motion, not an array");
+        if (source.given) {
+            throw InputError("seed, magnitude and distance describe the built-in motion, not an array (magnitude also "
+                             "sets the equivalent-linear strain ratio, with method='equivalent-linear')");
+        }
         loaded = array_motion(motion, dt_s);
     } else if (motion.is_none()) {
         if (dt_s) throw InputError("dt: only for a motion given as an array or a one-column file");
-        loaded = builtin_motion(source);
+        loaded = builtin_motion(source.source);
     } else {
         const std::string path = py::str(py::module_::import("os").attr("fspath")(motion));
-        if (source.given()) throw InputError("seed, magnitude and distance describe the built-in motion, not " + path);
+        if (source.given) {
+            throw InputError("seed, magnitude and distance describe the built-in motion, not " + path +
+                             " (magnitude also sets the equivalent-linear strain ratio, with "
+                             "method='equivalent-linear')");
+        }
         if (dt_s) require_time_step(*dt_s);
         loaded = dampmatch_site::read_motion_file(path, dt_s);
     }
@@ -128,13 +130,33 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m) {
     const dampmatch_site::Profile read = load_profile(profile);
-    const dampmatch_site::Motion input = load_motion(motion, dt_s, {seed, magnitude, distance_km}, scale_pga_g);
+    // magnitude also sets the equivalent-linear strain ratio, so it may come
+    // with a motion of any kind there.
+    const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
+    SourceChoice source;
+    source.given = seed || distance_km || (magnitude && !magnitude_is_the_methods);
+    source.source.seed = seed.value_or(source.source.seed);
+    source.source.magnitude = magnitude.value_or(source.source.magnitude);
+    source.source.distance_km = distance_km.value_or(source.source.distance_km);
+    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g);
+    // Only the nonlinear method calls a model; the others read the curve sets.
+    const bool uses_model = method == "nonlinear";
+    if (!uses_model && library) {
+        throw InputError("library: the " + method + " method reads the curve sets and loads no model library");
+    }
+    if (!uses_model && loops_at_depth_m) {
+        throw InputError("loops_at: the stress-strain path is the nonlinear method's (method '" + method + "')");
+    }
     dampmatch_site::SiteOptions options;
     options.method = method;
     options.motion_type = motion_type_of(motion_type);
-    options.library_path = chosen_library_path(library);
     options.loops_at_depth_m = loops_at_depth_m;
-    const dampmatch::ModelLibrary model = open_model_library(library);
+    if (magnitude) options.magnitude = *magnitude;
+    dampmatch::ModelLibrary model;
+    if (uses_model) {
+        options.library_path = chosen_library_path(library);
+        model = open_model_library(library);
+    }
     for (const std::string& warning : read.warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
@@ -205,6 +227,15 @@ void bind_site(py::module_& module) {
         .def_property_readonly("period_s", [](const Result& r) { return to_array(r.results.spectra.period_s); })
         .def_property_readonly("input_psa_g", [](const Result& r) { return to_array(r.results.spectra.input_psa_g); })
         .def_property_readonly("surface_psa_g", [](const Result& r) { return to_array(r.results.spectra.surface_psa_g); })
+        .def_property_readonly("amplification", [](const Result& r) {
+            const dampmatch_site::Amplification& a = r.results.amplification;
+            py::dict columns;
+            columns["frequency_hz"] = to_array(a.frequency_hz);
+            columns["ratio"] = to_array(a.ratio);
+            if (!a.theory.empty()) columns["theory"] = to_array(a.theory);
+            return columns;
+        }, "Surface over input Fourier amplitude, smoothed, and the theory where the method has one "
+           "(amplification.csv): a dict of arrays.")
         .def_property_readonly("profile", &profile_columns,
                                "Per sublayer, top down, the columns of profile.csv: a dict of arrays.")
         .def_property_readonly("summary", [](const Result& r) {
@@ -214,8 +245,8 @@ void bind_site(py::module_& module) {
         .def("save", [](const Result& r, const py::object& directory) {
             dampmatch_site::write_result_files(r.results, py::str(py::module_::import("os").attr("fspath")(directory)));
         }, py::arg("directory"),
-             "Writes surface.csv, spectra.csv, profile.csv and summary.json into the directory (created; files "
-             "in it replaced), as the dampmatch command does.")
+             "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, profile.csv, "
+             "summary.json) into the directory, created; files in it replaced.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
                    ", surface PGA " + exact(r.results.surface_pga_g) + " g>";

@@ -52,13 +52,15 @@ def inputs(tmp_path):
 
 
 def command_results(out, *args):
-    result = run_command("site", *args, "--out", out, "--library", dampmatch.default_library_path())
+    library = [] if "--method" in args else ["--library", dampmatch.default_library_path()]
+    result = run_command("site", *args, "--out", out, *library)
     assert result.status == 0, result.err
     return out
 
 
 def result_files(directory):
-    files = {name: (Path(directory) / name).read_text() for name in ("surface.csv", "spectra.csv", "profile.csv")}
+    files = {name: (Path(directory) / name).read_text()
+             for name in ("surface.csv", "spectra.csv", "amplification.csv", "profile.csv")}
     summary = json.loads((Path(directory) / "summary.json").read_text())
     summary.pop("run_time_s")
     return files, summary
@@ -72,7 +74,14 @@ def result_files(directory):
      {"profile": "{dir}/profile.toml", "motion": "{dir}/burst-column.txt", "dt": 0.01, "motion_type": "within"}),
     (["{dir}/profile.toml", "--seed", "4", "--magnitude", "6", "--distance", "30"],
      {"profile": "{dir}/profile.toml", "seed": 4, "magnitude": 6.0, "distance": 30.0}),
-], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen"])
+    (["{dir}/profile.toml", "--motion", "{dir}/burst.txt", "--method", "linear"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "method": "linear"}),
+    (["{dir}/profile.toml", "--motion", "{dir}/burst.txt", "--scale-pga", "0.4", "--method", "equivalent-linear",
+      "--magnitude", "7.5"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "scale_pga": 0.4, "method": "equivalent-linear",
+      "magnitude": 7.5}),
+], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
+        "equivalent-linear"])
 def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
     expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
@@ -94,6 +103,10 @@ def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
     assert list(result.profile) == list(profile)
     for name, column in profile.items():
         assert result.profile[name].tolist() == column, name
+    amplification = read_csv_columns((inputs / "out" / "amplification.csv").read_text())
+    assert list(result.amplification) == list(amplification)
+    for name, column in amplification.items():
+        assert result.amplification[name].tolist() == column, name
     assert result.summary == json.loads((inputs / "out" / "summary.json").read_text())
     assert result.summary["surface_pga_g"] == max(abs(a) for a in surface["surface_accel_g"])
 
@@ -139,6 +152,12 @@ def test_bad_files_raise_value_error_with_the_commands_message(inputs, profile, 
     ({"profile": {"layer": [{"thickness": {1, 2}}]}}, r"profile dict: layer\[1\].thickness: a set is not a profile value"),
     ({"method": "bogus"}, "method: .*bogus"),
     ({"library": "/nonexistent/libmodel.so"}, "cannot load model library /nonexistent/libmodel.so"),
+    ({"method": "linear", "library": "libmodel.so"},
+     "library: the linear method reads the curve sets and loads no model library"),
+    ({"method": "equivalent-linear", "loops_at": 5.0},
+     "loops_at: the stress-strain path is the nonlinear method's"),
+    ({"motion": np.zeros(100), "dt": 0.01, "magnitude": 7.0},
+     "seed, magnitude and distance describe the built-in motion, not an array"),
 ])
 def test_bad_arguments_raise_value_error_naming_them(call, message):
     with pytest.raises(ValueError, match=message):
