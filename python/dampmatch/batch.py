@@ -48,6 +48,22 @@ import time
 import tomllib
 from pathlib import Path
 
+_CASES_HELP = """\
+CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
+  profiles = ["clay.toml", "example"]     # "example": the built-in profile
+  motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in", { seed = 2 }]
+  scales = [0.05, 0.1, 0.2]               # peak input acceleration (g); omit to keep the motions' own
+  methods = ["nonlinear", "equivalent-linear"]
+  motion_type = "outcrop"                 # or "within"
+  library = "libmodel.so"                 # for the nonlinear cases
+  [[case]]                                # any number; every key optional
+  id = "clay-deep"
+  profile = "clay.toml"
+  motion = "rsn1.AT2"
+  scale = 0.3
+  method = "nonlinear"
+"""
+
 SUMMARY_COLUMNS = [
     "case_id", "profile", "motion", "scale", "method", "input_pga_g", "surface_pga_g",
     "largest_strain_percent", "largest_strain_depth_m", "run_time_s", "status", "error",
@@ -456,11 +472,11 @@ def _lost_row(case, error):
 
 def main(argv=None):
     parser = argparse.ArgumentParser(
-        prog="python3 -m dampmatch.batch",
+        prog="python3 -m dampmatch.batch", formatter_class=argparse.RawDescriptionHelpFormatter,
         description="Run a batch of site-response analyses on Dask: each case's files go to DIR/<case-id>/, "
                     "one row per case to DIR/summary.csv. Cases already done in DIR are skipped.",
-        epilog="Exit status: 0 every case done, 1 some case failed (see DIR/summary.csv), 2 the cases or an "
-               "option could not be used.")
+        epilog=_CASES_HELP + "\nExit status: 0 every case done, 1 some case failed (see DIR/summary.csv), "
+               "2 the cases or an option could not be used.")
     parser.add_argument("cases", metavar="CASES.toml", help="profiles, motions, scales and methods, or [[case]] lists")
     parser.add_argument("--out", metavar="DIR", required=True, help="directory for the results (created)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
@@ -476,15 +492,24 @@ def main(argv=None):
 
     try:
         cases = read_cases(options.cases)
+        Path(options.out).mkdir(parents=True, exist_ok=True)
     except CasesError as error:
         print(f"dampmatch.batch: {error}", file=sys.stderr)
+        return 2
+    except OSError as error:
+        print(f"dampmatch.batch: --out {options.out}: cannot be made ({error.strerror})", file=sys.stderr)
         return 2
     show_progress = sys.stderr.isatty()
     skipped = len(cases) - len(pending_cases(cases, options.out, options.force))
     if options.scheduler:
         import distributed
 
-        with distributed.Client(options.scheduler) as client:
+        try:
+            client = distributed.Client(options.scheduler, timeout="20s")
+        except (OSError, TimeoutError, ValueError) as error:
+            print(f"dampmatch.batch: --scheduler {options.scheduler}: cannot connect ({error})", file=sys.stderr)
+            return 2
+        with client:
             rows = run(cases, client, out=options.out, force=options.force, progress=show_progress)
     else:
         rows = run(cases, out=options.out, force=options.force, workers=options.workers, progress=show_progress)
