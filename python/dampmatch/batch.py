@@ -38,6 +38,7 @@ Paths are relative to the CASES.toml file.
 import argparse
 import csv
 import dataclasses
+import itertools
 import math
 import os
 import re
@@ -144,22 +145,16 @@ def cases_from_table(table, source="cases", directory="."):
     library = _path(table["library"], directory, where("library")) if "library" in table else None
     cases = []
     if "profiles" in table or "motions" in table:
-        profiles = _list(table.get("profiles", [BUILTIN_PROFILE]), where("profiles"))
-        motions = _list(table.get("motions", [BUILTIN_MOTION]), where("motions"))
-        scales = _list(table.get("scales", [None]), where("scales"))
-        methods = _list(table.get("methods", ["nonlinear"]), where("methods"))
-        for p, profile in enumerate(profiles):
-            for m, motion in enumerate(motions):
-                for s, scale in enumerate(scales):
-                    for method in methods:
-                        case = Case(
-                            id="",
-                            profile=_profile(profile, directory, where(f"profiles[{p + 1}]")),
-                            motion=_motion(motion, directory, where(f"motions[{m + 1}]")),
-                            scale=_scale(scale, where(f"scales[{s + 1}]")),
-                            method=_text(method, where("methods")),
-                            motion_type=motion_type, library=library)
-                        cases.append(dataclasses.replace(case, id=default_case_id(case)))
+        listed = lambda key, default, read: [read(value, where(f"{key}[{i}]")) for i, value in
+                                            enumerate(_list(table.get(key, default), where(key)), start=1)]
+        profiles = listed("profiles", [BUILTIN_PROFILE], lambda value, at: _profile(value, directory, at))
+        motions = listed("motions", [BUILTIN_MOTION], lambda value, at: _motion(value, directory, at))
+        scales = listed("scales", [None], _scale)
+        methods = listed("methods", ["nonlinear"], _text)
+        for profile, motion, scale, method in itertools.product(profiles, motions, scales, methods):
+            case = Case(id="", profile=profile, motion=motion, scale=scale, method=method,
+                        motion_type=motion_type, library=library)
+            cases.append(dataclasses.replace(case, id=default_case_id(case)))
     explicit = table.get("case", [])
     if not isinstance(explicit, list):
         raise CasesError(f"{where('case')} is not an array of tables ([[case]])")
@@ -168,7 +163,7 @@ def cases_from_table(table, source="cases", directory="."):
         if not isinstance(entry, dict):
             raise CasesError(f"{where(name)} is not a table")
         at = lambda key: where(f"{name}.{key}")
-        _reject_unknown(entry, _CASE_KEYS, lambda key: where(f"{name}.{key}"))
+        _reject_unknown(entry, _CASE_KEYS, at)
         case = Case(
             id="",
             profile=_profile(entry.get("profile", BUILTIN_PROFILE), directory, at("profile")),
