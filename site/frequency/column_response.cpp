@@ -11,6 +11,12 @@
 namespace dampmatch_site {
 namespace {
 
+// pi is not standard C++; MinGW's headers leave it out.
+constexpr double pi = 3.141592653589793;
+
+}  // namespace
+namespace {
+
 using Complex = std::complex<double>;
 
 double peak_of(const std::vector<double>& values) {
@@ -43,7 +49,7 @@ double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& bas
     // leaks into the base, at most the share the strongest contrast in the
     // column does not reflect, once every two travel times. Twice the time
     // to a thousandth of its amplitude.
-    const double omega = 2.0 * M_PI / (4.0 * travel_time_s);
+    const double omega = 2.0 * pi / (4.0 * travel_time_s);
     double decay_per_s = omega * std::max(damping, 0.002);
     if (type == MotionType::outcrop) {
         auto impedance = [](const ColumnLayer& l) { return std::sqrt(l.shear_modulus_kpa * l.density_t_m3); };
@@ -73,7 +79,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     // the mean is left out.
     std::vector<double> displacement_per_g(frequency_hz.size(), 0.0);
     for (std::size_t f = 1; f < frequency_hz.size(); ++f) {
-        const double omega = 2.0 * M_PI * frequency_hz[f];
+        const double omega = 2.0 * pi * frequency_hz[f];
         displacement_per_g[f] = -gravity_m_s2 / (omega * omega);
     }
 
@@ -112,7 +118,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     });
     response.surface_velocity_m_s = history(input, length, dt, count, [&](std::size_t f) {
         // a / (i omega), in m/s
-        return f == 0 ? Complex(0.0) : surface[f] * gravity_m_s2 / Complex(0.0, 2.0 * M_PI * frequency_hz[f]);
+        return f == 0 ? Complex(0.0) : surface[f] * gravity_m_s2 / Complex(0.0, 2.0 * pi * frequency_hz[f]);
     });
     return response;
 }

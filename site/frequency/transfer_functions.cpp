@@ -6,6 +6,12 @@
 namespace dampmatch_site {
 namespace {
 
+// pi is not standard C++; MinGW's headers leave it out.
+constexpr double pi = 3.141592653589793;
+
+}  // namespace
+namespace {
+
 using Complex = std::complex<double>;
 
 Complex complex_impedance(double density, Complex vs) { return density * vs; }
@@ -42,7 +48,7 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
 
     std::vector<Complex> up(count), down(count);
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
-        const double omega = 2.0 * M_PI * frequency_hz[f];
+        const double omega = 2.0 * pi * frequency_hz[f];
         // u = A exp(i k* z) + B exp(-i k* z) in each layer, z down from its
         // top; the free surface gives A = B.
         Complex a = 1.0, b = 1.0;
