@@ -12,8 +12,12 @@ From a shell::
     python3 -m dampmatch.batch CASES.toml --out DIR [--scheduler ADDRESS] [--workers N] [--force]
 
 Without ``--scheduler`` the batch runs on a ``distributed.LocalCluster`` with
-one worker process per core (or ``--workers``); with it, on the cluster whose
-scheduler listens there. Workers of a cluster elsewhere need the dampmatch
+one worker process per core (or ``--workers``), listening on this machine's
+loopback address only; with it, on the cluster whose scheduler listens there.
+Dask's messages can carry code to run, so a scheduler on another machine is
+reached over TLS (``tls://``, with ``--tls-ca-file``, ``--tls-cert`` and
+``--tls-key``), which checks the scheduler and proves the client to it; plain
+``tcp://`` is refused there unless ``--insecure`` says the network is trusted. Workers of a cluster elsewhere need the dampmatch
 package installed and the profile and motion files at the same paths; the
 results come back to the client, which alone writes ``DIR``.
 
@@ -406,7 +410,8 @@ def _local_client(workers):
     import distributed
 
     count = workers or len(os.sched_getaffinity(0))
-    cluster = distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True,
+    # Loopback only: nothing outside this machine can reach the workers.
+    cluster = distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True, host="127.0.0.1",
                                        dashboard_address=None, silence_logs=logging.ERROR)
     return _ClusterClient(cluster)
 
@@ -465,6 +470,38 @@ def _lost_row(case, error):
 
 # The command
 
+class SchedulerError(ValueError):
+    pass
+
+
+def scheduler_security(address, tls_ca_file=None, tls_cert=None, tls_key=None, insecure=False):
+    """The ``distributed.security.Security`` to reach ``address`` with, or None
+    for plain TCP. Plain TCP is allowed to this machine, or elsewhere only with
+    ``insecure``; TLS needs all three files, so that both ends are checked."""
+    scheme, _, rest = address.rpartition("://")
+    scheme = scheme or "tcp"
+    host = rest.rsplit(":", 1)[0].strip("[]") if ":" in rest else rest
+    tls_files = {"--tls-ca-file": tls_ca_file, "--tls-cert": tls_cert, "--tls-key": tls_key}
+    if scheme == "tls":
+        missing = [name for name, value in tls_files.items() if not value]
+        if missing:
+            raise SchedulerError(f"--scheduler {address}: TLS needs {', '.join(missing)}")
+        from distributed.security import Security
+
+        return Security(tls_ca_file=tls_ca_file, tls_client_cert=tls_cert, tls_client_key=tls_key,
+                        require_encryption=True)
+    if scheme != "tcp":
+        raise SchedulerError(f"--scheduler {address}: the address takes tcp:// or tls://")
+    if any(tls_files.values()):
+        raise SchedulerError(f"--scheduler {address}: the TLS files need a tls:// address")
+    if not insecure and host not in ("localhost", "127.0.0.1", "::1"):
+        raise SchedulerError(
+            f"--scheduler {address}: plain TCP to another machine is neither encrypted nor authenticated, and "
+            "Dask's messages can carry code to run; use tls:// with --tls-ca-file, --tls-cert and --tls-key, "
+            "or --insecure on a network you trust")
+    return None
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(
         prog="python3 -m dampmatch.batch", formatter_class=argparse.RawDescriptionHelpFormatter,
@@ -475,7 +512,13 @@ def main(argv=None):
     parser.add_argument("cases", metavar="CASES.toml", help="profiles, motions, scales and methods, or [[case]] lists")
     parser.add_argument("--out", metavar="DIR", required=True, help="directory for the results (created)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
-                        help="a running Dask scheduler, e.g. tcp://10.0.0.5:8786 (default: a local cluster)")
+                        help="a running Dask scheduler, e.g. tls://10.0.0.5:8786 (default: a local cluster on "
+                             "this machine's loopback address)")
+    parser.add_argument("--tls-ca-file", metavar="FILE", help="the certificate authority that signed the cluster's certificates")
+    parser.add_argument("--tls-cert", metavar="FILE", help="this client's certificate, for a tls:// scheduler")
+    parser.add_argument("--tls-key", metavar="FILE", help="this client's private key, for a tls:// scheduler")
+    parser.add_argument("--insecure", action="store_true",
+                        help="allow a plain tcp:// scheduler on another machine (a network you trust)")
     parser.add_argument("--workers", metavar="N", type=int,
                         help="worker processes of the local cluster (default: one per core)")
     parser.add_argument("--force", action="store_true", help="rerun the cases already done")
@@ -500,7 +543,13 @@ def main(argv=None):
         import distributed
 
         try:
-            client = distributed.Client(options.scheduler, timeout="20s")
+            security = scheduler_security(options.scheduler, options.tls_ca_file, options.tls_cert, options.tls_key,
+                                          options.insecure)
+        except SchedulerError as error:
+            print(f"dampmatch.batch: {error}", file=sys.stderr)
+            return 2
+        try:
+            client = distributed.Client(options.scheduler, timeout="20s", security=security)
         except (OSError, TimeoutError, ValueError) as error:
             print(f"dampmatch.batch: --scheduler {options.scheduler}: cannot connect ({error})", file=sys.stderr)
             return 2

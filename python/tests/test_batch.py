@@ -186,3 +186,45 @@ def test_the_command_refuses_a_bad_cases_file_with_status_2(tmp_path):
     assert done.returncode == 2
     assert done.stderr.strip() == f"dampmatch.batch: {tmp_path / 'cases.toml'}: scale: unknown key " \
                                   "(known: case, library, methods, motion_type, motions, profiles, scales)"
+
+
+# Dask's messages can carry code to run: a scheduler elsewhere is reached over
+# TLS with both ends checked, or over plain TCP only when the user says the
+# network is trusted.
+@pytest.mark.parametrize("address, options, refusal", [
+    ("tcp://10.0.0.5:8786", {}, "plain TCP to another machine"),
+    ("10.0.0.5:8786", {}, "plain TCP to another machine"),
+    ("tls://10.0.0.5:8786", {"tls_ca_file": "ca.pem"}, "TLS needs --tls-cert, --tls-key"),
+    ("tcp://10.0.0.5:8786", {"tls_ca_file": "ca.pem", "tls_cert": "c.pem", "tls_key": "k.pem"}, "need a tls://"),
+    ("ws://10.0.0.5:8786", {}, "takes tcp:// or tls://"),
+])
+def test_scheduler_addresses_that_are_refused(address, options, refusal):
+    with pytest.raises(batch.SchedulerError, match=refusal):
+        batch.scheduler_security(address, **options)
+
+
+@pytest.mark.parametrize("address, options", [
+    ("tcp://127.0.0.1:8786", {}),
+    ("tcp://localhost:8786", {}),
+    ("tcp://[::1]:8786", {}),
+    ("tcp://10.0.0.5:8786", {"insecure": True}),
+])
+def test_plain_tcp_where_it_is_allowed(address, options):
+    assert batch.scheduler_security(address, **options) is None
+
+
+def test_tls_scheduler_requires_encryption():
+    security = batch.scheduler_security("tls://10.0.0.5:8786", tls_ca_file="ca.pem", tls_cert="c.pem",
+                                        tls_key="k.pem")
+    assert security.require_encryption
+    assert security.tls_ca_file == "ca.pem" and security.tls_client_cert == "c.pem"
+
+
+def test_command_refuses_plain_tcp_elsewhere_before_connecting(tmp_path, study):
+    cases = tmp_path / "cases.toml"
+    cases.write_text('profiles = ["example"]\nmotions = ["built-in"]\n')
+    completed = subprocess.run([sys.executable, "-m", "dampmatch.batch", str(cases), "--out", str(tmp_path / "out"),
+                                "--scheduler", "tcp://10.0.0.5:8786"], capture_output=True, text=True)
+    assert completed.returncode == 2
+    assert "plain TCP to another machine" in completed.stderr
+    assert len(completed.stderr.strip().splitlines()) == 1
