@@ -21,6 +21,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS gnuplot-nox)
+  # The Python package, when the build made it, runs on Debian's python3 with these.
+  if(DAMPMATCH_BUILD_PYTHON)
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-numpy, python3-distributed, python3-tqdm")
+  endif()
   # The extended description; the summary above is its first line.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "A shared library that a site-response host program loads as a user-defined

@@ -1,9 +1,12 @@
 #pragma once
 // One site-response analysis from checked records to a complete results
 // record: the method's run, then what every method derives from it.
+// Methods: nonlinear (in the time domain, through the model library), linear
+// and equivalent-linear (in the frequency domain).
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dampmatch/model_host.hpp"
 #include "motion/motion.hpp"
@@ -17,6 +20,7 @@ struct SiteOptions {
     MotionType motion_type = MotionType::outcrop;
     std::string library_path;                // recorded in the results
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
+    std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio
     std::function<void(double)> progress;    // share of the motion done
 };
 
@@ -24,5 +28,13 @@ struct SiteOptions {
 // for a method it does not know.
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options);
+
+// nonlinear, linear and equivalent-linear, in that order (options.method is
+// not read).
+std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
+                                         const dampmatch::ModelLibrary& library, const SiteOptions& options);
+
+// The methods --method all runs, in its order.
+const std::vector<std::string>& method_names();
 
 }  // namespace dampmatch_site

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "plots/gnuplot_process.hpp"
+#include "plots/method_plots.hpp"
 #include "plots/plot_script.hpp"
 #include "results/result_files.hpp"
 
@@ -73,14 +74,17 @@ std::string spectra_plot_script(const SiteResults& results) {
 }
 
 std::string profile_plot_script(const SiteResults& results) {
-    std::string script = png_preamble(1200, 600);
+    // Equivalent-linear runs add the properties they ended with.
+    const bool properties = !results.sublayers.empty() && results.sublayers.front().g_gmax.has_value();
+    std::string script = png_preamble(properties ? 1700 : 1200, 600);
     // Each quantity as a step over its sublayer's depth range.
     begin_block(script, "sublayers");
     for (const SublayerResult& s : results.sublayers) {
         const double top = s.depth_m - 0.5 * s.thickness_m;
         const double bottom = s.depth_m + 0.5 * s.thickness_m;
-        add_row(script, {top, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa});
-        add_row(script, {bottom, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa});
+        const double g_gmax = s.g_gmax.value_or(0.0), damping = s.damping_percent.value_or(0.0);
+        add_row(script, {top, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
+        add_row(script, {bottom, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
     }
     end_block(script);
     begin_block(script, "tops");
@@ -88,7 +92,7 @@ std::string profile_plot_script(const SiteResults& results) {
     end_block(script);
     const double bottom_m =
         results.sublayers.empty() ? 1.0 : results.sublayers.back().depth_m + 0.5 * results.sublayers.back().thickness_m;
-    script += multiplot(results, "1,3");
+    script += multiplot(results, properties ? "1,5" : "1,3");
     script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
               "set offsets 0, graph 0.08, 0, 0\n"
               "unset key\n"
@@ -102,8 +106,18 @@ std::string profile_plot_script(const SiteResults& results) {
               "plot $sublayers using 3:1 with lines lw 2 lc rgb '#c03000' notitle\n"
               "set xlabel 'peak acceleration (g)'\n"
               "set title 'PGA'\n"
-              "plot $tops using 2:1 with linespoints pt 7 ps 0.6 lw 2 lc rgb '#0060c0' notitle\n"
-              "unset multiplot\n"
+              "plot $tops using 2:1 with linespoints pt 7 ps 0.6 lw 2 lc rgb '#0060c0' notitle\n";
+    if (properties) {
+        script += "set xlabel 'G / G_{max}'\n"
+                  "set xrange [0:1.05]\n"
+                  "set title 'Final G/Gmax'\n"
+                  "plot $sublayers using 5:1 with lines lw 2 lc rgb '#208020' notitle\n"
+                  "set xlabel 'damping ratio (%)'\n"
+                  "set xrange [0:*]\n"
+                  "set title 'Final damping'\n"
+                  "plot $sublayers using 6:1 with lines lw 2 lc rgb '#806000' notitle\n";
+    }
+    script += "unset multiplot\n"
               "unset output\n";
     return script;
 }
@@ -112,6 +126,8 @@ void write_result_plots(const SiteResults& results, const std::string& directory
     render_png(surface_plot_script(results), result_path(directory, "surface.png"));
     render_png(spectra_plot_script(results), result_path(directory, "spectra.png"));
     render_png(profile_plot_script(results), result_path(directory, "profile.png"));
+    render_png(amplification_plot_script(results), result_path(directory, "amplification.png"));
+    if (results.loops) render_png(loops_plot_script(results), result_path(directory, "loops.png"));
 }
 
 }  // namespace dampmatch_site

@@ -10,10 +10,13 @@ namespace dampmatch_site {
 std::string surface_plot_script(const SiteResults& results);
 // Input and surface PSA against period, and their ratio.
 std::string spectra_plot_script(const SiteResults& results);
-// Vs, largest strain and PGA against depth, depth downwards.
+// Vs, largest strain and PGA against depth, depth downwards; for an
+// equivalent-linear run also the final G/Gmax and damping.
 std::string profile_plot_script(const SiteResults& results);
 
-// surface.png, spectra.png and profile.png into `directory` (which exists).
+// surface.png, spectra.png, profile.png and amplification.png into
+// `directory` (which exists), and loops.png when the run kept a sublayer's
+// stress-strain path.
 void write_result_plots(const SiteResults& results, const std::string& directory);
 
 // "Example profile · built-in motion ×2 (outcrop) · nonlinear"

@@ -98,6 +98,20 @@ std::string profile_csv(const SiteResults& results) {
     return text;
 }
 
+std::string amplification_csv(const SiteResults& results) {
+    const Amplification& a = results.amplification;
+    const bool theory = !a.theory.empty();
+    std::string text = theory ? "frequency_hz,ratio,theory\n" : "frequency_hz,ratio\n";
+    for (std::size_t i = 0; i < a.frequency_hz.size(); ++i) {
+        if (theory) {
+            add_line(text, {a.frequency_hz[i], a.ratio[i], a.theory[i]});
+        } else {
+            add_line(text, {a.frequency_hz[i], a.ratio[i]});
+        }
+    }
+    return text;
+}
+
 std::string summary_json(const SiteResults& results) {
     const RunStatistics& statistics = results.statistics;
     nlohmann::ordered_json summary;
@@ -125,6 +139,22 @@ std::string summary_json(const SiteResults& results) {
             {"max_per_step", statistics.max_iterations_per_step},
         };
         summary["split_steps"] = statistics.split_steps;
+    }
+    if (results.method == "equivalent-linear") {
+        nlohmann::ordered_json sublayers = nlohmann::ordered_json::array();
+        for (const SublayerResult& s : results.sublayers) {
+            sublayers.push_back({{"depth_m", s.depth_m},
+                                 {"effective_strain_percent", s.effective_strain_percent.value_or(0.0)},
+                                 {"g_gmax", s.g_gmax.value_or(0.0)},
+                                 {"damping_percent", s.damping_percent.value_or(0.0)}});
+        }
+        summary["equivalent_linear"] = {
+            {"iterations", statistics.equivalent_linear_iterations},
+            {"converged", statistics.equivalent_linear_converged},
+            {"largest_change_percent", statistics.largest_change_percent},
+            {"effective_strain_ratio", statistics.effective_strain_ratio},
+            {"sublayers", sublayers},
+        };
     }
     summary["run_time_s"] = statistics.run_time_s;
     nlohmann::ordered_json layers = nlohmann::ordered_json::array();
@@ -167,6 +197,7 @@ void write_result_files(const SiteResults& results, const std::string& directory
     create_results_directory(directory);
     write_text_file(result_path(directory, "surface.csv"), surface_csv(results));
     write_text_file(result_path(directory, "spectra.csv"), spectra_csv(results));
+    write_text_file(result_path(directory, "amplification.csv"), amplification_csv(results));
     write_text_file(result_path(directory, "profile.csv"), profile_csv(results));
     write_text_file(result_path(directory, "summary.json"), summary_json(results));
 }

@@ -10,12 +10,15 @@ namespace dampmatch_site {
 std::string surface_csv(const SiteResults& results);
 // period_s, input and surface PSA (g), their ratio.
 std::string spectra_csv(const SiteResults& results);
+// frequency_hz, the smoothed surface / input Fourier amplitude, and the
+// theory where the method has one.
+std::string amplification_csv(const SiteResults& results);
 // One row per sublayer, top down; the columns a method has no values for are left out.
 std::string profile_csv(const SiteResults& results);
 // The inputs, the peaks and how the run went.
 std::string summary_json(const SiteResults& results);
 
-// Writes surface.csv, spectra.csv, profile.csv and summary.json into
+// Writes surface.csv, spectra.csv, amplification.csv, profile.csv and summary.json into
 // `directory`, created when missing; files already there are replaced.
 // Throws InputError naming the directory or file that cannot be written.
 void write_result_files(const SiteResults& results, const std::string& directory);

@@ -15,9 +15,10 @@ ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s);
 // The extremes of each layer's sublayers.
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers);
 
-// One warning for each layer whose strains reached the last strain of its
-// curves: from there on the model holds the stress of that last point (a
-// plateau), so the layer's larger strains come from no measured curve.
+// For the nonlinear method: one warning for each layer whose strains reached
+// the last strain of its curves. From there on the model holds the stress of
+// that last point (a plateau), so the layer's larger strains come from no
+// measured curve.
 std::vector<std::string> plateau_warnings(const Profile& profile, const std::vector<LayerResult>& layers);
 
 }  // namespace dampmatch_site

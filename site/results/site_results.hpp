@@ -78,6 +78,8 @@ struct RunStatistics {
     long split_steps = 0;
     int equivalent_linear_iterations = 0;  // 0 for other methods
     double largest_change_percent = 0;     // equivalent-linear: of the last iteration
+    double effective_strain_ratio = 0;     // equivalent-linear: effective over largest strain
+    bool equivalent_linear_converged = false;
     double run_time_s = 0;
 };
 

@@ -53,9 +53,83 @@ TEST(SiteCommand, PlotsAreDrawnBesideTheFiles) {
     const std::string out = make_temp_directory();
     const CommandResult result = run_dampmatch({"site", "--plot", "--out", out});
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const char* name : {"surface.png", "spectra.png", "profile.png"}) {
+    for (const char* name : {"surface.png", "spectra.png", "profile.png", "amplification.png"}) {
         EXPECT_EQ(read_file(out + "/" + name).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
     }
+}
+
+bool is_png(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string head(8, '\0');
+    file.read(&head[0], 8);
+    return file && head == std::string("\x89PNG\r\n\x1a\n", 8);
+}
+
+// Each method in its own directory with the files of a single run, the
+// method's own columns where it has them, and the comparisons beside them.
+TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
+    const std::string out = make_temp_directory();
+    const CommandResult result = run_dampmatch({"site", "--method", "all", "--plot", "--loops-at", "4", "--out", out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const char* line : {"method   nonlinear: ", "method   linear: ", "method   equivalent-linear: 13 sublayers, ",
+                             "\n1 sand ", "surface PGA nonlinear "}) {
+        EXPECT_NE(result.out.find(line), std::string::npos) << line << "\n" << result.out;
+    }
+    struct Expected {
+        const char* method;
+        const char* amplification_header;
+        const char* profile_header_end;
+    };
+    const Expected expected[] = {
+        {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m"},
+        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m"},
+        {"equivalent-linear", "frequency_hz,ratio", "max_displacement_m,effective_strain_percent,g_gmax,damping_percent"},
+    };
+    for (const Expected& e : expected) {
+        const std::string dir = out + "/" + e.method;
+        EXPECT_EQ(first_line(read_file(dir + "/amplification.csv")), e.amplification_header) << e.method;
+        const std::string header = first_line(read_file(dir + "/profile.csv"));
+        EXPECT_EQ(header.substr(header.size() - std::string(e.profile_header_end).size()), e.profile_header_end)
+            << e.method;
+        EXPECT_EQ(line_count(read_file(dir + "/spectra.csv")), 101) << e.method;
+        EXPECT_NE(read_file(dir + "/summary.json").find(std::string("\"method\": \"") + e.method + "\""),
+                  std::string::npos)
+            << e.method;
+        for (const char* png : {"surface.png", "spectra.png", "profile.png", "amplification.png"}) {
+            EXPECT_TRUE(is_png(dir + "/" + png)) << e.method << " " << png;
+        }
+        EXPECT_EQ(std::filesystem::exists(dir + "/loops.png"), std::string(e.method) == "nonlinear") << e.method;
+    }
+    const std::string summary = read_file(out + "/equivalent-linear/summary.json");
+    for (const char* key : {"\"equivalent_linear\": {", "\"iterations\": ", "\"converged\": true",
+                            "\"effective_strain_ratio\": 0.65"}) {
+        EXPECT_NE(summary.find(key), std::string::npos) << key << "\n" << summary;
+    }
+    EXPECT_EQ(first_line(read_file(out + "/comparison_spectra.csv")),
+              "period_s,input_psa_g,nonlinear_psa_g,linear_psa_g,equivalent_linear_psa_g");
+    EXPECT_EQ(first_line(read_file(out + "/comparison_amplification.csv")),
+              "frequency_hz,nonlinear_ratio,linear_ratio,equivalent_linear_ratio,linear_theory");
+    EXPECT_EQ(first_line(read_file(out + "/comparison_profile.csv")),
+              "depth_m,top_m,nonlinear_max_strain_percent,linear_max_strain_percent,"
+              "equivalent_linear_max_strain_percent,nonlinear_pga_g,linear_pga_g,equivalent_linear_pga_g");
+    for (const char* png : {"spectra.png", "amplification.png", "profile.png"}) {
+        EXPECT_TRUE(is_png(out + "/" + png)) << png;
+    }
+}
+
+TEST(SiteCommand, EquivalentLinearTakesTheMagnitudeOfAMotionFile) {
+    const std::string dir = make_temp_directory();
+    {
+        std::ofstream motion(dir + "/pulse.txt");
+        for (int k = 0; k < 400; ++k) motion << (k > 50 && k < 150 ? 0.2 * std::sin(0.0628 * (k - 50) * 5) : 0.0) << "\n";
+    }
+    const CommandResult result = run_dampmatch({"site", "--motion", "pulse.txt", "--dt", "0.01", "--method",
+                                                "equivalent-linear", "--magnitude", "7", "--out", "r"},
+                                               dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(read_file(dir + "/r/summary.json").find("\"effective_strain_ratio\": 0.6,"), std::string::npos);
+    EXPECT_NE(result.out.find("effective strain 0.6 x the largest"), std::string::npos) << result.out;
 }
 
 TEST(SiteCommand, OneColumnMotionScaledAndWithinARigidBase) {
@@ -98,7 +172,18 @@ const ErrorCase error_cases[] = {
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},
     {"SourceWithMotionFile", {"site", "--motion", "motion_uneven_step.csv", "--seed", "2"},
-     "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv\n"},
+     "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+    {"MagnitudeWithMotionFileForNonlinear", {"site", "--motion", "motion_uneven_step.csv", "--magnitude", "7"},
+     "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+    {"MethodUnknown", {"site", "--method", "fast"}, nullptr},
+    {"LoopsAtWithoutTheNonlinearMethod", {"site", "--method", "equivalent-linear", "--loops-at", "3"},
+     "dampmatch: --loops-at: the stress-strain path is the nonlinear method's (--method equivalent-linear)\n"},
+    {"LibraryForAFrequencyDomainMethod", {"site", "--method", "linear", "--library", "none.so"},
+     "dampmatch: --library: the linear method reads the curve sets and loads no model library\n"},
+    {"LoopsAtBelowTheProfile", {"site", "--loops-at", "31"},
+     "dampmatch: --loops-at: 31 m is not a depth in the profile (0 to 30 m)\n"},
     {"MagnitudeOutOfRange", {"site", "--magnitude", "12"}, "dampmatch: --magnitude: 12 is outside 3 to 9\n"},
     {"DistanceNotPositive", {"site", "--distance", "0"}, "dampmatch: --distance: 0 is not a positive distance in km\n"},
     {"LibraryMissing", {"site", "--library", "none.so"}, nullptr},

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "curve_comparison.hpp"
-#include "loop_measurement.hpp"
+#include "curve_sets/curve_comparison.hpp"
+#include "curve_sets/loop_measurement.hpp"
 
 namespace dampmatch_cli {
 

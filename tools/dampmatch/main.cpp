@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "command_line.hpp"
-#include "curve_comparison.hpp"
+#include "curve_sets/curve_comparison.hpp"
 #include "curve_model_options.hpp"
 #include "curve_plots.hpp"
 #include "curve_set_gate.hpp"
@@ -22,7 +22,7 @@
 #include "reading/input_error.hpp"
 #include "library_location.hpp"
 #include "model_options.hpp"
-#include "loop_measurement.hpp"
+#include "curve_sets/loop_measurement.hpp"
 #include "make_curves_command.hpp"
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "loop_measurement.hpp"
+#include "curve_sets/loop_measurement.hpp"
 
 namespace dampmatch_cli {
 

@@ -8,15 +8,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/site_analysis.hpp"
 #include "model_options.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
+#include "plots/comparison_plots.hpp"
 #include "plots/result_plots.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
+#include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_cli {
@@ -29,7 +32,8 @@ struct MotionOptions {
     std::optional<double> dt_s;
     std::optional<double> scale_pga_g;
     dampmatch_site::PointSource source;
-    bool source_given = false;  // --seed, --magnitude or --distance
+    bool source_given = false;     // --seed or --distance
+    bool magnitude_given = false;  // also the equivalent-linear strain ratio's
 };
 
 struct SiteCommandOptions {
@@ -37,10 +41,13 @@ struct SiteCommandOptions {
     MotionOptions motion;
     std::string motion_type = "outcrop";
     std::string method = "nonlinear";
+    std::optional<double> loops_at_m;
     std::string library;
     std::string out = "site-results";
     bool plot = false;
 };
+
+bool runs_equivalent_linear(const std::string& method) { return method == "equivalent-linear" || method == "all"; }
 
 std::string number(const char* format, double value) {
     char text[48];
@@ -48,7 +55,7 @@ std::string number(const char* format, double value) {
     return text;
 }
 
-dampmatch_site::Motion load_motion(const MotionOptions& options) {
+dampmatch_site::Motion load_motion(const MotionOptions& options, const std::string& method) {
     dampmatch_site::Motion motion;
     if (options.file.empty()) {
         if (options.dt_s) throw dampmatch_site::InputError("--dt: only for a one-column --motion file");
@@ -61,9 +68,10 @@ dampmatch_site::Motion load_motion(const MotionOptions& options) {
         }
         motion = dampmatch_site::synthetic_motion(source);
     } else {
-        if (options.source_given) {
-            throw dampmatch_site::InputError("--seed, --magnitude and --distance describe the built-in motion, not " +
-                                             options.file);
+        if (options.source_given || (options.magnitude_given && !runs_equivalent_linear(method))) {
+            throw dampmatch_site::InputError(
+                "--seed, --magnitude and --distance describe the built-in motion, not " + options.file +
+                " (--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)");
         }
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
             throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
@@ -103,17 +111,41 @@ struct ProgressLine {
     }
 };
 
-void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
+void print_method_line(const dampmatch_site::SiteResults& results) {
     const dampmatch_site::RunStatistics& s = results.statistics;
+    if (results.method == "nonlinear") {
+        std::printf("method   %s: %d sublayers, %ld steps of %.4g s, %.2f Newton iterations per step (at most %d), "
+                    "%ld split steps, %.2f s\n",
+                    results.method.c_str(), s.sublayers, s.steps, s.dt_s, s.mean_iterations_per_step,
+                    s.max_iterations_per_step, s.split_steps, s.run_time_s);
+    } else if (results.method == "linear") {
+        std::printf("method   linear: %d sublayers at their smallest-strain properties, frequency domain, %.2f s\n",
+                    s.sublayers, s.run_time_s);
+    } else {
+        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s, last change %.2g %%), effective "
+                    "strain %.3g x the largest, %.2f s\n",
+                    s.sublayers, s.equivalent_linear_iterations,
+                    s.equivalent_linear_converged ? "converged" : "NOT converged", s.largest_change_percent,
+                    s.effective_strain_ratio, s.run_time_s);
+    }
+}
+
+const char* result_file_list(bool plot, bool loops) {
+    if (!plot) return "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json";
+    return loops ? "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+                   "amplification.png, profile.png, loops.png"
+                 : "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+                   "amplification.png, profile.png";
+}
+
+void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
     std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
     std::printf("motion   %s%s, %s\n", results.motion_name.c_str(),
                 results.motion_scale != 1 ? (", scaled by " + number("%.4g", results.motion_scale)).c_str() : "",
                 dampmatch_site::motion_type_name(results.motion_type));
-    std::printf("model    %s\n", results.library_path.c_str());
-    std::printf("method   %s: %d sublayers, %ld steps of %.4g s, %.2f Newton iterations per step (at most %d), "
-                "%ld split steps, %.2f s\n\n",
-                results.method.c_str(), s.sublayers, s.steps, s.dt_s, s.mean_iterations_per_step,
-                s.max_iterations_per_step, s.split_steps, s.run_time_s);
+    if (!results.library_path.empty()) std::printf("model    %s\n", results.library_path.c_str());
+    print_method_line(results);
+    std::printf("\n");
     std::printf("%-22s %13s %14s %18s %9s\n", "layer", "depth (m)", "max strain %", "max stress (kPa)", "PGA (g)");
     for (std::size_t i = 0; i < results.layers.size(); ++i) {
         const dampmatch_site::LayerResult& layer = results.layers[i];
@@ -125,17 +157,88 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     const double amplification = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
     std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
                 results.surface_pga_g, amplification);
-    std::printf("results in %s: surface.csv, spectra.csv, profile.csv, summary.json%s\n", out.c_str(),
-                plot ? ", surface.png, spectra.png, profile.png" : "");
+    std::printf("results in %s: %s\n", out.c_str(), result_file_list(plot, results.loops.has_value()));
+}
+
+const char* column_tag(const std::string& method) {
+    if (method == "equivalent-linear") return "EQL";
+    return method == "linear" ? "lin" : "NL";
+}
+
+// --method all: each method's line, then the layers side by side.
+void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out, bool plot) {
+    const dampmatch_site::SiteResults& first = runs.front();
+    std::printf("profile  %s (%s)\n", first.profile_title.c_str(), first.profile_source.c_str());
+    std::printf("motion   %s%s, %s\n", first.motion_name.c_str(),
+                first.motion_scale != 1 ? (", scaled by " + number("%.4g", first.motion_scale)).c_str() : "",
+                dampmatch_site::motion_type_name(first.motion_type));
+    std::printf("model    %s\n", first.library_path.c_str());
+    for (const dampmatch_site::SiteResults& run : runs) print_method_line(run);
+    std::printf("\n%-22s %13s", "layer", "depth (m)");
+    for (const char* what : {"max strain %", "PGA (g)"}) {
+        for (const dampmatch_site::SiteResults& run : runs) {
+            std::printf(" %18s", (std::string(what) + " " + column_tag(run.method)).c_str());
+        }
+    }
+    std::printf("\n");
+    for (std::size_t i = 0; i < first.layers.size(); ++i) {
+        const dampmatch_site::LayerResult& layer = first.layers[i];
+        const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
+        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        std::printf("%-22s %13s", name.c_str(), depth.c_str());
+        for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4g", run.layers[i].max_strain_percent);
+        for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4f", run.layers[i].pga_g);
+        std::printf("\n");
+    }
+    std::printf("\ninput PGA %.4f g; surface PGA", first.input_pga_g);
+    for (const dampmatch_site::SiteResults& run : runs) {
+        std::printf(" %s %.4f g (x %.3f)%s", run.method.c_str(), run.surface_pga_g,
+                    first.input_pga_g > 0 ? run.surface_pga_g / first.input_pga_g : 0.0,
+                    &run == &runs.back() ? "" : ",");
+    }
+    std::printf("\nresults in %s/<method>: %s%s\n", out.c_str(), result_file_list(plot, false),
+                plot && first.loops ? " (and loops.png of the nonlinear run)" : "");
+    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_profile.csv%s\n",
+                out.c_str(), plot ? ", spectra.png, amplification.png, profile.png" : "");
+}
+
+double profile_depth_m(const dampmatch_site::Profile& profile) {
+    double depth_m = 0;
+    for (const dampmatch_site::ProfileLayer& layer : profile.layers) depth_m += layer.thickness_m;
+    return depth_m;
+}
+
+void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    if (!options.loops_at_m) return;
+    const double depth_m = *options.loops_at_m;
+    if (options.method == "linear" || options.method == "equivalent-linear") {
+        throw dampmatch_site::InputError("--loops-at: the stress-strain path is the nonlinear method's (--method " +
+                                         options.method + ")");
+    }
+    if (!(depth_m >= 0 && depth_m <= profile_depth_m(profile))) {
+        throw dampmatch_site::InputError("--loops-at: " + exact(depth_m) + " m is not a depth in the profile (0 to " +
+                                         number("%.6g", profile_depth_m(profile)) + " m)");
+    }
+}
+
+void print_warnings(const dampmatch_site::SiteResults& results) {
+    for (const std::string& warning : results.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
 }
 
 int run_site(const SiteCommandOptions& options) {
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
-    const dampmatch_site::Motion motion = load_motion(options.motion);
+    check_loops_at(options, profile);
+    const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
+    // Only the nonlinear method calls a model; the others read the curve sets.
+    const bool uses_model = options.method == "nonlinear" || options.method == "all";
+    if (!uses_model && !options.library.empty()) {
+        throw dampmatch_site::InputError("--library: the " + options.method +
+                                         " method reads the curve sets and loads no model library");
+    }
     ModelOptions model;
     model.library = options.library;
-    const dampmatch::ModelLibrary library = open_library(model);
+    const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
     dampmatch_site::create_results_directory(options.out);
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
 
@@ -144,11 +247,17 @@ int run_site(const SiteCommandOptions& options) {
     site.method = options.method;
     site.motion_type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
-    site.library_path = library_path(options.library);
+    if (uses_model) site.library_path = library_path(options.library);
+    site.loops_at_depth_m = options.loops_at_m;
+    if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
-    dampmatch_site::SiteResults results;
+    std::vector<dampmatch_site::SiteResults> runs;
     try {
-        results = dampmatch_site::run_site_analysis(profile, motion, library, site);
+        if (options.method == "all") {
+            runs = dampmatch_site::run_all_methods(profile, motion, library, site);
+        } else {
+            runs.push_back(dampmatch_site::run_site_analysis(profile, motion, library, site));
+        }
     } catch (const dampmatch_site::AnalysisError& error) {
         progress.clear();
         std::fflush(stdout);
@@ -156,13 +265,22 @@ int run_site(const SiteCommandOptions& options) {
         return exit_analysis_stopped;
     }
     progress.clear();
-    // The profile's warnings were said before the run; these come from it.
-    for (std::size_t i = profile.warnings.size(); i < results.warnings.size(); ++i) {
-        std::fprintf(stderr, "dampmatch: %s\n", results.warnings[i].c_str());
+    if (options.method != "all") {
+        dampmatch_site::write_result_files(runs.front(), options.out);
+        if (options.plot) dampmatch_site::write_result_plots(runs.front(), options.out);
+        print_table(runs.front(), options.out, options.plot);
+        print_warnings(runs.front());
+        return 0;
     }
-    dampmatch_site::write_result_files(results, options.out);
-    if (options.plot) dampmatch_site::write_result_plots(results, options.out);
-    print_table(results, options.out, options.plot);
+    for (const dampmatch_site::SiteResults& run : runs) {
+        const std::string directory = dampmatch_site::result_path(options.out, run.method);
+        dampmatch_site::write_result_files(run, directory);
+        if (options.plot) dampmatch_site::write_result_plots(run, directory);
+    }
+    dampmatch_site::write_comparison_files(runs, options.out);
+    if (options.plot) dampmatch_site::write_comparison_plots(runs, options.out);
+    print_comparison(runs, options.out, options.plot);
+    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run);
     return 0;
 }
 
@@ -189,12 +307,23 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--seed", options->motion.source.seed, "Seed of the built-in motion")
         ->capture_default_str()
         ->each(source_given);
-    site->add_option("--magnitude", options->motion.source.magnitude, "Moment magnitude of the built-in motion")
+    site->add_option("--magnitude", options->motion.source.magnitude,
+                     "Moment magnitude of the built-in motion; for the equivalent-linear method also the effective "
+                     "strain ratio (M - 1) / 10 (else 0.65), with a motion file too")
         ->capture_default_str()
-        ->each(source_given);
+        ->each([options](auto) { options->motion.magnitude_given = true; });
     site->add_option("--distance", options->motion.source.distance_km, "Distance (km) of the built-in motion")
         ->capture_default_str()
         ->each(source_given);
+    site->add_option("--method", options->method,
+                     "nonlinear: in the time domain through the model library; linear and equivalent-linear: in "
+                     "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
+        ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "all"}))
+        ->capture_default_str();
+    site->add_option("--loops-at", options->loops_at_m,
+                     "Keep the stress-strain path of the sublayer at this depth (m) through the nonlinear run "
+                     "(loops.png with --plot)")
+        ->type_name("DEPTH");
     site->add_option("--library", options->library,
                      "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in the "
                      "build tree it came from)")
@@ -202,12 +331,17 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
         ->type_name("DIR")
         ->capture_default_str();
-    site->add_flag("--plot", options->plot, "Also draw surface.png, spectra.png and profile.png into --out");
+    site->add_flag("--plot", options->plot,
+                   "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
     site->footer(
         "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
-        "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), profile.csv "
-        "(per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, largest displacement "
-        "relative to the base) and summary.json. Prints a table by layer and the PGA amplification.\n"
+        "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), "
+        "amplification.csv (surface/input Fourier amplitude smoothed with Konno-Ohmachi b = 40, and the theory of "
+        "a linear run), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
+        "largest displacement relative to the base; effective strain, G/Gmax and damping of an equivalent-linear "
+        "run) and summary.json. Prints a table by layer and the PGA amplification. --method all writes each "
+        "method's files into DIR/nonlinear, DIR/linear and DIR/equivalent-linear, and comparison_spectra.csv, "
+        "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
         "Exit status: 0 done, 1 the analysis stopped (a step that did not converge, or a non-finite stress from "
         "the model), 2 a file or option could not be used.\n");
     return {site, [options] { return run_site(*options); }};

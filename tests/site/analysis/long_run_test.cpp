@@ -94,7 +94,9 @@ std::string first_difference(const SiteResults& a, const SiteResults& b) {
         s.newton_iterations != t.newton_iterations || s.max_iterations_per_step != t.max_iterations_per_step ||
         s.split_steps != t.split_steps || s.equivalent_linear_iterations != t.equivalent_linear_iterations ||
         !same_bits(s.largest_change_percent, t.largest_change_percent) ||
-        !same_bits(s.mean_iterations_per_step, t.mean_iterations_per_step)) {
+        !same_bits(s.mean_iterations_per_step, t.mean_iterations_per_step) ||
+        !same_bits(s.effective_strain_ratio, t.effective_strain_ratio) ||
+        s.equivalent_linear_converged != t.equivalent_linear_converged) {
         return "statistics";
     }
     if (!same_bits(a.input_pga_g, b.input_pga_g) || !same_bits(a.surface_pga_g, b.surface_pga_g) ||

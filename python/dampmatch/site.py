@@ -1,0 +1,51 @@
+"""One-dimensional site-response analyses, as ``dampmatch site`` runs them.
+
+>>> result = dampmatch.site.run("clay.toml", "rsn1.AT2", scale_pga=0.2)
+>>> result.surface_accel_g, result.period_s, result.surface_psa_g, result.profile["max_strain_percent"]
+>>> result.save("clay-results")
+
+The analysis is the command's, in the same C++ code, the model reached
+through its library's entry points; ``Result.save`` writes the command's
+files through the command's writers.
+"""
+from ._dampmatch import Result, run_site as _run_site
+
+__all__ = ["Result", "run"]
+
+
+def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
+        library=None, seed=None, magnitude=None, distance=None, loops_at=None):
+    """Runs one analysis and returns its :class:`Result`.
+
+    method
+        "nonlinear" (in the time domain, through the model library),
+        "linear" or "equivalent-linear" (in the frequency domain, from the
+        curve sets; these load no model library).
+    profile
+        A profile file (TOML), a dict with the structure of one (relative
+        curve-file paths are then relative to the current directory), or None
+        for the built-in example profile.
+    motion
+        A motion file (PEER .AT2, two columns time and acceleration, or one
+        column with ``dt``), an array of accelerations in g with ``dt`` in s,
+        or None for the built-in point-source motion (``seed``,
+        ``magnitude``, ``distance`` in km choose it). With
+        "equivalent-linear", ``magnitude`` also sets the effective strain
+        ratio, whatever the motion.
+    scale_pga
+        Scales the motion to this peak acceleration (g).
+    motion_type
+        "outcrop" (a rock-outcrop motion over an elastic half-space) or
+        "within" (the motion at a rigid base).
+    library
+        Another model library with the same five entry points.
+    loops_at
+        Keep the stress-strain path of the sublayer at this depth (m).
+
+    Bad input raises ValueError with the message the command prints; an
+    analysis that cannot go on (a step that does not converge, a stress that
+    is not finite) raises RuntimeError naming the time, the sublayer and its
+    depth.
+    """
+    return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
+                     loops_at)

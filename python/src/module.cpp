@@ -1,0 +1,18 @@
+// The extension module behind the dampmatch package: the model through its
+// entry points, curve sets, and the site-response analysis, all over the same
+// C++ code the dampmatch command runs.
+#include <pybind11/pybind11.h>
+
+#include "bindings.hpp"
+#include "library_choice.hpp"
+
+PYBIND11_MODULE(_dampmatch, module) {
+    module.doc() = "dampmatch: the soil model through its entry points, curve sets and site-response analyses";
+    dampmatch_python::bind_errors(module);
+    dampmatch_python::bind_curve_sets(module);
+    dampmatch_python::bind_layers(module);
+    dampmatch_python::bind_site(module);
+    module.def("default_library_path", &dampmatch_python::default_library_path,
+               "The model library loaded when library= is not given: the one installed with this package, "
+               "else the one of the build tree it was built in.");
+}

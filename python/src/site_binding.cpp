@@ -1,0 +1,260 @@
+// dampmatch.site: one site-response analysis from a profile (a file or a dict
+// with the file's structure) and a motion (a file, an array or the built-in
+// one) to a Result, whose arrays and files come from the results record the
+// command writes.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/site_analysis.hpp"
+#include "bindings.hpp"
+#include "dampmatch/model_host.hpp"
+#include "library_choice.hpp"
+#include "motion/motion_reading.hpp"
+#include "motion/synthetic_motion.hpp"
+#include "numpy_arrays.hpp"
+#include "profile/profile_reading.hpp"
+#include "profile_dict.hpp"
+#include "reading/input_error.hpp"
+#include "results/result_files.hpp"
+
+namespace py = pybind11;
+
+namespace dampmatch_python {
+namespace {
+
+using dampmatch_site::InputError;
+
+std::string exact(double value) { return dampmatch::format_input_value(value); }
+
+dampmatch_site::Profile load_profile(const py::object& profile) {
+    if (profile.is_none()) return dampmatch_site::builtin_profile();
+    if (py::isinstance<py::dict>(profile)) {
+        return dampmatch_site::read_profile_text(profile_toml_text(profile.cast<py::dict>()), "profile dict", "");
+    }
+    return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
+}
+
+// The built-in point source, when no motion is given, and whether the caller
+// chose any of it.
+struct SourceChoice {
+    dampmatch_site::PointSource source;
+    bool given = false;
+};
+
+dampmatch_site::Motion builtin_motion(const dampmatch_site::PointSource& source) {
+    if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
+        throw InputError("magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
+    }
+    if (!(source.distance_km > 0) || !std::isfinite(source.distance_km)) {
+        throw InputError("distance: " + exact(source.distance_km) + " is not a positive distance in km");
+    }
+    return dampmatch_site::synthetic_motion(source);
+}
+
+void require_time_step(double dt_s) {
+    if (!(dt_s > 0) || !std::isfinite(dt_s)) throw InputError("dt: " + exact(dt_s) + " is not a positive time step in s");
+}
+
+dampmatch_site::Motion array_motion(const py::array_t<double, py::array::c_style | py::array::forcecast>& accel_g,
+                                    std::optional<double> dt_s) {
+    if (!dt_s) throw InputError("dt: the time step (s) of a motion given as an array is missing");
+    require_time_step(*dt_s);
+    if (accel_g.ndim() != 1 || accel_g.shape(0) < 2) {
+        throw InputError("motion: an array of accelerations (g) of one dimension and two values or more is expected");
+    }
+    dampmatch_site::Motion motion;
+    motion.name = "array";
+    motion.dt_s = *dt_s;
+    motion.accel_g.assign(accel_g.data(), accel_g.data() + accel_g.shape(0));
+    for (std::size_t k = 0; k < motion.accel_g.size(); ++k) {
+        if (!std::isfinite(motion.accel_g[k])) {
+            throw InputError("motion[" + std::to_string(k) + "]: " + exact(motion.accel_g[k]) + " is not a number");
+        }
+    }
+    return motion;
+}
+
+dampmatch_site::Motion load_motion(const py::object& motion, std::optional<double> dt_s, const SourceChoice& source,
+                                   std::optional<double> scale_pga_g) {
+    dampmatch_site::Motion loaded;
+    const bool is_path = py::isinstance<py::str>(motion) || py::hasattr(motion, "__fspath__");
+    if (!motion.is_none() && !is_path) {
+        if (source.given) {
+            throw InputError("seed, magnitude and distance describe the built-in motion, not an array (magnitude also "
+                             "sets the equivalent-linear strain ratio, with method='equivalent-linear')");
+        }
+        loaded = array_motion(motion, dt_s);
+    } else if (motion.is_none()) {
+        if (dt_s) throw InputError("dt: only for a motion given as an array or a one-column file");
+        loaded = builtin_motion(source.source);
+    } else {
+        const std::string path = py::str(py::module_::import("os").attr("fspath")(motion));
+        if (source.given) {
+            throw InputError("seed, magnitude and distance describe the built-in motion, not " + path +
+                             " (magnitude also sets the equivalent-linear strain ratio, with "
+                             "method='equivalent-linear')");
+        }
+        if (dt_s) require_time_step(*dt_s);
+        loaded = dampmatch_site::read_motion_file(path, dt_s);
+    }
+    if (scale_pga_g) {
+        if (!(*scale_pga_g > 0) || !std::isfinite(*scale_pga_g)) {
+            throw InputError("scale_pga: " + exact(*scale_pga_g) + " is not a positive acceleration in g");
+        }
+        dampmatch_site::scale_to_pga(loaded, *scale_pga_g);
+    }
+    return loaded;
+}
+
+dampmatch_site::MotionType motion_type_of(const std::string& name) {
+    if (name == "outcrop") return dampmatch_site::MotionType::outcrop;
+    if (name == "within") return dampmatch_site::MotionType::within;
+    throw InputError("motion_type: '" + name + "' is not outcrop or within");
+}
+
+struct Result {
+    dampmatch_site::SiteResults results;
+};
+
+Result run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
+                const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
+                const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
+                std::optional<double> magnitude, std::optional<double> distance_km,
+                std::optional<double> loops_at_depth_m) {
+    const dampmatch_site::Profile read = load_profile(profile);
+    // magnitude also sets the equivalent-linear strain ratio, so it may come
+    // with a motion of any kind there.
+    const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
+    SourceChoice source;
+    source.given = seed || distance_km || (magnitude && !magnitude_is_the_methods);
+    source.source.seed = seed.value_or(source.source.seed);
+    source.source.magnitude = magnitude.value_or(source.source.magnitude);
+    source.source.distance_km = distance_km.value_or(source.source.distance_km);
+    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g);
+    // Only the nonlinear method calls a model; the others read the curve sets.
+    const bool uses_model = method == "nonlinear";
+    if (!uses_model && library) {
+        throw InputError("library: the " + method + " method reads the curve sets and loads no model library");
+    }
+    if (!uses_model && loops_at_depth_m) {
+        throw InputError("loops_at: the stress-strain path is the nonlinear method's (method '" + method + "')");
+    }
+    dampmatch_site::SiteOptions options;
+    options.method = method;
+    options.motion_type = motion_type_of(motion_type);
+    options.loops_at_depth_m = loops_at_depth_m;
+    if (magnitude) options.magnitude = *magnitude;
+    dampmatch::ModelLibrary model;
+    if (uses_model) {
+        options.library_path = chosen_library_path(library);
+        model = open_model_library(library);
+    }
+    for (const std::string& warning : read.warnings) {
+        PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
+    }
+    Result result;
+    {
+        py::gil_scoped_release released;
+        try {
+            result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+        } catch (const std::invalid_argument& error) {
+            throw InputError(std::string("method: ") + error.what());
+        }
+    }
+    return result;
+}
+
+py::array_t<double> column(const std::vector<dampmatch_site::SublayerResult>& rows,
+                           double dampmatch_site::SublayerResult::*field) {
+    std::vector<double> values;
+    for (const dampmatch_site::SublayerResult& row : rows) values.push_back(row.*field);
+    return to_array(values);
+}
+
+// The profile.csv columns (layer numbered from 1), optional ones where the
+// method filled them.
+py::dict profile_columns(const Result& result) {
+    const std::vector<dampmatch_site::SublayerResult>& rows = result.results.sublayers;
+    py::dict columns;
+    std::vector<int> layer;
+    for (const dampmatch_site::SublayerResult& row : rows) layer.push_back(row.layer_index + 1);
+    columns["layer"] = py::array_t<int>(static_cast<py::ssize_t>(layer.size()), layer.data());
+    columns["depth_m"] = column(rows, &dampmatch_site::SublayerResult::depth_m);
+    columns["thickness_m"] = column(rows, &dampmatch_site::SublayerResult::thickness_m);
+    columns["vs_m_s"] = column(rows, &dampmatch_site::SublayerResult::vs_m_s);
+    columns["max_strain_percent"] = column(rows, &dampmatch_site::SublayerResult::max_strain_percent);
+    columns["max_stress_kpa"] = column(rows, &dampmatch_site::SublayerResult::max_stress_kpa);
+    columns["pga_g"] = column(rows, &dampmatch_site::SublayerResult::pga_g);
+    columns["max_displacement_m"] = column(rows, &dampmatch_site::SublayerResult::max_displacement_m);
+    const std::pair<const char*, std::optional<double> dampmatch_site::SublayerResult::*> optional[] = {
+        {"effective_strain_percent", &dampmatch_site::SublayerResult::effective_strain_percent},
+        {"g_gmax", &dampmatch_site::SublayerResult::g_gmax},
+        {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
+        {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
+    };
+    for (const auto& [name, field] : optional) {
+        bool any = false;
+        std::vector<double> values;
+        for (const dampmatch_site::SublayerResult& row : rows) {
+            any = any || (row.*field).has_value();
+            values.push_back((row.*field).value_or(std::nan("")));
+        }
+        if (any) columns[name] = to_array(values);
+    }
+    return columns;
+}
+
+}  // namespace
+
+void bind_site(py::module_& module) {
+    py::class_<Result>(module, "Result",
+                       "What one site-response analysis produced. Arrays are copies; save() writes the files the "
+                       "dampmatch command writes.")
+        .def_property_readonly("method", [](const Result& r) { return r.results.method; })
+        .def_property_readonly("time_s", [](const Result& r) { return to_array(r.results.surface.time_s); })
+        .def_property_readonly("input_accel_g", [](const Result& r) { return to_array(r.results.surface.input_accel_g); })
+        .def_property_readonly("surface_accel_g", [](const Result& r) { return to_array(r.results.surface.surface_accel_g); })
+        .def_property_readonly("surface_velocity_m_s", [](const Result& r) { return to_array(r.results.surface.surface_velocity_m_s); })
+        .def_property_readonly("surface_displacement_m", [](const Result& r) { return to_array(r.results.surface.surface_displacement_m); })
+        .def_property_readonly("period_s", [](const Result& r) { return to_array(r.results.spectra.period_s); })
+        .def_property_readonly("input_psa_g", [](const Result& r) { return to_array(r.results.spectra.input_psa_g); })
+        .def_property_readonly("surface_psa_g", [](const Result& r) { return to_array(r.results.spectra.surface_psa_g); })
+        .def_property_readonly("amplification", [](const Result& r) {
+            const dampmatch_site::Amplification& a = r.results.amplification;
+            py::dict columns;
+            columns["frequency_hz"] = to_array(a.frequency_hz);
+            columns["ratio"] = to_array(a.ratio);
+            if (!a.theory.empty()) columns["theory"] = to_array(a.theory);
+            return columns;
+        }, "Surface over input Fourier amplitude, smoothed, and the theory where the method has one "
+           "(amplification.csv): a dict of arrays.")
+        .def_property_readonly("profile", &profile_columns,
+                               "Per sublayer, top down, the columns of profile.csv: a dict of arrays.")
+        .def_property_readonly("summary", [](const Result& r) {
+            return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
+        }, "summary.json as a dict.")
+        .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
+        .def("save", [](const Result& r, const py::object& directory) {
+            dampmatch_site::write_result_files(r.results, py::str(py::module_::import("os").attr("fspath")(directory)));
+        }, py::arg("directory"),
+             "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, profile.csv, "
+             "summary.json) into the directory, created; files in it replaced.")
+        .def("__repr__", [](const Result& r) {
+            return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
+                   ", surface PGA " + exact(r.results.surface_pga_g) + " g>";
+        });
+
+    module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
+               py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"));
+}
+
+}  // namespace dampmatch_python

@@ -1,0 +1,179 @@
+"""dampmatch.site.run gives the command's results bit for bit, from every form
+of profile and motion, and reports bad input and failed analyses as the
+command does."""
+import json
+import math
+import os
+import tomllib
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+import dampmatch
+import dampmatch.site
+from conftest import read_csv_columns, run_command
+
+PROFILE = """\
+title = "Soft clay over sand"
+[[layer]]
+name = "clay"
+thickness = 6.0
+unit_weight = 17.0
+vs = 140.0
+curves = "example"
+[[layer]]
+name = "sand"
+thickness = 6.0
+unit_weight = 19.0
+vs = 260.0
+curves = { model = "linear", damping = 2.0 }
+[bedrock]
+vs = 760.0
+unit_weight = 22.0
+damping = 1.0
+[discretization]
+max_frequency = 12.0
+"""
+
+
+def burst(count=300, dt=0.01):
+    t = dt * np.arange(count)
+    return 0.1 * np.sin(2 * np.pi * 2.5 * t) * np.sin(np.pi * t / t[-1]) ** 2
+
+
+@pytest.fixture
+def inputs(tmp_path):
+    (tmp_path / "profile.toml").write_text(PROFILE)
+    accel = burst()
+    (tmp_path / "burst.txt").write_text("".join(f"{0.01 * k!r} {a!r}\n" for k, a in enumerate(accel)))
+    (tmp_path / "burst-column.txt").write_text("".join(f"{a!r}\n" for a in accel))
+    return tmp_path
+
+
+def command_results(out, *args):
+    library = [] if "--method" in args else ["--library", dampmatch.default_library_path()]
+    result = run_command("site", *args, "--out", out, *library)
+    assert result.status == 0, result.err
+    return out
+
+
+def result_files(directory):
+    files = {name: (Path(directory) / name).read_text()
+             for name in ("surface.csv", "spectra.csv", "amplification.csv", "profile.csv")}
+    summary = json.loads((Path(directory) / "summary.json").read_text())
+    summary.pop("run_time_s")
+    return files, summary
+
+
+@pytest.mark.parametrize("arguments, call", [
+    ([], {}),
+    (["{dir}/profile.toml", "--motion", "{dir}/burst.txt", "--scale-pga", "0.3"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "scale_pga": 0.3}),
+    (["{dir}/profile.toml", "--motion", "{dir}/burst-column.txt", "--dt", "0.01", "--motion-type", "within"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst-column.txt", "dt": 0.01, "motion_type": "within"}),
+    (["{dir}/profile.toml", "--seed", "4", "--magnitude", "6", "--distance", "30"],
+     {"profile": "{dir}/profile.toml", "seed": 4, "magnitude": 6.0, "distance": 30.0}),
+    (["{dir}/profile.toml", "--motion", "{dir}/burst.txt", "--method", "linear"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "method": "linear"}),
+    (["{dir}/profile.toml", "--motion", "{dir}/burst.txt", "--scale-pga", "0.4", "--method", "equivalent-linear",
+      "--magnitude", "7.5"],
+     {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "scale_pga": 0.4, "method": "equivalent-linear",
+      "magnitude": 7.5}),
+], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
+        "equivalent-linear"])
+def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
+    fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
+    expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
+    result = dampmatch.site.run(**{key: fill(value) for key, value in call.items()})
+    result.save(inputs / "python")
+    assert result_files(inputs / "python") == expected
+
+
+def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt")
+    result.save(inputs / "out")
+    surface = read_csv_columns((inputs / "out" / "surface.csv").read_text())
+    spectra = read_csv_columns((inputs / "out" / "spectra.csv").read_text())
+    profile = read_csv_columns((inputs / "out" / "profile.csv").read_text())
+    for name in ("time_s", "input_accel_g", "surface_accel_g", "surface_velocity_m_s", "surface_displacement_m"):
+        assert getattr(result, name).tolist() == surface[name], name
+    for name in ("period_s", "input_psa_g", "surface_psa_g"):
+        assert getattr(result, name).tolist() == spectra[name], name
+    assert list(result.profile) == list(profile)
+    for name, column in profile.items():
+        assert result.profile[name].tolist() == column, name
+    amplification = read_csv_columns((inputs / "out" / "amplification.csv").read_text())
+    assert list(result.amplification) == list(amplification)
+    for name, column in amplification.items():
+        assert result.amplification[name].tolist() == column, name
+    assert result.summary == json.loads((inputs / "out" / "summary.json").read_text())
+    assert result.summary["surface_pga_g"] == max(abs(a) for a in surface["surface_accel_g"])
+
+
+def test_a_dict_profile_and_an_array_motion_give_what_the_files_give(inputs, monkeypatch):
+    from_files = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt")
+    profile = tomllib.loads(PROFILE)
+    profile["layer"][0]["thickness"] = np.float64(6.0)  # numpy numbers are numbers too
+    from_values = dampmatch.site.run(profile, burst(), dt=0.01)
+    from_files.save(inputs / "files")
+    from_values.save(inputs / "values")
+    files, summary = result_files(inputs / "files")
+    values, value_summary = result_files(inputs / "values")
+    assert values == files
+    assert value_summary["surface_pga_g"] == summary["surface_pga_g"]
+
+
+@pytest.mark.parametrize("profile, arguments, call", [
+    ("unknown_key", ["{dir}/bad.toml"], {"profile": "{dir}/bad.toml"}),
+    (None, ["--motion", "{dir}/missing.AT2"], {"motion": "{dir}/missing.AT2"}),
+    (None, ["--motion", "{dir}/uneven.txt"], {"motion": "{dir}/uneven.txt"}),
+])
+def test_bad_files_raise_value_error_with_the_commands_message(inputs, profile, arguments, call):
+    (inputs / "bad.toml").write_text(PROFILE.replace("unit_weight = 19.0", "unit_weigth = 19.0"))
+    (inputs / "uneven.txt").write_text("0 0.01\n0.01 0.02\n0.025 0.01\n0.03 0\n")
+    fill = lambda text: text.format(dir=inputs)
+    result = run_command("site", *map(fill, arguments), "--out", inputs / "out")
+    assert result.status == 2
+    expected = result.err.strip().removeprefix("dampmatch: ")
+    with pytest.raises(ValueError) as raised:
+        dampmatch.site.run(**{key: fill(value) for key, value in call.items()})
+    assert str(raised.value) == expected
+
+
+@pytest.mark.parametrize("call, message", [
+    ({"scale_pga": -0.1}, "scale_pga: -0.1 is not a positive acceleration in g"),
+    ({"motion_type": "inside"}, "motion_type: 'inside' is not outcrop or within"),
+    ({"motion": np.zeros(100)}, r"dt: the time step \(s\) of a motion given as an array is missing"),
+    ({"motion": np.zeros(100), "dt": 0.0}, "dt: 0 is not a positive time step in s"),
+    ({"motion": np.array([0.0, math.nan, 0.0]), "dt": 0.01}, r"motion\[1\]: nan is not a number"),
+    ({"dt": 0.01}, "dt: only for a motion given as an array or a one-column file"),
+    ({"magnitude": 9.5}, "magnitude: 9.5 is outside 3 to 9"),
+    ({"profile": {"layer": [{"thickness": {1, 2}}]}}, r"profile dict: layer\[1\].thickness: a set is not a profile value"),
+    ({"method": "bogus"}, "method: .*bogus"),
+    ({"library": "/nonexistent/libmodel.so"}, "cannot load model library /nonexistent/libmodel.so"),
+    ({"method": "linear", "library": "libmodel.so"},
+     "library: the linear method reads the curve sets and loads no model library"),
+    ({"method": "equivalent-linear", "loops_at": 5.0},
+     "loops_at: the stress-strain path is the nonlinear method's"),
+    ({"motion": np.zeros(100), "dt": 0.01, "magnitude": 7.0},
+     "seed, magnitude and distance describe the built-in motion, not an array"),
+])
+def test_bad_arguments_raise_value_error_naming_them(call, message):
+    with pytest.raises(ValueError, match=message):
+        dampmatch.site.run(**call)
+
+
+@pytest.mark.skipif(not os.environ.get("COUNTING_MODEL"), reason="the test model library is not built")
+def test_a_model_failure_raises_runtime_error_naming_time_sublayer_and_depth(inputs, monkeypatch):
+    # The test model forwards to the built library and returns NaN at the 500th update.
+    monkeypatch.setenv("COUNTING_MODEL_NAN_AT", "500")
+    library = os.environ["COUNTING_MODEL"]
+    result = run_command("site", inputs / "profile.toml", "--motion", inputs / "burst.txt", "--library", library,
+                         "--out", inputs / "out")
+    assert result.status == 1
+    expected = result.err.strip().splitlines()[-1].removeprefix("dampmatch: ")
+    with pytest.raises(RuntimeError) as raised:
+        dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", library=library)
+    assert str(raised.value) == expected
+    assert expected.startswith("analysis stopped at t = ") and "sublayer" in expected and " m, layer" in expected

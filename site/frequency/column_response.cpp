@@ -1,0 +1,126 @@
+#include "frequency/column_response.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+
+#include "frequency/transfer_functions.hpp"
+#include "spectra/fourier.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+// pi is not standard C++; MinGW's headers leave it out.
+constexpr double pi = 3.141592653589793;
+
+}  // namespace
+namespace {
+
+using Complex = std::complex<double>;
+
+double peak_of(const std::vector<double>& values) {
+    double peak = 0;
+    for (double v : values) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// One history from its one-sided spectrum; `factor` maps the input's
+// acceleration spectrum (in g) at each bin onto the quantity wanted.
+template <class Factor>
+std::vector<double> history(const Spectrum& input, std::size_t length, double dt_s, std::size_t count,
+                            Factor factor) {
+    Spectrum out{input.df_hz, std::vector<Complex>(input.values.size())};
+    for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = factor(f) * input.values[f];
+    return inverse_spectrum(out, length, dt_s, count);
+}
+
+}  // namespace
+
+double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type) {
+    double travel_time_s = 0;
+    double damping = 1.0;
+    for (const ColumnLayer& layer : layers) {
+        travel_time_s += layer.thickness_m / std::sqrt(layer.shear_modulus_kpa / layer.density_t_m3);
+        damping = std::min(damping, layer.damping);
+    }
+    // The fundamental mode decays slowest: by its damping (with a floor, so
+    // that an undamped column still ends) and, over an elastic base, by what
+    // leaks into the base, at most the share the strongest contrast in the
+    // column does not reflect, once every two travel times. Twice the time
+    // to a thousandth of its amplitude.
+    const double omega = 2.0 * pi / (4.0 * travel_time_s);
+    double decay_per_s = omega * std::max(damping, 0.002);
+    if (type == MotionType::outcrop) {
+        auto impedance = [](const ColumnLayer& l) { return std::sqrt(l.shear_modulus_kpa * l.density_t_m3); };
+        double reflected = 0;
+        for (std::size_t m = 0; m < layers.size(); ++m) {
+            const double below = m + 1 < layers.size() ? impedance(layers[m + 1]) : base.density_t_m3 * base.vs_m_s;
+            const double ratio = impedance(layers[m]) / below;
+            reflected = std::max(reflected, std::abs(1.0 - ratio) / (1.0 + ratio));
+        }
+        decay_per_s += std::log(1.0 / std::max(reflected, 1e-3)) / (2.0 * travel_time_s);
+    }
+    return std::clamp(2.0 * std::log(1000.0) / decay_per_s, 2.0, 300.0);
+}
+
+ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
+                               const Motion& motion, ResponseDetail detail) {
+    const std::size_t count = motion.accel_g.size();
+    const double dt = motion.dt_s;
+    const std::size_t length =
+        fft_length(count + static_cast<std::size_t>(std::ceil(quiet_time_s(layers, base, type) / dt)));
+    const Spectrum input = forward_spectrum(motion.accel_g, dt, length);
+    std::vector<double> frequency_hz(input.values.size());
+    for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;
+    const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz);
+
+    // Input displacement (m) per unit input acceleration (g): -g / omega^2;
+    // the mean is left out.
+    std::vector<double> displacement_per_g(frequency_hz.size(), 0.0);
+    for (std::size_t f = 1; f < frequency_hz.size(); ++f) {
+        const double omega = 2.0 * pi * frequency_hz[f];
+        displacement_per_g[f] = -gravity_m_s2 / (omega * omega);
+    }
+
+    ColumnResponse response;
+    response.fft_length = length;
+    const std::size_t n = layers.size();
+    response.max_strain.resize(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        const auto& strain = transfer.mid_strain_per_m[m];
+        response.max_strain[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+            return strain[f] * displacement_per_g[f];
+        }));
+    }
+    if (detail == ResponseDetail::strains) return response;
+
+    response.max_stress_kpa.resize(n);
+    response.top_pga_g.resize(n);
+    response.top_max_displacement_m.resize(n);
+    for (std::size_t m = 0; m < n; ++m) {
+        const auto& strain = transfer.mid_strain_per_m[m];
+        const auto& top = transfer.top[m];
+        const Complex modulus = complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping);
+        response.max_stress_kpa[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+            return modulus * strain[f] * displacement_per_g[f];
+        }));
+        std::vector<double> accel = history(input, length, dt, count, [&](std::size_t f) { return top[f]; });
+        response.top_pga_g[m] = peak_of(accel);
+        response.top_max_displacement_m[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+            return (top[f] - transfer.base[f]) * displacement_per_g[f];
+        }));
+        if (m == 0) response.surface_accel_g = std::move(accel);
+    }
+    const auto& surface = transfer.top[0];
+    response.surface_displacement_m = history(input, length, dt, count, [&](std::size_t f) {
+        return surface[f] * displacement_per_g[f];
+    });
+    response.surface_velocity_m_s = history(input, length, dt, count, [&](std::size_t f) {
+        // a / (i omega), in m/s
+        return f == 0 ? Complex(0.0) : surface[f] * gravity_m_s2 / Complex(0.0, 2.0 * pi * frequency_hz[f]);
+    });
+    return response;
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,33 @@
+#pragma once
+// The response of a linear visco-elastic column to a motion: the input's
+// Fourier transform times the transfer functions, transformed back.
+#include <vector>
+
+#include "frequency/soil_column.hpp"
+#include "motion/motion.hpp"
+
+namespace dampmatch_site {
+
+enum class ResponseDetail { strains, everything };
+
+// Per layer maxima over the motion's duration, and the surface histories.
+// With ResponseDetail::strains only max_strain is filled.
+struct ColumnResponse {
+    std::vector<double> max_strain;  // at mid-depth, a fraction
+    std::vector<double> max_stress_kpa;
+    std::vector<double> top_pga_g;
+    std::vector<double> top_max_displacement_m;  // relative to the column's base
+    std::vector<double> surface_accel_g;
+    std::vector<double> surface_velocity_m_s;
+    std::vector<double> surface_displacement_m;
+    std::size_t fft_length = 0;
+};
+
+// Quiet time after the motion, so that the column's free vibration has died
+// out before the transform wraps its end round onto its start.
+double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type);
+
+ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
+                               const Motion& motion, ResponseDetail detail);
+
+}  // namespace dampmatch_site

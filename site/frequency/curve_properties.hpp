@@ -1,0 +1,16 @@
+#pragma once
+// G/Gmax and damping read off a layer's curve set, as the frequency-domain
+// methods use them.
+#include "frequency/soil_column.hpp"
+#include "profile/profile.hpp"
+
+namespace dampmatch_site {
+
+// Interpolated linearly in log strain between the 15 points; the end points'
+// values outside them.
+SoilProperties properties_at_strain(const LayerCurves& curves, double strain_percent);
+
+// The values at the curve set's smallest strain: the linear method's.
+SoilProperties smallest_strain_properties(const LayerCurves& curves);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,30 @@
+#pragma once
+// The equivalent-linear method: linear solutions repeated with each
+// sublayer's G and damping read off its curve set at an effective strain, a
+// fixed fraction of the largest strain of the previous solution, until they
+// no longer change.
+#include <optional>
+#include <vector>
+
+#include "motion/motion.hpp"
+#include "profile/profile.hpp"
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+struct EquivalentLinearOptions {
+    std::optional<double> magnitude;  // of the earthquake, for the effective strain ratio
+    int max_iterations = 20;
+    double tolerance_percent = 1.0;  // on every G and damping ratio
+};
+
+// Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.
+double effective_strain_ratio(std::optional<double> magnitude);
+
+// The results are those of the last solution, with the effective strains it
+// gave and the properties it was solved with. Not converging adds a warning
+// naming the largest change of the last iteration.
+SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Sublayer>& sublayers,
+                                  const Motion& motion, MotionType type, const EquivalentLinearOptions& options);
+
+}  // namespace dampmatch_site

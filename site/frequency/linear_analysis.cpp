@@ -1,0 +1,44 @@
+#include "frequency/linear_analysis.hpp"
+
+#include <chrono>
+#include <cstddef>
+
+#include "frequency/column_response.hpp"
+#include "frequency/curve_properties.hpp"
+#include "frequency/frequency_domain_results.hpp"
+#include "frequency/transfer_functions.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+std::vector<ColumnLayer> smallest_strain_column(const Profile& profile, const std::vector<Sublayer>& sublayers) {
+    std::vector<SoilProperties> properties(sublayers.size());
+    for (std::size_t m = 0; m < sublayers.size(); ++m) {
+        properties[m] = smallest_strain_properties(profile.layers[sublayers[m].layer_index].curves);
+    }
+    return column_layers(sublayers, properties);
+}
+
+}  // namespace
+
+SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
+                       MotionType type) {
+    const auto start = std::chrono::steady_clock::now();
+    const ColumnResponse response = column_response(smallest_strain_column(profile, sublayers),
+                                                    half_space(profile.bedrock), type, motion,
+                                                    ResponseDetail::everything);
+    SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
+    results.statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return results;
+}
+
+std::vector<double> linear_surface_amplification(const Profile& profile, const std::vector<Sublayer>& sublayers,
+                                                 MotionType type, const std::vector<double>& frequency_hz) {
+    const TransferFunctions transfer =
+        transfer_functions(smallest_strain_column(profile, sublayers), half_space(profile.bedrock), type, frequency_hz);
+    std::vector<double> amplitude;
+    for (const auto& value : transfer.top[0]) amplitude.push_back(std::abs(value));
+    return amplitude;
+}
+
+}  // namespace dampmatch_site

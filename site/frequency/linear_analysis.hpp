@@ -1,0 +1,20 @@
+#pragma once
+// The linear method: the column with every sublayer at its curve set's
+// smallest-strain G/Gmax and damping, solved exactly in the frequency domain.
+#include <vector>
+
+#include "motion/motion.hpp"
+#include "profile/profile.hpp"
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
+                       MotionType type);
+
+// |surface / input| of that column at each frequency: the theory beside a
+// linear run's Fourier amplification.
+std::vector<double> linear_surface_amplification(const Profile& profile, const std::vector<Sublayer>& sublayers,
+                                                 MotionType type, const std::vector<double>& frequency_hz);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,30 @@
+#pragma once
+// Vertically propagating SH waves through a layered, damped column: up- and
+// down-going wave amplitudes layer by layer from the free surface down, and
+// from them the response to a unit input displacement.
+#include <complex>
+#include <vector>
+
+#include "frequency/soil_column.hpp"
+#include "motion/motion.hpp"
+
+namespace dampmatch_site {
+
+// Indexed [layer][frequency]. The input is the outcrop motion of the
+// half-space (outcrop) or the motion at the top of a rigid base (within).
+struct TransferFunctions {
+    std::vector<double> frequency_hz;
+    // Displacement (or velocity, or acceleration) at the top of each layer
+    // over the input's; the first is the surface.
+    std::vector<std::vector<std::complex<double>>> top;
+    // At the base of the column, on the half-space.
+    std::vector<std::complex<double>> base;
+    // Shear strain du/dz at the mid-depth of each layer per metre of input
+    // displacement.
+    std::vector<std::vector<std::complex<double>>> mid_strain_per_m;
+};
+
+TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
+                                     const std::vector<double>& frequency_hz);
+
+}  // namespace dampmatch_site

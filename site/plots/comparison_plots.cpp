@@ -1,0 +1,155 @@
+#include "plots/comparison_plots.hpp"
+
+#include "plots/gnuplot_process.hpp"
+#include "plots/plot_script.hpp"
+#include "plots/result_plots.hpp"
+#include "results/result_files.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+const char* const method_colours[] = {"#c03000", "#0060c0", "#208020", "#806000"};
+
+const char* colour(std::size_t run) { return method_colours[run % 4]; }
+
+// The run's title without its method, then the methods shown.
+std::string comparison_title(const std::vector<SiteResults>& runs) {
+    std::string title = run_title(runs.front());
+    title.erase(title.size() - runs.front().method.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) title += (r > 0 ? ", " : "") + runs[r].method;
+    return title;
+}
+
+std::string multiplot(const std::vector<SiteResults>& runs, const char* layout) {
+    return std::string("set multiplot layout ") + layout + " title " + gnuplot_quoted(comparison_title(runs)) +
+           " noenhanced font ',12'\n";
+}
+
+// Column `column` of block `block` for every run, run r's data in column
+// column + r.
+std::string each_run(const std::vector<SiteResults>& runs, const char* block, int x_column, int first_column,
+                     bool x_is_data) {
+    std::string plot;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const std::string data = std::to_string(first_column + static_cast<int>(r));
+        const std::string x = std::to_string(x_column);
+        plot += r > 0 ? ", \\\n     " : "";
+        plot += std::string("$") + block + " using " + (x_is_data ? data + ":" + x : x + ":" + data) +
+                " with lines lw 2 lc rgb '" + colour(r) + "' title " + gnuplot_quoted(runs[r].method);
+    }
+    return plot;
+}
+
+}  // namespace
+
+std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs) {
+    const ResponseSpectra& first = runs.front().spectra;
+    std::string script = png_preamble(1200, 560);
+    begin_block(script, "psa");
+    for (std::size_t i = 0; i < first.period_s.size(); ++i) {
+        script += plot_number(first.period_s[i]) + " " + plot_number(first.input_psa_g[i]);
+        for (const SiteResults& run : runs) script += " " + plot_number(run.spectra.surface_psa_g[i]);
+        for (const SiteResults& run : runs) script += " " + plot_number(run.spectra.ratio[i]);
+        script += '\n';
+    }
+    end_block(script);
+    const int runs_count = static_cast<int>(runs.size());
+    script += multiplot(runs, "1,2");
+    script += "set logscale x\n"
+              "set xlabel 'period (s)'\n"
+              "set key top right\n"
+              "set ylabel 'pseudo-spectral acceleration (g)'\n"
+              "set title '5 %-damped response spectra at the surface'\n"
+              "plot $psa using 1:2 with lines lw 2 dt 2 lc rgb '#444444' title 'input', \\\n     " +
+              each_run(runs, "psa", 1, 3, false) +
+              "\n"
+              "set ylabel 'surface / input PSA'\n"
+              "set title 'Ratio of response spectra'\n"
+              "plot " +
+              each_run(runs, "psa", 1, 3 + runs_count, false) +
+              "\n"
+              "unset multiplot\n"
+              "unset output\n";
+    return script;
+}
+
+std::string comparison_amplification_plot_script(const std::vector<SiteResults>& runs) {
+    const Amplification& first = runs.front().amplification;
+    const SiteResults* linear = nullptr;
+    for (const SiteResults& run : runs) {
+        if (!run.amplification.theory.empty()) linear = &run;
+    }
+    std::string script = png_preamble(1200, 600);
+    begin_block(script, "amplification");
+    for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
+        script += plot_number(first.frequency_hz[i]);
+        for (const SiteResults& run : runs) script += " " + plot_number(run.amplification.ratio[i]);
+        if (linear != nullptr) script += " " + plot_number(linear->amplification.theory[i]);
+        script += '\n';
+    }
+    end_block(script);
+    script += "set title " + gnuplot_quoted(comparison_title(runs)) + " noenhanced font ',12'\n"
+              "set logscale x\n"
+              "set xlabel 'frequency (Hz)'\n"
+              "set ylabel 'surface / input Fourier amplitude (Konno-Ohmachi, b = 40)'\n"
+              "set yrange [0:*]\n"
+              "set key top left\n"
+              "plot " +
+              each_run(runs, "amplification", 1, 2, false);
+    if (linear != nullptr) {
+        script += ", \\\n     $amplification using 1:" + std::to_string(2 + runs.size()) +
+                  " with lines lw 1.5 dt 2 lc rgb '#444444' title 'linear theory'";
+    }
+    script += "\nunset output\n";
+    return script;
+}
+
+std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs) {
+    const std::vector<SublayerResult>& first = runs.front().sublayers;
+    std::string script = png_preamble(1000, 620);
+    // Strains as steps over each sublayer, PGA at the sublayer tops.
+    begin_block(script, "strain");
+    for (std::size_t m = 0; m < first.size(); ++m) {
+        for (double depth : {first[m].depth_m - 0.5 * first[m].thickness_m, first[m].depth_m + 0.5 * first[m].thickness_m}) {
+            script += plot_number(depth);
+            for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].max_strain_percent);
+            script += '\n';
+        }
+    }
+    end_block(script);
+    begin_block(script, "pga");
+    for (std::size_t m = 0; m < first.size(); ++m) {
+        script += plot_number(first[m].depth_m - 0.5 * first[m].thickness_m);
+        for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].pga_g);
+        script += '\n';
+    }
+    end_block(script);
+    const double bottom_m = first.empty() ? 1.0 : first.back().depth_m + 0.5 * first.back().thickness_m;
+    script += multiplot(runs, "1,2");
+    script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
+              "set offsets 0, graph 0.08, 0, 0\n"
+              "set ylabel 'depth (m)'\n"
+              "set key bottom right\n"
+              "set xrange [0:*]\n"
+              "set xlabel 'largest shear strain (%)'\n"
+              "set title 'Largest strain'\n"
+              "plot " +
+              each_run(runs, "strain", 1, 2, true) +
+              "\n"
+              "set xlabel 'peak acceleration (g)'\n"
+              "set title 'PGA'\n"
+              "plot " +
+              each_run(runs, "pga", 1, 2, true) +
+              "\n"
+              "unset multiplot\n"
+              "unset output\n";
+    return script;
+}
+
+void write_comparison_plots(const std::vector<SiteResults>& runs, const std::string& directory) {
+    render_png(comparison_spectra_plot_script(runs), result_path(directory, "spectra.png"));
+    render_png(comparison_amplification_plot_script(runs), result_path(directory, "amplification.png"));
+    render_png(comparison_profile_plot_script(runs), result_path(directory, "profile.png"));
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,20 @@
+#pragma once
+// The pictures of several methods on one profile and motion, overlaid.
+#include <string>
+#include <vector>
+
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+// Input and each run's surface PSA, and each run's ratio to the input.
+std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs);
+// Each run's smoothed Fourier amplification, and the linear theory.
+std::string comparison_amplification_plot_script(const std::vector<SiteResults>& runs);
+// Each run's largest strain and PGA against depth, depth downwards.
+std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs);
+
+// spectra.png, amplification.png and profile.png into `directory`.
+void write_comparison_plots(const std::vector<SiteResults>& runs, const std::string& directory);
+
+}  // namespace dampmatch_site

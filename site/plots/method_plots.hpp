@@ -1,0 +1,17 @@
+#pragma once
+// The pictures of a run beyond its histories, spectra and profile: the
+// Fourier amplification and the stress-strain path of one sublayer.
+#include <string>
+
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+// Smoothed surface over input Fourier amplitude against frequency, with the
+// theory of a linear run beside it.
+std::string amplification_plot_script(const SiteResults& results);
+
+// The stress-strain path of results.loops (which must be set).
+std::string loops_plot_script(const SiteResults& results);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,76 @@
+#include "results/method_comparison.hpp"
+
+#include "dampmatch/model_host.hpp"
+#include "results/result_files.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+std::string exact(double value) { return dampmatch::format_input_value(value); }
+
+const SiteResults* linear_run(const std::vector<SiteResults>& runs) {
+    for (const SiteResults& run : runs) {
+        if (!run.amplification.theory.empty()) return &run;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string column_stem(const std::string& method) {
+    std::string stem = method;
+    for (char& c : stem) c = c == '-' ? '_' : c;
+    return stem;
+}
+
+std::string comparison_spectra_csv(const std::vector<SiteResults>& runs) {
+    std::string text = "period_s,input_psa_g";
+    for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_psa_g";
+    text += '\n';
+    const ResponseSpectra& first = runs.front().spectra;
+    for (std::size_t i = 0; i < first.period_s.size(); ++i) {
+        text += exact(first.period_s[i]) + "," + exact(first.input_psa_g[i]);
+        for (const SiteResults& run : runs) text += "," + exact(run.spectra.surface_psa_g[i]);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string comparison_amplification_csv(const std::vector<SiteResults>& runs) {
+    const SiteResults* linear = linear_run(runs);
+    std::string text = "frequency_hz";
+    for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_ratio";
+    if (linear != nullptr) text += ",linear_theory";
+    text += '\n';
+    const Amplification& first = runs.front().amplification;
+    for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
+        text += exact(first.frequency_hz[i]);
+        for (const SiteResults& run : runs) text += "," + exact(run.amplification.ratio[i]);
+        if (linear != nullptr) text += "," + exact(linear->amplification.theory[i]);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
+    std::string text = "depth_m,top_m";
+    for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_max_strain_percent";
+    for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_pga_g";
+    text += '\n';
+    const std::vector<SublayerResult>& first = runs.front().sublayers;
+    for (std::size_t m = 0; m < first.size(); ++m) {
+        text += exact(first[m].depth_m) + "," + exact(first[m].depth_m - 0.5 * first[m].thickness_m);
+        for (const SiteResults& run : runs) text += "," + exact(run.sublayers[m].max_strain_percent);
+        for (const SiteResults& run : runs) text += "," + exact(run.sublayers[m].pga_g);
+        text += '\n';
+    }
+    return text;
+}
+
+void write_comparison_files(const std::vector<SiteResults>& runs, const std::string& directory) {
+    write_text_file(result_path(directory, "comparison_spectra.csv"), comparison_spectra_csv(runs));
+    write_text_file(result_path(directory, "comparison_amplification.csv"), comparison_amplification_csv(runs));
+    write_text_file(result_path(directory, "comparison_profile.csv"), comparison_profile_csv(runs));
+}
+
+}  // namespace dampmatch_site
