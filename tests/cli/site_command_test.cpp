@@ -149,6 +149,25 @@ TEST(SiteCommand, OneColumnMotionScaledAndWithinARigidBase) {
     EXPECT_EQ(line_count(read_file(dir + "/r/surface.csv")), 401);
 }
 
+// A curve set's check warning stops nothing: it is said once, before the run,
+// and kept in the summary beside what the run itself found.
+TEST(SiteCommand, ProfileWarningIsPrintedOnceAndKeptInTheSummary) {
+    const std::string dir = make_temp_directory();
+    std::ofstream(dir + "/softening.toml")
+        << "[[layer]]\nthickness = 5\nunit_weight = 18\nvs = 100\ncurves = { values = ["
+           "0.0001, 0.0003, 0.001, 0.003, 0.01, 0.03, 0.1, 0.3, 1, 3, 10, 20, 30, 40, 50, "
+           "1, 1, 0.99, 0.97, 0.9, 0.8, 0.6, 0.4, 0.2, 0.1, 0.05, 0.03, 0.02, 0.015, 0.01, "
+           "1, 1, 1.2, 1.5, 2, 3, 5, 8, 12, 16, 19, 21, 22, 23, 24] }\n"
+           "[bedrock]\nvs = 760\nunit_weight = 22\n";
+    const CommandResult result = run_dampmatch({"site", "softening.toml", "--out", "r"}, dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string warning = "row 15: strain x G/Gmax = 0.5 % falls below row 14's 0.6 %";
+    const std::size_t first = result.err.find(warning);
+    ASSERT_NE(first, std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find(warning, first + 1), std::string::npos) << result.err;
+    EXPECT_NE(read_file(dir + "/r/summary.json").find(warning), std::string::npos);
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -221,8 +222,13 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
     }
 }
 
-void print_warnings(const dampmatch_site::SiteResults& results) {
-    for (const std::string& warning : results.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+// What the run found; the profile's own warnings, which the results carry
+// too, were printed before it.
+void print_warnings(const dampmatch_site::SiteResults& results, const dampmatch_site::Profile& profile) {
+    for (const std::string& warning : results.warnings) {
+        if (std::find(profile.warnings.begin(), profile.warnings.end(), warning) != profile.warnings.end()) continue;
+        std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    }
 }
 
 int run_site(const SiteCommandOptions& options) {
@@ -269,7 +275,7 @@ int run_site(const SiteCommandOptions& options) {
         dampmatch_site::write_result_files(runs.front(), options.out);
         if (options.plot) dampmatch_site::write_result_plots(runs.front(), options.out);
         print_table(runs.front(), options.out, options.plot);
-        print_warnings(runs.front());
+        print_warnings(runs.front(), profile);
         return 0;
     }
     for (const dampmatch_site::SiteResults& run : runs) {
@@ -280,7 +286,7 @@ int run_site(const SiteCommandOptions& options) {
     dampmatch_site::write_comparison_files(runs, options.out);
     if (options.plot) dampmatch_site::write_comparison_plots(runs, options.out);
     print_comparison(runs, options.out, options.plot);
-    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run);
+    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, profile);
     return 0;
 }
 
