@@ -67,27 +67,27 @@ py::dict measure(const CurveSet& curves, int between, int steps, double gmax, co
     require_in_range("steps", steps, 4, 1000000);
     require_positive_gmax(gmax);
     const dampmatch::ModelLibrary model = open_model_library(library);
-    dampmatch_cli::CycleSteps cycle;
+    dampmatch_site::CycleSteps cycle;
     cycle.per_half_cycle = steps;
-    std::vector<dampmatch_cli::CurveComparison> compared;
+    std::vector<dampmatch_site::CurveComparison> compared;
     {
         py::gil_scoped_release released;
-        compared = dampmatch_cli::compare_curves(model, gmax, curves.input, between, cycle);
+        compared = dampmatch_site::compare_curves(model, gmax, curves.input, between, cycle);
     }
-    const auto column = [&compared](double dampmatch_cli::CurveComparison::*field) {
+    const auto column = [&compared](double dampmatch_site::CurveComparison::*field) {
         std::vector<double> values;
-        for (const dampmatch_cli::CurveComparison& row : compared) values.push_back(row.*field);
+        for (const dampmatch_site::CurveComparison& row : compared) values.push_back(row.*field);
         return to_array(values);
     };
     std::vector<int> rows;
-    for (const dampmatch_cli::CurveComparison& row : compared) rows.push_back(row.table_row);
+    for (const dampmatch_site::CurveComparison& row : compared) rows.push_back(row.table_row);
     py::dict measured;
-    measured["strain_percent"] = column(&dampmatch_cli::CurveComparison::strain_percent);
+    measured["strain_percent"] = column(&dampmatch_site::CurveComparison::strain_percent);
     measured["table_row"] = py::array_t<int>(static_cast<py::ssize_t>(rows.size()), rows.data());
-    measured["target_g_gmax"] = column(&dampmatch_cli::CurveComparison::target_ratio);
-    measured["model_g_gmax"] = column(&dampmatch_cli::CurveComparison::model_ratio);
-    measured["target_damping_percent"] = column(&dampmatch_cli::CurveComparison::target_damping_percent);
-    measured["model_damping_percent"] = column(&dampmatch_cli::CurveComparison::model_damping_percent);
+    measured["target_g_gmax"] = column(&dampmatch_site::CurveComparison::target_ratio);
+    measured["model_g_gmax"] = column(&dampmatch_site::CurveComparison::model_ratio);
+    measured["target_damping_percent"] = column(&dampmatch_site::CurveComparison::target_damping_percent);
+    measured["model_damping_percent"] = column(&dampmatch_site::CurveComparison::model_damping_percent);
     return measured;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
-std::vector<double> comparison_strains(const std::vector<dampmatch_site::CurveRow>& rows, int between) {
+std::vector<double> comparison_strains(const std::vector<CurveRow>& rows, int between) {
     std::vector<double> strains;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         strains.push_back(rows[i].strain_percent);
@@ -16,7 +16,7 @@ std::vector<double> comparison_strains(const std::vector<dampmatch_site::CurveRo
     return strains;
 }
 
-double target_at(const std::vector<dampmatch_site::CurveRow>& rows, double strain_percent, double dampmatch_site::CurveRow::*curve) {
+double target_at(const std::vector<CurveRow>& rows, double strain_percent, double CurveRow::*curve) {
     if (strain_percent <= rows.front().strain_percent) return rows.front().*curve;
     for (std::size_t i = 1; i < rows.size(); ++i) {
         if (strain_percent > rows[i].strain_percent) continue;
@@ -30,8 +30,8 @@ double target_at(const std::vector<dampmatch_site::CurveRow>& rows, double strai
 }
 
 std::vector<CurveComparison> compare_curves(const dampmatch::ModelLibrary& library, double gmax,
-                                            const dampmatch_site::CurveSetInput& input, int between, const CycleSteps& steps) {
-    const std::vector<double> values = dampmatch_site::input_values(input);
+                                            const CurveSetInput& input, int between, const CycleSteps& steps) {
+    const std::vector<double> values = input_values(input);
     std::vector<CurveComparison> compared;
     const std::vector<double> strains = comparison_strains(input.rows, between);
     for (std::size_t k = 0; k < strains.size(); ++k) {
@@ -39,11 +39,11 @@ std::vector<CurveComparison> compare_curves(const dampmatch::ModelLibrary& libra
         const LoopMeasurement loop = measure_symmetric_loop(library, gmax, values, strain * 0.01, steps);
         const bool at_row = k % static_cast<std::size_t>(between + 1) == 0;
         const int row = at_row ? static_cast<int>(k / static_cast<std::size_t>(between + 1)) + 1 : 0;
-        compared.push_back({strain, row, target_at(input.rows, strain, &dampmatch_site::CurveRow::ratio), loop.secant_ratio,
-                            target_at(input.rows, strain, &dampmatch_site::CurveRow::damping_percent),
+        compared.push_back({strain, row, target_at(input.rows, strain, &CurveRow::ratio), loop.secant_ratio,
+                            target_at(input.rows, strain, &CurveRow::damping_percent),
                             loop.damping_ratio * 100});
     }
     return compared;
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -5,7 +5,7 @@
 #include "curve_sets/curve_set_reading.hpp"
 #include "loop_measurement.hpp"
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 struct CurveComparison {
     double strain_percent;
@@ -17,13 +17,13 @@ struct CurveComparison {
 };
 
 // The table strains and `between` log-spaced strains inside each interval.
-std::vector<double> comparison_strains(const std::vector<dampmatch_site::CurveRow>& rows, int between);
+std::vector<double> comparison_strains(const std::vector<CurveRow>& rows, int between);
 
 // Target G/Gmax and damping at a strain: the table value at a table strain,
 // linear in log strain between two, the end value outside the table.
-double target_at(const std::vector<dampmatch_site::CurveRow>& rows, double strain_percent, double dampmatch_site::CurveRow::*curve);
+double target_at(const std::vector<CurveRow>& rows, double strain_percent, double CurveRow::*curve);
 
 std::vector<CurveComparison> compare_curves(const dampmatch::ModelLibrary& library, double gmax,
-                                            const dampmatch_site::CurveSetInput& input, int between, const CycleSteps& steps);
+                                            const CurveSetInput& input, int between, const CycleSteps& steps);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 namespace {
 
 constexpr double pi = 3.141592653589793;
@@ -89,4 +89,4 @@ std::vector<PathPoint> drive_strains(const dampmatch::ModelLibrary& library, dou
     return path;
 }
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

@@ -5,7 +5,7 @@
 
 #include "dampmatch/model_host.hpp"
 
-namespace dampmatch_cli {
+namespace dampmatch_site {
 
 // Strain in decimal strain, stress in the unit of gmax.
 struct PathPoint {
@@ -43,4 +43,4 @@ std::vector<PathPoint> trace_backbone(const dampmatch::ModelLibrary& library, do
 std::vector<PathPoint> drive_strains(const dampmatch::ModelLibrary& library, double gmax,
                                      const std::vector<double>& values, const std::vector<double>& strains);
 
-}  // namespace dampmatch_cli
+}  // namespace dampmatch_site

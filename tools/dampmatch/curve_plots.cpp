@@ -28,7 +28,7 @@ std::string plot_title(const std::string& text) {
 
 }  // namespace
 
-std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<CurveComparison>& compared,
+std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows, const std::vector<dampmatch_site::CurveComparison>& compared,
                                const std::string& source) {
     std::string script = png_preamble(1200, 560);
     double largest_ratio = 1;
@@ -41,7 +41,7 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
     }
     end_block(script);
     begin_block(script, "compared");
-    for (const CurveComparison& point : compared) {
+    for (const dampmatch_site::CurveComparison& point : compared) {
         add_row(script, {point.strain_percent, point.target_ratio, point.model_ratio, point.target_damping_percent,
                          point.model_damping_percent});
         if (std::isfinite(point.model_ratio)) largest_ratio = std::fmax(largest_ratio, point.model_ratio);
@@ -77,7 +77,7 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
     return script;
 }
 
-std::string loops_plot_script(const std::vector<LoopMeasurement>& loops, const std::vector<PathPoint>& backbone,
+std::string loops_plot_script(const std::vector<dampmatch_site::LoopMeasurement>& loops, const std::vector<dampmatch_site::PathPoint>& backbone,
                               double gmax, const std::string& source) {
     // Both axes in one unit, so that a slope read off the plot is G/Gmax:
     // stress / Gmax in percent like the strain, or stress in gmax's unit.
@@ -85,12 +85,12 @@ std::string loops_plot_script(const std::vector<LoopMeasurement>& loops, const s
     const double stress_scale = normalized ? 100 : 1;
     std::string script = png_preamble(1000, 700);
     begin_block(script, "backbone");
-    for (const PathPoint& point : backbone) add_row(script, {point.strain * 100, point.stress * stress_scale});
+    for (const dampmatch_site::PathPoint& point : backbone) add_row(script, {point.strain * 100, point.stress * stress_scale});
     end_block(script);
     begin_block(script, "loops");
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (i > 0) script += "\n\n";
-        for (const PathPoint& point : loops[i].loop) add_row(script, {point.strain * 100, point.stress * stress_scale});
+        for (const dampmatch_site::PathPoint& point : loops[i].loop) add_row(script, {point.strain * 100, point.stress * stress_scale});
     }
     end_block(script);
     // The tips of each loop as marks, so that a loop too small to see as a

@@ -52,8 +52,8 @@ std::string amplitude_note(const std::vector<dampmatch_site::CurveRow>& rows, do
 }
 
 // NaN never goes out without a line saying where it came from.
-void report_nan_results(const dampmatch_site::CurveSetInput& input, const std::vector<CurveComparison>& compared) {
-    for (const CurveComparison& c : compared) {
+void report_nan_results(const dampmatch_site::CurveSetInput& input, const std::vector<dampmatch_site::CurveComparison>& compared) {
+    for (const dampmatch_site::CurveComparison& c : compared) {
         if (std::isnan(c.model_ratio) || std::isnan(c.model_damping_percent)) {
             std::fprintf(stderr, "dampmatch: error: %s: the model's loop at %s %% strain gives NaN\n",
                          input.source.c_str(), exact(c.strain_percent).c_str());
@@ -62,7 +62,7 @@ void report_nan_results(const dampmatch_site::CurveSetInput& input, const std::v
 }
 
 void report_nan_loops(const dampmatch_site::CurveSetInput& input, const std::vector<double>& amplitudes,
-                      const std::vector<LoopMeasurement>& loops) {
+                      const std::vector<dampmatch_site::LoopMeasurement>& loops) {
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (std::isnan(loops[i].secant_ratio) || std::isnan(loops[i].damping_ratio)) {
             std::fprintf(stderr, "dampmatch: error: %s: the model's loop at amplitude %s %% gives NaN%s\n",
@@ -105,7 +105,7 @@ struct CurvesOptions {
     bool csv = false;
     bool force = false;
     int between = 3;
-    CycleSteps steps;
+    dampmatch_site::CycleSteps steps;
 };
 
 int run_curves(const CurvesOptions& options) {
@@ -114,11 +114,11 @@ int run_curves(const CurvesOptions& options) {
     dampmatch_site::require_readable(input);
     const dampmatch::ModelLibrary library = open_library(options.model);
     pass_gate(library, input, options.force);
-    const std::vector<CurveComparison> compared =
-        compare_curves(library, options.model.gmax, input, options.between, options.steps);
+    const std::vector<dampmatch_site::CurveComparison> compared =
+        dampmatch_site::compare_curves(library, options.model.gmax, input, options.between, options.steps);
     if (options.csv) {
         std::printf("strain_percent,table_row,target_g_gmax,model_g_gmax,target_damping_percent,model_damping_percent\n");
-        for (const CurveComparison& c : compared) {
+        for (const dampmatch_site::CurveComparison& c : compared) {
             std::printf("%s,%d,%s,%s,%s,%s\n", exact(c.strain_percent).c_str(), c.table_row,
                         exact(c.target_ratio).c_str(), exact(c.model_ratio).c_str(),
                         exact(c.target_damping_percent).c_str(), exact(c.model_damping_percent).c_str());
@@ -126,7 +126,7 @@ int run_curves(const CurvesOptions& options) {
     } else {
         std::printf("%3s %11s %14s %13s %17s %16s\n", "row", "strain %", "target G/Gmax", "model G/Gmax",
                     "target damping %", "model damping %");
-        for (const CurveComparison& c : compared) {
+        for (const dampmatch_site::CurveComparison& c : compared) {
             const std::string row = c.table_row > 0 ? std::to_string(c.table_row) : "";
             std::printf("%3s %11.4g %14.4f %13.4f %17.3f %16.3f\n", row.c_str(), c.strain_percent, c.target_ratio,
                         c.model_ratio, c.target_damping_percent, c.model_damping_percent);
@@ -147,7 +147,7 @@ struct LoopsOptions {
     std::string plot;
     bool csv = false;
     bool force = false;
-    CycleSteps steps;
+    dampmatch_site::CycleSteps steps;
 };
 
 int run_loops(const LoopsOptions& options) {
@@ -164,20 +164,20 @@ int run_loops(const LoopsOptions& options) {
     const dampmatch::ModelLibrary library = open_library(options.model);
     pass_gate(library, input, options.force);
     const std::vector<double> values = dampmatch_site::input_values(input);
-    std::vector<LoopMeasurement> loops;
+    std::vector<dampmatch_site::LoopMeasurement> loops;
     for (double amplitude : options.amplitudes) {
-        loops.push_back(measure_symmetric_loop(library, options.model.gmax, values, amplitude * 0.01, options.steps));
+        loops.push_back(dampmatch_site::measure_symmetric_loop(library, options.model.gmax, values, amplitude * 0.01, options.steps));
     }
-    const std::vector<PathPoint> backbone =
-        trace_backbone(library, options.model.gmax, values, largest * 0.01, options.steps.per_half_cycle);
+    const std::vector<dampmatch_site::PathPoint> backbone =
+        dampmatch_site::trace_backbone(library, options.model.gmax, values, largest * 0.01, options.steps.per_half_cycle);
     if (options.csv) {
         std::printf("curve,amplitude_percent,strain_percent,stress\n");
-        for (const PathPoint& point : backbone) {
+        for (const dampmatch_site::PathPoint& point : backbone) {
             std::printf("backbone,%s,%s,%s\n", exact(largest).c_str(), exact(point.strain * 100).c_str(),
                         exact(point.stress).c_str());
         }
         for (std::size_t i = 0; i < loops.size(); ++i) {
-            for (const PathPoint& point : loops[i].loop) {
+            for (const dampmatch_site::PathPoint& point : loops[i].loop) {
                 std::printf("loop,%s,%s,%s\n", exact(options.amplitudes[i]).c_str(),
                             exact(point.strain * 100).c_str(), exact(point.stress).c_str());
             }
@@ -243,8 +243,8 @@ int run_drive(const DriveOptions& options) {
     if (percent) {
         for (double& strain : strains) strain *= 0.01;
     }
-    const std::vector<PathPoint> path =
-        drive_strains(library, options.model.gmax, dampmatch_site::input_values(input), strains);
+    const std::vector<dampmatch_site::PathPoint> path =
+        dampmatch_site::drive_strains(library, options.model.gmax, dampmatch_site::input_values(input), strains);
     write_path_csv(stdout, percent ? "strain_percent,stress\n" : "strain_ratio,stress\n", history.strains, path);
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (!std::isnan(path[i].stress)) continue;
@@ -256,7 +256,7 @@ int run_drive(const DriveOptions& options) {
     return 0;
 }
 
-void add_step_option(CLI::App& command, CycleSteps& steps) {
+void add_step_option(CLI::App& command, dampmatch_site::CycleSteps& steps) {
     command.add_option("--steps", steps.per_half_cycle, "Equal strain steps per half cycle of a measured loop")
         ->capture_default_str()
         ->check(CLI::Range(4, 1000000));

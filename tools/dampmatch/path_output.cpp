@@ -5,7 +5,7 @@
 namespace dampmatch_cli {
 
 void write_path_csv(std::FILE* out, const std::string& header, const std::vector<double>& strains_as_given,
-                    const std::vector<PathPoint>& path) {
+                    const std::vector<dampmatch_site::PathPoint>& path) {
     std::fputs(header.c_str(), out);
     constexpr std::size_t chunk = 1 << 16;
     constexpr std::size_t longest_line = 2 * 32 + 2;

@@ -13,7 +13,7 @@ namespace dampmatch_cli {
 // `header` (with its newline), then one "strain,stress" line per point; the
 // strain printed is strains_as_given[i], the unit the user gave it in.
 void write_path_csv(std::FILE* out, const std::string& header, const std::vector<double>& strains_as_given,
-                    const std::vector<PathPoint>& path);
+                    const std::vector<dampmatch_site::PathPoint>& path);
 
 // The shortest text that reads back as exactly `value` ("0.1", "1e-07").
 std::string shortest(double value);
