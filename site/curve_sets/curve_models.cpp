@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/pi.hpp"
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 // Darendeli's fitted constants φ1 … φ12.
 constexpr double phi[13] = {0,       0.0352, 0.0010, 0.3246,  0.3483, 0.9190, 0.8005,

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/pi.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 std::string number_text(double value) {
     char text[32];

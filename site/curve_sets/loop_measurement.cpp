@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "common/pi.hpp"
+
 namespace dampmatch_site {
 namespace {
-
-constexpr double pi = 3.141592653589793;
 
 // Releases the layer however the run ends.
 struct ScopedLayer {

@@ -5,16 +5,11 @@
 #include <complex>
 #include <cstddef>
 
+#include "common/pi.hpp"
 #include "frequency/transfer_functions.hpp"
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
-namespace {
-
-// pi is not standard C++; MinGW's headers leave it out.
-constexpr double pi = 3.141592653589793;
-
-}  // namespace
 namespace {
 
 using Complex = std::complex<double>;

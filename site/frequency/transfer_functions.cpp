@@ -3,13 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
+#include "common/pi.hpp"
+
 namespace dampmatch_site {
-namespace {
-
-// pi is not standard C++; MinGW's headers leave it out.
-constexpr double pi = 3.141592653589793;
-
-}  // namespace
 namespace {
 
 using Complex = std::complex<double>;

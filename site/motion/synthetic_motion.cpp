@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "common/pi.hpp"
 #include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double g_cm_s2 = 980.665;
 constexpr double dt_s = 0.005;
 

@@ -1,10 +1,9 @@
 #include "nonlinear/shear_column.hpp"
 
+#include "common/pi.hpp"
 #include "profile/sublayers.hpp"
 
 namespace dampmatch_site {
-
-constexpr double pi = 3.141592653589793;
 
 ShearColumn make_shear_column(const Profile& profile, MotionType motion_type) {
     ShearColumn column;
