@@ -96,6 +96,8 @@ std::string profile_plot_script(const SiteResults& results) {
     script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
               "set offsets 0, graph 0.08, 0, 0\n"
               "unset key\n"
+              // Narrow panels: slanted tick labels keep long numbers apart.
+              "set xtics rotate by -45 left\n"
               "set ylabel 'depth (m)'\n"
               "set xlabel 'V_s (m/s)'\n"
               "set xrange [0:*]\n"
