@@ -10,6 +10,7 @@
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "results/result_summaries.hpp"
+#include "spectra/response_spectrum.hpp"
 #include "spectra/surface_spectra.hpp"
 
 namespace dampmatch_site {
@@ -37,6 +38,41 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     throw std::invalid_argument("unknown method " + options.method);
 }
 
+// What the results take from the input motion alone: the same for every
+// method, so --method all derives it once for the three.
+struct InputSpectra {
+    std::vector<double> frequency_hz;  // of the amplification
+    std::vector<double> smoothed_amplitude;
+    std::vector<double> psa_g;
+};
+
+InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
+    InputSpectra input;
+    // Up to what the sublayers resolve, and short of the motion's Nyquist frequency.
+    input.frequency_hz =
+        amplification_frequencies(std::min(profile.discretization.max_frequency_hz, 0.4 / motion.dt_s));
+    input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
+    input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    return input;
+}
+
+SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
+                    const SiteOptions& options, const InputSpectra& input) {
+    SiteResults results = run_method(profile, motion, library, options);
+    results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
+    results.amplification =
+        fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
+    if (options.method == "linear") {
+        results.amplification.theory = linear_surface_amplification(profile, split_into_sublayers(profile),
+                                                                    options.motion_type, input.frequency_hz);
+    }
+    results.layers = layer_results(profile, results.sublayers);
+    if (options.method == "nonlinear") {
+        for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
+    }
+    return results;
+}
+
 }  // namespace
 
 const std::vector<std::string>& method_names() {
@@ -46,31 +82,17 @@ const std::vector<std::string>& method_names() {
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options) {
-    SiteResults results = run_method(profile, motion, library, options);
-    results.spectra = response_spectra(results.surface, motion.dt_s);
-    // Up to what the sublayers resolve, and short of the motion's Nyquist frequency.
-    const std::vector<double> frequency_hz =
-        amplification_frequencies(std::min(profile.discretization.max_frequency_hz, 0.4 / motion.dt_s));
-    results.amplification =
-        fourier_amplification(results.surface.input_accel_g, results.surface.surface_accel_g, motion.dt_s, frequency_hz);
-    if (options.method == "linear") {
-        results.amplification.theory =
-            linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, frequency_hz);
-    }
-    results.layers = layer_results(profile, results.sublayers);
-    if (options.method == "nonlinear") {
-        for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
-    }
-    return results;
+    return analyse(profile, motion, library, options, input_spectra(profile, motion));
 }
 
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    const InputSpectra input = input_spectra(profile, motion);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
         one.method = method;
-        runs.push_back(run_site_analysis(profile, motion, library, one));
+        runs.push_back(analyse(profile, motion, library, one, input));
     }
     return runs;
 }

@@ -10,10 +10,16 @@
 namespace dampmatch_site {
 
 ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s) {
+    return response_spectra(pseudo_spectral_acceleration(surface.input_accel_g, dt_s, spectrum_periods()),
+                            surface.surface_accel_g, dt_s);
+}
+
+ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,
+                                 double dt_s) {
     ResponseSpectra spectra;
     spectra.period_s = spectrum_periods();
-    spectra.input_psa_g = pseudo_spectral_acceleration(surface.input_accel_g, dt_s, spectra.period_s);
-    spectra.surface_psa_g = pseudo_spectral_acceleration(surface.surface_accel_g, dt_s, spectra.period_s);
+    spectra.input_psa_g = input_psa_g;
+    spectra.surface_psa_g = pseudo_spectral_acceleration(surface_accel_g, dt_s, spectra.period_s);
     for (std::size_t i = 0; i < spectra.period_s.size(); ++i) {
         spectra.ratio.push_back(spectra.input_psa_g[i] > 0 ? spectra.surface_psa_g[i] / spectra.input_psa_g[i] : 0.0);
     }

@@ -12,6 +12,11 @@ namespace dampmatch_site {
 // Input and surface PSA at the standard periods, and their ratio.
 ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s);
 
+// The same with the input's PSA at the standard periods already known, as
+// every method run on one motion shares it.
+ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,
+                                 double dt_s);
+
 // The extremes of each layer's sublayers.
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers);
 

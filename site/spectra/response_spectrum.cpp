@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/pi.hpp"
+
 namespace dampmatch_site {
 
 std::vector<double> spectrum_periods() {
@@ -66,7 +68,6 @@ std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& acce
     if (!(dt_s > 0)) throw std::invalid_argument("pseudo_spectral_acceleration: time step " + std::to_string(dt_s));
     if (!(damping >= 0 && damping < 1))
         throw std::invalid_argument("pseudo_spectral_acceleration: damping " + std::to_string(damping));
-    const double pi = 3.14159265358979323846;
     std::vector<double> psa(period_s.size(), 0.0);
     for (std::size_t j = 0; j < period_s.size(); ++j) {
         if (!(period_s[j] > 0))

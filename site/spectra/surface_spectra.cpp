@@ -7,25 +7,6 @@
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
-namespace {
-
-struct AmplitudeSpectrum {
-    std::vector<double> frequency_hz;
-    std::vector<double> amplitude;
-};
-
-AmplitudeSpectrum amplitude_spectrum(const std::vector<double>& samples, double dt_s) {
-    const Spectrum spectrum = forward_spectrum(samples, dt_s, fft_length(samples.size()));
-    AmplitudeSpectrum result;
-    // The zero bin carries no smoothing weight (log of zero) and is left out.
-    for (std::size_t f = 1; f < spectrum.values.size(); ++f) {
-        result.frequency_hz.push_back(f * spectrum.df_hz);
-        result.amplitude.push_back(std::abs(spectrum.values[f]));
-    }
-    return result;
-}
-
-}  // namespace
 
 std::vector<double> amplification_frequencies(double max_hz) {
     constexpr double min_hz = 0.1;
@@ -37,16 +18,25 @@ std::vector<double> amplification_frequencies(double max_hz) {
     return frequency_hz;
 }
 
-Amplification fourier_amplification(const std::vector<double>& input_g, const std::vector<double>& surface_g,
+std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_g, double dt_s,
+                                               const std::vector<double>& at_hz) {
+    const Spectrum spectrum = forward_spectrum(accel_g, dt_s, fft_length(accel_g.size()));
+    std::vector<double> frequency_hz, amplitude;
+    // The zero bin carries no smoothing weight (log of zero) and is left out.
+    for (std::size_t f = 1; f < spectrum.values.size(); ++f) {
+        frequency_hz.push_back(f * spectrum.df_hz);
+        amplitude.push_back(std::abs(spectrum.values[f]));
+    }
+    return konno_ohmachi(frequency_hz, amplitude, at_hz);
+}
+
+Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz) {
-    const AmplitudeSpectrum input = amplitude_spectrum(input_g, dt_s);
-    const AmplitudeSpectrum surface = amplitude_spectrum(surface_g, dt_s);
-    const std::vector<double> input_smooth = konno_ohmachi(input.frequency_hz, input.amplitude, at_hz);
-    const std::vector<double> surface_smooth = konno_ohmachi(surface.frequency_hz, surface.amplitude, at_hz);
+    const std::vector<double> surface_smoothed = smoothed_fourier_amplitude(surface_g, dt_s, at_hz);
     Amplification amplification;
     amplification.frequency_hz = at_hz;
     amplification.ratio.resize(at_hz.size());
-    for (std::size_t i = 0; i < at_hz.size(); ++i) amplification.ratio[i] = surface_smooth[i] / input_smooth[i];
+    for (std::size_t i = 0; i < at_hz.size(); ++i) amplification.ratio[i] = surface_smoothed[i] / input_smoothed[i];
     return amplification;
 }
 

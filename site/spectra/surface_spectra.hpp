@@ -10,9 +10,15 @@ namespace dampmatch_site {
 // From 0.1 Hz to max_hz, 100 a decade spaced evenly in log.
 std::vector<double> amplification_frequencies(double max_hz);
 
-// Surface over input Fourier amplitude, each smoothed with the Konno-Ohmachi
-// window (b = 40) before the division; theory is left empty.
-Amplification fourier_amplification(const std::vector<double>& input_g, const std::vector<double>& surface_g,
+// The Fourier amplitude of a motion smoothed with the Konno-Ohmachi window
+// (b = 40), at at_hz.
+std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_g, double dt_s,
+                                               const std::vector<double>& at_hz);
+
+// Surface over input Fourier amplitude, each smoothed before the division;
+// the input's smoothed amplitude is given, as every method run on one motion
+// shares it. Theory is left empty.
+Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz);
 
 }  // namespace dampmatch_site
