@@ -5,6 +5,7 @@
 
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
+#include "profile/viscous_damping.hpp"
 
 namespace dampmatch_site {
 
@@ -27,7 +28,9 @@ struct ColumnResponse {
 // out before the transform wraps its end round onto its start.
 double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type);
 
+// `viscous` adds a frequency-dependent damping ratio to every layer's own, as
+// in transfer_functions.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail);
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {});
 
 }  // namespace dampmatch_site
