@@ -136,7 +136,8 @@ const ErrorCase error_cases[] = {
      "p.toml:7: layer 1 (clay): curves 'sand' is not a curve form: \"example\", { file = ... }, { values = [...] } "
      "or { model = ... }"},
     {"CurveFileMissing", replaced("curves = \"example\"", "curves = { file = \"none.csv\" }"),
-     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read (" FIXTURE_DIR "/none.csv)"},
+     // The path follows, shortened past 60 characters as any name in a message.
+     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read (/"},
     {"CurveFileWithCheckErrors", replaced("curves = \"example\"", "curves = { file = \"ratio_above_one.csv\" }"),
      "p.toml:7: layer 1 (clay): curves: " FIXTURE_DIR "/ratio_above_one.csv:3: error: row 2: G/Gmax 1.02 is "
      "outside (0, 1]"},
@@ -219,6 +220,18 @@ TEST(Sublayers, EachLayerIntoTheFewestEqualSublayersNoThickerThanTheWavelengthFr
     EXPECT_DOUBLE_EQ(sublayers[0].gmax_kpa, dampmatch_site::gmax_kpa(profile.layers[0]));
     profile.discretization.max_frequency_hz = 1;  // 50 m allowed: one sublayer
     EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 1u);
+    // 0.25 * 140 / 25 = 1.4 m, and 4.2 / 1.4 rounds to 3.0000000000000004.
+    profile.layers[0].thickness_m = 4.2;
+    profile.layers[0].vs_m_s = 140;
+    profile.discretization.max_frequency_hz = 25;
+    EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 3u);
+}
+
+// A sublayer may be as thick as the whole wavelength, no thicker.
+TEST(Sublayers, WavelengthFractionOfOneIsRead) {
+    const Profile profile =
+        dampmatch_site::read_profile_text(base_profile + "[discretization]\nwavelength_fraction = 1.0\n", "p.toml", "");
+    EXPECT_EQ(profile.discretization.wavelength_fraction, 1.0);
 }
 
 }  // namespace
