@@ -64,7 +64,7 @@ ShearColumn make_shear_column(const Profile& profile, MotionType motion_type, do
     if (motion_type == MotionType::outcrop) {
         column.base_dashpot_kpa_s_m = density_t_m3(profile.bedrock.unit_weight_kn_m3) * profile.bedrock.vs_m_s;
     }
-    const ViscousDamping viscous = viscous_damping(profile.rayleigh);
+    const ViscousDamping viscous = viscous_damping(profile);
     column.mass_proportional_1_s = viscous.mass_proportional_1_s;
     column.stiffness_proportional_s = viscous.stiffness_proportional_s;
     return column;

@@ -1,17 +1,22 @@
 #include "profile/viscous_damping.hpp"
 
 #include "common/pi.hpp"
-#include <cstdlib>
 
 namespace dampmatch_site {
 
-ViscousDamping viscous_damping(const std::optional<RayleighDamping>& rayleigh) {
-    if (!rayleigh) return {};
-    const double w1 = 2 * pi * rayleigh->first_frequency_hz;
-    const double w2 = 2 * pi * rayleigh->second_frequency_hz;
-    const double ratio = rayleigh->damping_percent * 0.01;
-    if (std::getenv("DM_STIFF_ONLY")) return {0.0, 2 * ratio / (w1 + w2)};
-    return {2 * ratio * w1 * w2 / (w1 + w2), 2 * ratio / (w1 + w2)};
+ViscousDamping viscous_damping(const Profile& profile) {
+    ViscousDamping damping;
+    if (const std::optional<RayleighDamping>& rayleigh = profile.rayleigh) {
+        const double w1 = 2 * pi * rayleigh->first_frequency_hz;
+        const double w2 = 2 * pi * rayleigh->second_frequency_hz;
+        const double ratio = rayleigh->damping_percent * 0.01;
+        damping = {2 * ratio * w1 * w2 / (w1 + w2), 2 * ratio / (w1 + w2)};
+    }
+    if (profile.high_frequency_damping_percent > 0) {
+        damping.stiffness_proportional_s +=
+            profile.high_frequency_damping_percent * 0.01 / (pi * profile.discretization.max_frequency_hz);
+    }
+    return damping;
 }
 
 double viscous_damping_ratio(const ViscousDamping& damping, double frequency_hz) {

@@ -1,9 +1,8 @@
 #pragma once
-// The profile's optional Rayleigh damping as the coefficients of
-// C = mass_proportional M + stiffness_proportional K, and the damping ratio
-// they give a wave or a mode of frequency f: a / (4 pi f) + b pi f.
-#include <optional>
-
+// The profile's viscous damping (its Rayleigh term and its high-frequency
+// term) as the coefficients of C = mass_proportional M +
+// stiffness_proportional K, and the damping ratio they give a wave or a mode
+// of frequency f: a / (4 pi f) + b pi f.
 #include "profile/profile.hpp"
 
 namespace dampmatch_site {
@@ -13,9 +12,9 @@ struct ViscousDamping {
     double stiffness_proportional_s = 0;
 };
 
-// The given damping ratio at both frequencies, lower between them; none
-// without Rayleigh damping.
-ViscousDamping viscous_damping(const std::optional<RayleighDamping>& rayleigh);
+// Rayleigh damping: the given ratio at both frequencies, lower between them;
+// the high-frequency term adds b = ratio / (pi max_frequency).
+ViscousDamping viscous_damping(const Profile& profile);
 
 // A fraction; infinite at 0 Hz when there is a mass-proportional part.
 double viscous_damping_ratio(const ViscousDamping& damping, double frequency_hz);

@@ -67,7 +67,7 @@ TEST_P(ElasticEngine, MeetsTheExactSolutionWithTheSameDamping) {
     const HalfSpace rock{density_t_m3(profile.bedrock.unit_weight_kn_m3), profile.bedrock.vs_m_s, 0.0};
     const ColumnResponse exact =
         column_response(column_layers(sublayers, std::vector<SoilProperties>(sublayers.size())), rock, c.type, motion,
-                        ResponseDetail::everything, viscous_damping(profile.rayleigh));
+                        ResponseDetail::everything, viscous_damping(profile));
 
     const std::vector<double> periods = spectrum_periods();
     const std::vector<double> engine_psa =
