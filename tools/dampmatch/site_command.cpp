@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
 #include "model_options.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "plots/comparison_plots.hpp"
 #include "plots/result_plots.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 #include "results/method_comparison.hpp"
@@ -222,11 +224,11 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
     }
 }
 
-// What the run found; the profile's own warnings, which the results carry
+// What the run found; the warnings about its inputs, which the results carry
 // too, were printed before it.
-void print_warnings(const dampmatch_site::SiteResults& results, const dampmatch_site::Profile& profile) {
+void print_warnings(const dampmatch_site::SiteResults& results, const std::vector<std::string>& printed) {
     for (const std::string& warning : results.warnings) {
-        if (std::find(profile.warnings.begin(), profile.warnings.end(), warning) != profile.warnings.end()) continue;
+        if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
         std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     }
 }
@@ -235,6 +237,9 @@ int run_site(const SiteCommandOptions& options) {
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
+    if (options.motion.magnitude_given && runs_equivalent_linear(options.method)) {
+        dampmatch_site::check_strain_ratio_magnitude(options.motion.source.magnitude, "--magnitude");
+    }
     const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = options.method == "nonlinear" || options.method == "all";
@@ -246,10 +251,16 @@ int run_site(const SiteCommandOptions& options) {
     model.library = options.library;
     const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
     dampmatch_site::create_results_directory(options.out);
-    for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+    dampmatch_site::SiteOptions site;
+    site.input_warnings = profile.warnings;
+    if (options.motion.scale_pga_g) {
+        for (std::string& warning : dampmatch_site::scaled_peak_warnings(*options.motion.scale_pga_g, "--scale-pga")) {
+            site.input_warnings.push_back(std::move(warning));
+        }
+    }
+    for (const std::string& warning : site.input_warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
 
     ProgressLine progress;
-    dampmatch_site::SiteOptions site;
     site.method = options.method;
     site.motion_type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
@@ -275,7 +286,7 @@ int run_site(const SiteCommandOptions& options) {
         dampmatch_site::write_result_files(runs.front(), options.out);
         if (options.plot) dampmatch_site::write_result_plots(runs.front(), options.out);
         print_table(runs.front(), options.out, options.plot);
-        print_warnings(runs.front(), profile);
+        print_warnings(runs.front(), site.input_warnings);
         return 0;
     }
     for (const dampmatch_site::SiteResults& run : runs) {
@@ -286,7 +297,7 @@ int run_site(const SiteCommandOptions& options) {
     dampmatch_site::write_comparison_files(runs, options.out);
     if (options.plot) dampmatch_site::write_comparison_plots(runs, options.out);
     print_comparison(runs, options.out, options.plot);
-    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, profile);
+    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, site.input_warnings);
     return 0;
 }
 
