@@ -202,6 +202,7 @@ py::dict profile_columns(const Result& result) {
         {"g_gmax", &dampmatch_site::SublayerResult::g_gmax},
         {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
         {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
+        {"reference_strain_percent", &dampmatch_site::SublayerResult::reference_strain_percent},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;

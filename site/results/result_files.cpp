@@ -41,6 +41,7 @@ const OptionalColumn optional_columns[] = {
     {"g_gmax", &SublayerResult::g_gmax},
     {"damping_percent", &SublayerResult::damping_percent},
     {"mean_stress_kpa", &SublayerResult::mean_stress_kpa},
+    {"reference_strain_percent", &SublayerResult::reference_strain_percent},
 };
 
 }  // namespace
