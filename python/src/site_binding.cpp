@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,8 @@
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "numpy_arrays.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
@@ -220,6 +223,7 @@ py::dict profile_columns(const Result& result) {
         {"g_gmax", &dampmatch_site::SublayerResult::g_gmax},
         {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
         {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
+        {"reference_strain_percent", &dampmatch_site::SublayerResult::reference_strain_percent},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;
@@ -264,14 +268,30 @@ void bind_site(py::module_& module) {
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
         .def("save", [](const Result& r, const py::object& directory) {
-            dampmatch_site::write_result_files(r.results, py::str(py::module_::import("os").attr("fspath")(directory)));
+            const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
         }, py::arg("directory"),
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, profile.csv, "
-             "summary.json) into the directory, created; files in it replaced.")
+             "summary.json) as one set, as the command does: built beside the directory and put in its place "
+             "whole, the previous set removed. A directory that holds anything but a result set is refused "
+             "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
                    ", surface PGA " + exact(r.results.surface_pga_g) + " g>";
         });
+
+    module.def(
+        "write_result_set",
+        [](const py::object& directory, const std::map<std::string, py::bytes>& files) {
+            dampmatch_site::ResultSet set;
+            for (const auto& [name, bytes] : files) {
+                if (name == dampmatch_site::result_set_marker) continue;  // every set gets its own
+                dampmatch_site::add_file(set, name, std::string(bytes), "");
+            }
+            dampmatch_site::write_result_set(set, py::str(py::module_::import("os").attr("fspath")(directory)));
+        },
+        py::arg("directory"), py::arg("files"),
+        "Puts files (name to bytes) in place at the directory as one result set, as Result.save does.");
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),

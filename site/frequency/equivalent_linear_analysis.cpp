@@ -45,9 +45,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     const auto start = std::chrono::steady_clock::now();
     const HalfSpace base = half_space(profile.bedrock);
     const double ratio = effective_strain_ratio(options.magnitude);
-    auto curves_of = [&](std::size_t m) -> const LayerCurves& {
-        return profile.layers[sublayers[m].layer_index].curves;
-    };
+    auto curves_of = [&](std::size_t m) -> const std::vector<double>& { return sublayers[m].curve_values; };
 
     std::vector<SoilProperties> properties(sublayers.size());
     for (std::size_t m = 0; m < sublayers.size(); ++m) properties[m] = smallest_strain_properties(curves_of(m));

@@ -22,10 +22,8 @@ int line_count(const std::string& text) {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-TEST(SiteCommand, BuiltInExampleRunsAndReplacesTheFilesOfAnEarlierRun) {
+TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     const std::string out = make_temp_directory() + "/results/nested";
-    std::filesystem::create_directories(out);
-    std::ofstream(out + "/surface.csv") << "stale\n";
     const CommandResult result = run_dampmatch({"site", "--out", out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -209,7 +207,7 @@ const ErrorCase error_cases[] = {
     {"DistanceNotPositive", {"site", "--distance", "0"}, "dampmatch: --distance: 0 is not a positive distance in km\n"},
     {"LibraryMissing", {"site", "--library", "none.so"}, nullptr},
     {"OutIsAFile", {"site", "--out", "example_rows.csv"},
-     "dampmatch: example_rows.csv: cannot create the results directory (--out)\n"},
+     "dampmatch: example_rows.csv: is not a directory: --out names the directory of the results\n"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

@@ -16,11 +16,11 @@
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
-#include "plots/comparison_plots.hpp"
-#include "plots/result_plots.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
+#include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
-#include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_cli {
@@ -237,6 +237,7 @@ void print_warnings(const dampmatch_site::SiteResults& results, const std::vecto
 }
 
 int run_site(const SiteCommandOptions& options) {
+    if (options.plot) dampmatch_site::require_gnuplot();
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
@@ -250,7 +251,7 @@ int run_site(const SiteCommandOptions& options) {
     ModelOptions model;
     model.library = options.library;
     const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
-    dampmatch_site::create_results_directory(options.out);
+    dampmatch_site::check_result_set_target(options.out);
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
     for (const std::string& warning : motion.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     std::vector<std::string> printed = profile.warnings;
@@ -279,20 +280,18 @@ int run_site(const SiteCommandOptions& options) {
         return exit_analysis_stopped;
     }
     progress.clear();
+    try {
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot), options.out);
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_analysis_stopped;
+    }
     if (options.method != "all") {
-        dampmatch_site::write_result_files(runs.front(), options.out);
-        if (options.plot) dampmatch_site::write_result_plots(runs.front(), options.out);
         print_table(runs.front(), options.out, options.plot);
         print_warnings(runs.front(), printed);
         return 0;
     }
-    for (const dampmatch_site::SiteResults& run : runs) {
-        const std::string directory = dampmatch_site::result_path(options.out, run.method);
-        dampmatch_site::write_result_files(run, directory);
-        if (options.plot) dampmatch_site::write_result_plots(run, directory);
-    }
-    dampmatch_site::write_comparison_files(runs, options.out);
-    if (options.plot) dampmatch_site::write_comparison_plots(runs, options.out);
     print_comparison(runs, options.out, options.plot);
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;

@@ -219,6 +219,18 @@ TEST(Sublayers, EachLayerIntoTheFewestEqualSublayersNoThickerThanTheWavelengthFr
     EXPECT_DOUBLE_EQ(sublayers[0].gmax_kpa, dampmatch_site::gmax_kpa(profile.layers[0]));
     profile.discretization.max_frequency_hz = 1;  // 50 m allowed: one sublayer
     EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 1u);
+    // 0.25 * 140 / 25 = 1.4 m, and 4.2 / 1.4 rounds to 3.0000000000000004.
+    profile.layers[0].thickness_m = 4.2;
+    profile.layers[0].vs_m_s = 140;
+    profile.discretization.max_frequency_hz = 25;
+    EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 3u);
+}
+
+// A sublayer may be as thick as the whole wavelength, no thicker.
+TEST(Sublayers, WavelengthFractionOfOneIsRead) {
+    const Profile profile =
+        dampmatch_site::read_profile_text(base_profile + "[discretization]\nwavelength_fraction = 1.0\n", "p.toml", "");
+    EXPECT_EQ(profile.discretization.wavelength_fraction, 1.0);
 }
 
 }  // namespace
