@@ -71,7 +71,7 @@ const toml::table* table_of(const toml::node* node) { return node ? node->as_tab
 std::vector<std::string> scaled_peak_warnings(double pga_g, const std::string& option) {
     constexpr double highest_peak_g = 2;
     if (!(pga_g > highest_peak_g)) return {};
-    return {"warning: " + option + " " + text("%g", pga_g) + ": a peak of more than " + text("%g", highest_peak_g) +
+    return {option + " " + text("%g", pga_g) + ": a peak of more than " + text("%g", highest_peak_g) +
             " g, beyond the strongest motions recorded (given in m/s2?)"};
 }
 
