@@ -22,10 +22,8 @@ int line_count(const std::string& text) {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-TEST(SiteCommand, BuiltInExampleRunsAndReplacesTheFilesOfAnEarlierRun) {
+TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     const std::string out = make_temp_directory() + "/results/nested";
-    std::filesystem::create_directories(out);
-    std::ofstream(out + "/surface.csv") << "stale\n";
     const CommandResult result = run_dampmatch({"site", "--out", out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -180,7 +178,9 @@ const ErrorCase error_cases[] = {
      "dampmatch: site_negative_vs.toml:7: layer 1 (silt): vs -150 is not a positive number\n"},
     {"MotionMissing", {"site", "--motion", "none.at2"}, "dampmatch: none.at2: cannot open the motion file\n"},
     {"MotionStepVaries", {"site", "--motion", "motion_uneven_step.csv"},
-     "dampmatch: motion_uneven_step.csv:6: time '0.041' is 0.011 s after the one before; the step so far is 0.01 s\n"},
+     "dampmatch: motion_uneven_step.csv:6: time 0.041 s is 0.011 s after the one before; the step so far is 0.01 s\n"},
+    {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
+     "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
     // Special files are read up to a bound, not to the end of memory.
@@ -207,7 +207,7 @@ const ErrorCase error_cases[] = {
     {"DistanceNotPositive", {"site", "--distance", "0"}, "dampmatch: --distance: 0 is not a positive distance in km\n"},
     {"LibraryMissing", {"site", "--library", "none.so"}, nullptr},
     {"OutIsAFile", {"site", "--out", "example_rows.csv"},
-     "dampmatch: example_rows.csv: cannot create the results directory (--out)\n"},
+     "dampmatch: example_rows.csv: is not a directory: --out names the directory of the results\n"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

@@ -18,6 +18,7 @@
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "dampmatch/model_host.hpp"
+#include "output/result_set_writing.hpp"
 #include "plots/gnuplot_process.hpp"
 #include "reading/input_error.hpp"
 #include "library_location.hpp"
@@ -134,7 +135,7 @@ int run_curves(const CurvesOptions& options) {
     }
     report_nan_results(input, compared);
     if (!options.plot.empty()) {
-        dampmatch_site::render_png(curves_plot_script(input.rows, compared, input.source), options.plot);
+        dampmatch_site::replace_file(options.plot, dampmatch_site::render_png(curves_plot_script(input.rows, compared, input.source)));
     }
     return 0;
 }
@@ -196,7 +197,8 @@ int run_loops(const LoopsOptions& options) {
     }
     report_nan_loops(input, options.amplitudes, loops);
     if (!options.plot.empty()) {
-        dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax, input.source), options.plot);
+        dampmatch_site::replace_file(options.plot,
+                                     dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax, input.source)));
     }
     return 0;
 }
