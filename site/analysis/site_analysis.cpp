@@ -67,6 +67,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
                                                                     options.motion_type, input.frequency_hz);
     }
     results.layers = layer_results(profile, results.sublayers);
+    results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (options.method == "nonlinear") {
         for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
     }

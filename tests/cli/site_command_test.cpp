@@ -178,7 +178,9 @@ const ErrorCase error_cases[] = {
      "dampmatch: site_negative_vs.toml:7: layer 1 (silt): vs -150 is not a positive number\n"},
     {"MotionMissing", {"site", "--motion", "none.at2"}, "dampmatch: none.at2: cannot open the motion file\n"},
     {"MotionStepVaries", {"site", "--motion", "motion_uneven_step.csv"},
-     "dampmatch: motion_uneven_step.csv:6: time '0.041' is 0.011 s after the one before; the step so far is 0.01 s\n"},
+     "dampmatch: motion_uneven_step.csv:6: time 0.041 s is 0.011 s after the one before; the step so far is 0.01 s\n"},
+    {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
+     "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
     // Special files are read up to a bound, not to the end of memory.

@@ -270,6 +270,9 @@ int run(int argc, char** argv) {
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
+    // Options start with - or -- on every platform: /abs/path is a file, also on Windows.
+    // Subcommands made below inherit it.
+    app.allow_windows_style_options(false);
     add_version_flag(app);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
