@@ -10,6 +10,7 @@
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
+#include "reading/text_encoding.hpp"
 #include "reading/table_reading.hpp"
 #include "reading/whole_file_reading.hpp"
 
@@ -149,14 +150,19 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
 }  // namespace
 
 Profile read_profile_text(const std::string& text, const std::string& source, const std::string& directory) {
+    require_utf8(source, text);
     toml::table root;
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
         // The parser's description may quote a line end or other bytes of
         // the file; the message stays one line of text.
-        throw InputError(located_message(source, static_cast<int>(error.source().begin.line),
-                                         printable(error.description())));
+        std::string what = printable(error.description());
+        if (what.find("escape sequence") != std::string::npos) {
+            what += " (a Windows path in double quotes? Backslashes there are escapes: write it in single quotes, "
+                    "'C:\\data\\clay.csv', or with /)";
+        }
+        throw InputError(located_message(source, static_cast<int>(error.source().begin.line), what));
     }
     return read_profile(root, source, directory);
 }

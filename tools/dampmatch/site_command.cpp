@@ -13,6 +13,7 @@
 
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
+#include "library_location.hpp"
 #include "model_options.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
@@ -101,7 +102,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
 
 // On a terminal, once the run has taken a second: how far it is.
 struct ProgressLine {
-    bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    bool terminal = ::isatty(STDOUT_FILENO) != 0;  // Windows answers a console with another non-zero value
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point shown = started;
     bool showing = false;
@@ -355,8 +356,7 @@ Subcommand add_site_command(CLI::App& app) {
                      "(loops.png with --plot)")
         ->type_name("DEPTH");
     site->add_option("--library", options->library,
-                     "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in the "
-                     "build tree it came from)")
+                     "Model library to load (default: " + default_library_help() + ")")
         ->type_name("PATH");
     site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
         ->type_name("DIR")

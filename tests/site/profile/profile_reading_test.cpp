@@ -147,7 +147,8 @@ const ErrorCase error_cases[] = {
      "p.toml:7: layer 1 (clay): curves 'sand' is not a curve form: \"example\", { file = ... }, { values = [...] } "
      "or { model = ... }"},
     {"CurveFileMissing", replaced("curves = \"example\"", "curves = { file = \"none.csv\" }"),
-     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read (" FIXTURE_DIR "/none.csv)"},
+     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read: " FIXTURE_DIR
+     "/none.csv: cannot open the curve set file"},
     {"CurveFileWithCheckErrors", replaced("curves = \"example\"", "curves = { file = \"ratio_above_one.csv\" }"),
      "p.toml:7: layer 1 (clay): curves: " FIXTURE_DIR "/ratio_above_one.csv:3: error: row 2: G/Gmax 1.02 is "
      "outside (0, 1]"},
@@ -232,6 +233,29 @@ TEST_P(ProfileError, NamesFileLineLayerKeyAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileError, testing::ValuesIn(error_cases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// What a Windows editor or a Windows path makes of a profile, named with what
+// to do about it.
+TEST(ProfileReading, WindowsEncodingsAndPathsSayWhatToDo) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : base_profile) utf16 += std::string{c, '\0'};
+    const std::pair<std::string, std::string> cases[] = {
+        {utf16, "p.toml: is UTF-16 text (little-endian), which is not read here: save it as UTF-8"},
+        {replaced("one layer", "caf\xE9"), "p.toml:1: is not UTF-8 text (the byte 0xE9"},
+        {"\xEF\xBB\xBF" + base_profile, "(read without error)"},
+        {replaced("curves = \"example\"", "curves = { file = \"C:\\x\\clay.csv\" }"),
+         "write it in single quotes, 'C:\\data\\clay.csv', or with /"},
+        {replaced("curves = \"example\"", "curves = { file = \"Z:\\tmp\\new.csv\" }"),
+         "the name holds a tab: in double quotes a backslash starts an escape"},
+        {replaced("curves = \"example\"", "curves = { file = \"saved_as_unicode.csv\" }"),
+         "saved_as_unicode.csv: is UTF-16 text (little-endian), which is not read here: save it as UTF-8"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string message = error_of(text);
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
 
 // Missing, a directory, or a device that never ends: one line naming it,
 // and nothing read without end.
