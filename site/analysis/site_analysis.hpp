@@ -24,8 +24,9 @@ struct SiteOptions {
     std::function<void(double)> progress;    // share of the motion done
 };
 
-// Throws AnalysisError when the method cannot go on, std::invalid_argument
-// for a method it does not know.
+// Throws InputError for a profile and motion beyond the analysis's bounds
+// (analysis_bounds.hpp), AnalysisError when the method cannot go on,
+// std::invalid_argument for a method it does not know.
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options);
 

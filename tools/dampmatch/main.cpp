@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,11 @@ int main(int argc, char** argv) {
     dampmatch_cli::Utf8Arguments arguments(argc, argv);
     try {
         return dampmatch_cli::run(arguments.count(), arguments.values());
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded before anything is sized after them; this is the
+        // machine's limit, not a file's fault.
+        std::fprintf(stderr, "dampmatch: not enough memory for this run\n");
+        return 3;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return 3;
