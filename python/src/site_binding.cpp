@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
 #include "library_choice.hpp"
@@ -24,6 +25,7 @@
 #include "numpy_arrays.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
@@ -151,6 +153,7 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units) {
     const dampmatch_site::Profile read = load_profile(profile);
+    if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.
     const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
@@ -173,12 +176,18 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
     if (magnitude) options.magnitude = *magnitude;
+    options.input_warnings = read.warnings;
+    if (scale_pga_g) {
+        for (std::string& warning : dampmatch_site::scaled_peak_warnings(*scale_pga_g, "scale_pga")) {
+            options.input_warnings.push_back(std::move(warning));
+        }
+    }
     dampmatch::ModelLibrary model;
     if (uses_model) {
         options.library_path = chosen_library_path(library);
         model = open_model_library(library);
     }
-    for (const std::string& warning : read.warnings) {
+    for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
     for (const std::string& warning : input.warnings) {

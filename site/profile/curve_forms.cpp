@@ -93,9 +93,7 @@ LayerCurves read_values_form(const TableFields& curves, CurveFormContext& contex
     }
     std::vector<double> values;
     for (std::size_t i = 0; i < array->size(); ++i) {
-        const std::optional<double> number = number_of((*array)[i]);
-        if (!number) curves.fail((*array)[i], "values[" + std::to_string(i + 1) + "]", "is not a number");
-        values.push_back(*number);
+        values.push_back(curves.finite_number((*array)[i], "values[" + std::to_string(i + 1) + "]"));
     }
     check_layer_curves(curve_set_from_values(values, "values"), curves, node, context.warnings);
     return {"45 values", values};

@@ -28,6 +28,7 @@
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"
 #include "site_command.hpp"
+#include "standard_output.hpp"
 #include "subcommand.hpp"
 #include "version_flag.hpp"
 
@@ -402,10 +403,12 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     dampmatch_cli::Utf8Arguments arguments(argc, argv);
+    int status = 3;
     try {
-        return dampmatch_cli::run(arguments.count(), arguments.values());
+        status = dampmatch_cli::run(arguments.count(), arguments.values());
     } catch (const std::exception& error) {
+        std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
-        return 3;
     }
+    return dampmatch_cli::finish_standard_output(status);
 }

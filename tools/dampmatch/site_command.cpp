@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
 #include "library_location.hpp"
 #include "model_options.hpp"
 #include "motion/motion_reading.hpp"
@@ -20,6 +21,7 @@
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
@@ -242,6 +244,9 @@ int run_site(const SiteCommandOptions& options) {
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
+    if (options.motion.magnitude_given && runs_equivalent_linear(options.method)) {
+        dampmatch_site::check_strain_ratio_magnitude(options.motion.source.magnitude, "--magnitude");
+    }
     const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = options.method == "nonlinear" || options.method == "all";
@@ -253,13 +258,19 @@ int run_site(const SiteCommandOptions& options) {
     model.library = options.library;
     const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
     dampmatch_site::check_result_set_target(options.out);
+    dampmatch_site::SiteOptions site;
+    site.input_warnings = profile.warnings;
+    const std::vector<std::string> scaled =
+        options.motion.scale_pga_g ? dampmatch_site::scaled_peak_warnings(*options.motion.scale_pga_g, "--scale-pga")
+                                   : std::vector<std::string>{};
+    site.input_warnings.insert(site.input_warnings.end(), scaled.begin(), scaled.end());
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+    for (const std::string& warning : scaled) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     for (const std::string& warning : motion.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
-    std::vector<std::string> printed = profile.warnings;
+    std::vector<std::string> printed = site.input_warnings;
     printed.insert(printed.end(), motion.warnings.begin(), motion.warnings.end());
 
     ProgressLine progress;
-    dampmatch_site::SiteOptions site;
     site.method = options.method;
     site.motion_type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
@@ -347,7 +358,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--library", options->library,
                      "Model library to load (default: " + default_library_help() + ")")
         ->type_name("PATH");
-    site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
+    site->add_option("--out", options->out,
+                     "Directory of the results, replaced whole by this run's set once it is complete (a new, "
+                     "empty or result directory)")
         ->type_name("DIR")
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
