@@ -111,6 +111,23 @@ def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
     assert result.summary["surface_pga_g"] == max(abs(a) for a in surface["surface_accel_g"])
 
 
+def test_save_puts_one_whole_set_in_place_and_refuses_a_directory_of_other_files(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", method="linear")
+    out = inputs / "saved"
+    out.mkdir()
+    (out / "loops.png").write_bytes(b"an earlier run's picture")
+    (out / "summary.json").write_text("{}")
+    result.save(out)
+    assert sorted(entry.name for entry in out.iterdir()) == [
+        ".dampmatch-results", "amplification.csv", "profile.csv", "spectra.csv", "summary.json", "surface.csv"]
+    mine = inputs / "mine"
+    mine.mkdir()
+    (mine / "notes.txt").write_text("keep\n")
+    with pytest.raises(ValueError, match=r"does not hold a dampmatch result set \(notes.txt\)"):
+        result.save(mine)
+    assert [entry.name for entry in mine.iterdir()] == ["notes.txt"]
+
+
 def test_a_dict_profile_and_an_array_motion_give_what_the_files_give(inputs, monkeypatch):
     from_files = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt")
     profile = tomllib.loads(PROFILE)

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/analysis_bounds.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
@@ -88,11 +89,13 @@ const std::vector<std::string>& method_names() {
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, options.method);
     return analyse(profile, motion, library, options, input_spectra(profile, motion));
 }
 
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, "all");
     const InputSpectra input = input_spectra(profile, motion);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {

@@ -27,8 +27,9 @@ struct SiteOptions {
     std::vector<std::string> input_warnings;
 };
 
-// Throws AnalysisError when the method cannot go on, std::invalid_argument
-// for a method it does not know.
+// Throws InputError for a profile and motion beyond the analysis's bounds
+// (analysis_bounds.hpp), AnalysisError when the method cannot go on,
+// std::invalid_argument for a method it does not know.
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options);
 

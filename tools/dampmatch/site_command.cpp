@@ -358,7 +358,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--library", options->library,
                      "Model library to load (default: " + default_library_help() + ")")
         ->type_name("PATH");
-    site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
+    site->add_option("--out", options->out,
+                     "Directory of the results, replaced whole by this run's set once it is complete (a new, "
+                     "empty or result directory)")
         ->type_name("DIR")
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
