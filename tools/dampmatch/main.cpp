@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"
 #include "site_command.hpp"
+#include "standard_output.hpp"
 #include "subcommand.hpp"
 #include "version_flag.hpp"
 
@@ -269,6 +271,9 @@ int run(int argc, char** argv) {
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
+    // Options start with - or -- on every platform: /abs/path is a file, also on Windows.
+    // Subcommands made below inherit it.
+    app.allow_windows_style_options(false);
     add_version_flag(app);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
@@ -399,10 +404,17 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     dampmatch_cli::Utf8Arguments arguments(argc, argv);
+    int status = 3;
     try {
-        return dampmatch_cli::run(arguments.count(), arguments.values());
+        status = dampmatch_cli::run(arguments.count(), arguments.values());
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded before anything is sized after them; this is the
+        // machine's limit, not a file's fault.
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: not enough memory for this run\n");
     } catch (const std::exception& error) {
+        std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
-        return 3;
     }
+    return dampmatch_cli::finish_standard_output(status);
 }
