@@ -33,7 +33,7 @@ keys from the files it sees).
 CASES.toml holds the product of lists, explicit cases, or both::
 
     profiles = ["clay.toml", "example"]          # "example": the built-in profile
-    motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in",
+    motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01, units = "cm/s2" }, "built-in",
                { seed = 2, magnitude = 7.0, distance = 30.0 }]
     scales = [0.05, 0.1, 0.2]                    # peak input acceleration (g); omit to keep the motions' own
     methods = ["nonlinear", "equivalent-linear"]  # or "linear"; default nonlinear
@@ -79,7 +79,7 @@ DEFAULT_CASE_TIMEOUT_S = 3600.0
 _CASES_HELP = """\
 CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   profiles = ["clay.toml", "example"]     # "example": the built-in profile
-  motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in", { seed = 2 }]
+  motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01, units = "cm/s2" }, "built-in", { seed = 2 }]
   scales = [0.05, 0.1, 0.2]               # peak input acceleration (g); omit to keep the motions' own
   methods = ["nonlinear", "equivalent-linear", "linear"]
   motion_type = "outcrop"                 # or "within"
@@ -94,8 +94,9 @@ CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
 
 _EXIT_HELP = """\
 A case is done when DIR holds its result for its current inputs (the same key:
-profile and curve files, motion, scale, method, motion type, model library,
-program); the others run, whatever an earlier run recorded.
+profile and curve files, motion and its dt and units, scale, method, motion
+type, model library, program); the others run, whatever an earlier run
+recorded.
 
 Exit status: 0 every case done; 1 some case failed or timed out (see
 DIR/summary.csv); 2 the cases or an option could not be used, or another batch
@@ -148,8 +149,8 @@ def _analyse(case):
     # would land on the worker's stderr with a source line.
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        result = site.run(case.profile, case.motion.file, dt=case.motion.dt, method=case.method,
-                          scale_pga=case.scale, motion_type=case.motion_type,
+        result = site.run(case.profile, case.motion.file, dt=case.motion.dt, motion_units=case.motion.units,
+                          method=case.method, scale_pga=case.scale, motion_type=case.motion_type,
                           library=case.library if case.method == "nonlinear" else None, **case.motion.source())
     texts = list(dict.fromkeys([str(warning.message) for warning in caught] + list(result.warnings)))
     with tempfile.TemporaryDirectory(prefix="dampmatch-case-") as scratch:

@@ -11,6 +11,7 @@ BUILTIN_PROFILE = "example"
 BUILTIN_MOTION = "built-in"
 METHODS = ("nonlinear", "linear", "equivalent-linear")
 MOTION_TYPES = ("outcrop", "within")
+MOTION_UNITS = ("g", "m/s2", "cm/s2")
 # Names the batch itself writes into its output directory; every other name
 # it writes starts with '.', which no case id may.
 RESERVED_IDS = ("summary.csv",)
@@ -18,16 +19,18 @@ RESERVED_IDS = ("summary.csv",)
 _SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 _CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library"}
 _BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case"}
-_MOTION_FILE_KEYS = {"file", "dt"}
+_MOTION_FILE_KEYS = {"file", "dt", "units"}
 _MOTION_SOURCE_KEYS = {"seed", "magnitude", "distance"}
 
 
 @dataclasses.dataclass(frozen=True)
 class Motion:
-    """A motion file (``dt`` for one column of accelerations), or the built-in
-    point-source motion when ``file`` is None."""
+    """A motion file (``dt`` for one column of accelerations, ``units`` for
+    accelerations in other units than its header states, or than g), or the
+    built-in point-source motion when ``file`` is None."""
     file: str = None
     dt: float = None
+    units: str = None
     seed: int = None
     magnitude: float = None
     distance: float = None
@@ -218,8 +221,11 @@ def _motion(value, directory, where):
         dt = value.get("dt")
         if dt is not None and not (_number(dt) and dt > 0):
             raise CasesError(f"{where}.dt: {dt!r} is not a positive time step in s")
+        units = value.get("units")
+        if units is not None:
+            _choice(units, MOTION_UNITS, f"{where}.units")
         return Motion(file=_path(value["file"], directory, f"{where}.file"),
-                      dt=None if dt is None else float(dt))
+                      dt=None if dt is None else float(dt), units=units)
     _reject_unknown(value, _MOTION_SOURCE_KEYS, lambda key: f"{where}.{key}")
     seed, magnitude, distance = value.get("seed"), value.get("magnitude"), value.get("distance")
     if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2 ** 64):

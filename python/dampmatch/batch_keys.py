@@ -69,13 +69,21 @@ def case_inputs(case):
                    "curves": [{"file": name, "sha256": file_digest(name)} for name in curve_files(case.profile)]}
     motion = {"built-in": case.motion.source()}
     if case.motion.file is not None:
-        motion = {"file": case.motion.file, "sha256": file_digest(case.motion.file), "dt": case.motion.dt}
-    library = None
+        motion = {"file": case.motion.file, "sha256": file_digest(case.motion.file), "dt": case.motion.dt,
+                  "units": case.motion.units}
+    inputs = {"key_form": _KEY_FORM, "program": program(), "profile": profile, "motion": motion,
+              "scale": case.scale, "method": case.method, "motion_type": case.motion_type}
     if case.method == "nonlinear":
         path = case.library or _dampmatch.default_library_path()
-        library = {"file": path, "sha256": file_digest(path)}
-    return {"key_form": _KEY_FORM, "program": program(), "profile": profile, "motion": motion,
-            "scale": case.scale, "method": case.method, "motion_type": case.motion_type, "library": library}
+        inputs["library"] = {"file": path, "sha256": file_digest(path)}
+    return _without_none(inputs)
+
+
+def _without_none(record):
+    # What is not given is left out: a result file holds no null.
+    if isinstance(record, dict):
+        return {key: _without_none(value) for key, value in record.items() if value is not None}
+    return record
 
 
 def case_key(inputs):

@@ -1,5 +1,6 @@
 """A batch's output directory: its lock, its summary.csv and its case
-directories, each written whole (through a scratch name, synced, renamed) so
+directories, each written whole (the summary through a synced scratch file
+and a rename, a case directory through the writer of every result set) so
 that a crash, a kill or a full disk leaves the previous state or the new
 one, never a part."""
 import contextlib
@@ -114,11 +115,20 @@ class Output:
         self.unlock()
 
     def remove_partials(self):
-        """Scratch files and directories of a write that did not end."""
+        """Scratch files and directories of writes that did not end: the
+        summary's, and the result-set writer's of case directories (a set
+        moved aside goes back where its case has none)."""
         for entry in self.path.iterdir():
-            if entry.name.startswith(PARTIAL_PREFIX):
-                with _writing(entry):
+            name = entry.name
+            with _writing(entry):
+                if name.startswith(PARTIAL_PREFIX) or ".dampmatch-new-" in name:
                     _remove(entry)
+                elif name.startswith(".") and ".dampmatch-old-" in name:
+                    case_dir = self.path / name[1:name.index(".dampmatch-old-")]
+                    if case_dir.exists() or case_dir.is_symlink():
+                        _remove(entry)
+                    else:
+                        os.rename(entry, case_dir)
 
     # summary.csv
 
@@ -172,24 +182,14 @@ class Output:
     # Case directories
 
     def write_case(self, case_id, files):
-        """OUT/<case-id>/, whole: written into a scratch directory, synced,
-        then renamed over the previous one."""
-        partial = self.path / f"{PARTIAL_PREFIX}{case_id}"
-        previous = self.path / f"{PARTIAL_PREFIX}previous-{case_id}"
-        final = self.path / case_id
-        with _writing(partial):
-            _remove(partial)
-            partial.mkdir()
-            for name, data in files.items():
-                _write_synced(partial / name, data)
-            _sync_directory(partial)
-        with _writing(final):
-            _remove(previous)
-            if final.exists() or final.is_symlink():
-                os.rename(final, previous)
-            os.rename(partial, final)
-            _sync_directory(self.path)
-            _remove(previous)
+        """OUT/<case-id>/, whole, through the writer of every result set: built
+        beside it, synced, and put in place of the previous one."""
+        from ._dampmatch import write_result_set
+
+        try:
+            write_result_set(str(self.path / case_id), files)
+        except ValueError as error:  # the writer's message names the file and the system's reason
+            raise OutputError(errno.EIO, str(error)) from None
 
     def remove_case(self, case_id):
         """A case's directory from an earlier run, once the case no longer

@@ -555,7 +555,8 @@ def test_a_full_disk_stops_the_batch_with_one_line_and_status_3_leaving_the_last
     error = (study / "full.err").read_text()
     assert len(error.splitlines()) == 1, error
     assert error.startswith(f"dampmatch.batch: {out}/")
-    assert error.endswith(": cannot be written (No space left on device); 2 of 4 cases done, run again to resume\n")
+    assert "No space left on device" in error
+    assert error.endswith("; 2 of 4 cases done, run again to resume\n")
     listing = (study / "full.listing").read_text().split()
     assert sorted(listing) == [".batch.lock", "filler", "soft_burst_0.05g_linear", "soft_burst_0.1g_linear",
                                "summary.csv"]

@@ -59,6 +59,11 @@ InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
 SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                     const SiteOptions& options, const InputSpectra& input) {
     SiteResults results = run_method(profile, motion, library, options);
+    std::vector<std::string> warnings = options.input_warnings;
+    for (std::string& warning : results.warnings) {
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+    }
+    results.warnings = std::move(warnings);
     results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
     results.amplification =
         fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
@@ -67,6 +72,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
                                                                     options.motion_type, input.frequency_hz);
     }
     results.layers = layer_results(profile, results.sublayers);
+    results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (options.method == "nonlinear") {
         for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
     }

@@ -22,6 +22,9 @@ struct SiteOptions {
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
     std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio
     std::function<void(double)> progress;    // share of the motion done
+    // What was found about the profile and the motion before the run (the
+    // profile's own warnings among them): the results' warnings begin with it.
+    std::vector<std::string> input_warnings;
 };
 
 // Throws AnalysisError when the method cannot go on, std::invalid_argument

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 
 #include "common/pi.hpp"
 #include "frequency/transfer_functions.hpp"
@@ -30,9 +32,29 @@ std::vector<double> history(const Spectrum& input, std::size_t length, double dt
     return inverse_spectrum(out, length, dt_s, count);
 }
 
+// The reading lets only finite, positive columns through; anything else here
+// is the program's own fault, stopped before a nan becomes a length.
+void require_finite_column(const std::vector<ColumnLayer>& layers, const HalfSpace& base) {
+    auto usable = [](double value) { return value > 0 && std::isfinite(value); };
+    for (std::size_t m = 0; m < layers.size(); ++m) {
+        const ColumnLayer& l = layers[m];
+        if (!usable(l.thickness_m) || !usable(l.density_t_m3) || !usable(l.shear_modulus_kpa) ||
+            !(l.damping >= 0 && std::isfinite(l.damping))) {
+            throw std::invalid_argument("column response: sublayer " + std::to_string(m + 1) +
+                                        " has a thickness, density, modulus or damping that is not a finite "
+                                        "positive number");
+        }
+    }
+    if (layers.empty() || !usable(base.density_t_m3) || !usable(base.vs_m_s) ||
+        !(base.damping >= 0 && std::isfinite(base.damping))) {
+        throw std::invalid_argument("column response: no sublayers, or a base that is not finite and positive");
+    }
+}
+
 }  // namespace
 
 double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type) {
+    require_finite_column(layers, base);
     double travel_time_s = 0;
     double damping = 1.0;
     for (const ColumnLayer& layer : layers) {

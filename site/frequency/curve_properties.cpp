@@ -6,8 +6,8 @@
 
 namespace dampmatch_site {
 
-SoilProperties properties_at_strain(const LayerCurves& curves, double strain_percent) {
-    const double* strain = curves.values.data();
+SoilProperties properties_at_strain(const std::vector<double>& curve_values, double strain_percent) {
+    const double* strain = curve_values.data();
     const double* ratio = strain + curve_rows;
     const double* damping = ratio + curve_rows;
     if (!(strain_percent > strain[0])) return {ratio[0], damping[0]};
@@ -18,8 +18,8 @@ SoilProperties properties_at_strain(const LayerCurves& curves, double strain_per
     return {ratio[i - 1] + w * (ratio[i] - ratio[i - 1]), damping[i - 1] + w * (damping[i] - damping[i - 1])};
 }
 
-SoilProperties smallest_strain_properties(const LayerCurves& curves) {
-    return {curves.values[curve_rows], curves.values[2 * curve_rows]};
+SoilProperties smallest_strain_properties(const std::vector<double>& curve_values) {
+    return {curve_values[curve_rows], curve_values[2 * curve_rows]};
 }
 
 }  // namespace dampmatch_site

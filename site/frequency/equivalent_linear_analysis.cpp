@@ -10,6 +10,7 @@
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
 #include "frequency/frequency_domain_results.hpp"
+#include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -40,14 +41,21 @@ double effective_strain_ratio(std::optional<double> magnitude) {
     return magnitude ? (*magnitude - 1.0) / 10.0 : 0.65;
 }
 
+void check_strain_ratio_magnitude(double magnitude, const std::string& option) {
+    const double ratio = effective_strain_ratio(magnitude);
+    if (ratio > 0 && ratio <= 1) return;
+    char text[160];
+    std::snprintf(text, sizeof text, ": %.10g gives an effective strain ratio (M - 1) / 10 of %.10g, not above 0 and "
+                  "at most 1", magnitude, ratio);
+    throw InputError(option + text);
+}
+
 SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Sublayer>& sublayers,
                                   const Motion& motion, MotionType type, const EquivalentLinearOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     const HalfSpace base = half_space(profile.bedrock);
     const double ratio = effective_strain_ratio(options.magnitude);
-    auto curves_of = [&](std::size_t m) -> const LayerCurves& {
-        return profile.layers[sublayers[m].layer_index].curves;
-    };
+    auto curves_of = [&](std::size_t m) -> const std::vector<double>& { return sublayers[m].curve_values; };
 
     std::vector<SoilProperties> properties(sublayers.size());
     for (std::size_t m = 0; m < sublayers.size(); ++m) properties[m] = smallest_strain_properties(curves_of(m));

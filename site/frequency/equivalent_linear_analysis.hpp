@@ -4,6 +4,7 @@
 // fixed fraction of the largest strain of the previous solution, until they
 // no longer change.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "motion/motion.hpp"
@@ -20,6 +21,10 @@ struct EquivalentLinearOptions {
 
 // Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.
 double effective_strain_ratio(std::optional<double> magnitude);
+
+// Throws InputError naming `option` when the magnitude gives a ratio that is
+// not above 0 and at most 1 (M in (1, 11]).
+void check_strain_ratio_magnitude(double magnitude, const std::string& option);
 
 // The results are those of the last solution, with the effective strains it
 // gave and the properties it was solved with. Not converging adds a warning

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "motion/motion_reading.hpp"
+#include "results/result_summaries.hpp"
 
 namespace dampmatch_site {
 
@@ -36,7 +37,7 @@ SiteResults frequency_domain_results(const std::string& method, const Profile& p
         out.max_stress_kpa = response.max_stress_kpa[m];
         out.pga_g = response.top_pga_g[m];
         out.max_displacement_m = response.top_max_displacement_m[m];
-        out.mean_stress_kpa = profile.layers[sublayers[m].layer_index].mean_stress_kpa;
+        describe_sublayer_soil(out, sublayers[m]);
         if (out.max_strain_percent > results.largest_strain_percent) {
             results.largest_strain_percent = out.max_strain_percent;
             results.largest_strain_depth_m = out.depth_m;

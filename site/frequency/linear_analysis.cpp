@@ -11,10 +11,10 @@
 namespace dampmatch_site {
 namespace {
 
-std::vector<ColumnLayer> smallest_strain_column(const Profile& profile, const std::vector<Sublayer>& sublayers) {
+std::vector<ColumnLayer> smallest_strain_column(const std::vector<Sublayer>& sublayers) {
     std::vector<SoilProperties> properties(sublayers.size());
     for (std::size_t m = 0; m < sublayers.size(); ++m) {
-        properties[m] = smallest_strain_properties(profile.layers[sublayers[m].layer_index].curves);
+        properties[m] = smallest_strain_properties(sublayers[m].curve_values);
     }
     return column_layers(sublayers, properties);
 }
@@ -24,7 +24,7 @@ std::vector<ColumnLayer> smallest_strain_column(const Profile& profile, const st
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
                        MotionType type) {
     const auto start = std::chrono::steady_clock::now();
-    const ColumnResponse response = column_response(smallest_strain_column(profile, sublayers),
+    const ColumnResponse response = column_response(smallest_strain_column(sublayers),
                                                     half_space(profile.bedrock), type, motion,
                                                     ResponseDetail::everything);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
@@ -35,7 +35,7 @@ SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& subl
 std::vector<double> linear_surface_amplification(const Profile& profile, const std::vector<Sublayer>& sublayers,
                                                  MotionType type, const std::vector<double>& frequency_hz) {
     const TransferFunctions transfer =
-        transfer_functions(smallest_strain_column(profile, sublayers), half_space(profile.bedrock), type, frequency_hz);
+        transfer_functions(smallest_strain_column(sublayers), half_space(profile.bedrock), type, frequency_hz);
     std::vector<double> amplitude;
     for (const auto& value : transfer.top[0]) amplitude.push_back(std::abs(value));
     return amplitude;

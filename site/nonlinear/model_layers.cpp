@@ -5,15 +5,13 @@
 
 namespace dampmatch_site {
 
-ModelLayers::ModelLayers(const dampmatch::ModelLibrary& library, const Profile& profile,
-                         const std::vector<Sublayer>& sublayers)
+ModelLayers::ModelLayers(const dampmatch::ModelLibrary& library, const std::vector<Sublayer>& sublayers)
     : library(library) {
     if (!library.user_defined_model) throw std::invalid_argument("the model library has no UserDefinedModel");
     layers.reserve(sublayers.size());
     try {
         for (const Sublayer& sublayer : sublayers) {
-            const ProfileLayer& layer = profile.layers[static_cast<std::size_t>(sublayer.layer_index)];
-            layers.push_back(dampmatch::create_layer(library, sublayer.gmax_kpa, layer.curves.values));
+            layers.push_back(dampmatch::create_layer(library, sublayer.gmax_kpa, sublayer.curve_values));
             const dampmatch::HostLayer& made = layers.back();
             if (!made.model || !made.accepted || !made.trial) {
                 throw std::runtime_error("the model library gave layer " + std::to_string(sublayer.layer_index + 1) +

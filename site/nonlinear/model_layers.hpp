@@ -1,5 +1,5 @@
 #pragma once
-// One model layer per sublayer, created through the model library's entry
+// One model layer per sublayer, with the sublayer's own curves, created through the model library's entry
 // points and released with it, whatever way the analysis ends.
 #include <vector>
 
@@ -13,7 +13,7 @@ struct ModelLayers {
     std::vector<dampmatch::HostLayer> layers;
 
     // Throws std::runtime_error when the library gives a layer no records.
-    ModelLayers(const dampmatch::ModelLibrary& library, const Profile& profile, const std::vector<Sublayer>& sublayers);
+    ModelLayers(const dampmatch::ModelLibrary& library, const std::vector<Sublayer>& sublayers);
     ~ModelLayers();
     ModelLayers(const ModelLayers&) = delete;
     ModelLayers& operator=(const ModelLayers&) = delete;

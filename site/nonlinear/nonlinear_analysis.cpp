@@ -12,6 +12,7 @@
 #include "nonlinear/model_layers.hpp"
 #include "nonlinear/shear_column.hpp"
 #include "nonlinear/tridiagonal.hpp"
+#include "results/result_summaries.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -263,7 +264,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
 
     const ShearColumn column = make_shear_column(profile, options.motion_type);
     const BaseInput input = make_base_input(motion);
-    const ModelLayers model(library, profile, column.sublayers);
+    const ModelLayers model(library, column.sublayers);
     const std::size_t count = column.sublayers.size();
     const std::size_t nodes = count + 1;
     const std::size_t samples = motion.accel_g.size();
@@ -340,7 +341,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         result.max_stress_kpa = run.max_stress[j];
         result.pga_g = node_pga_m_s2[j] / gravity_m_s2;
         result.max_displacement_m = node_displacement_m[j];
-        result.mean_stress_kpa = profile.layers[static_cast<std::size_t>(sublayer.layer_index)].mean_stress_kpa;
+        describe_sublayer_soil(result, sublayer);
         if (result.max_strain_percent > results.largest_strain_percent) {
             results.largest_strain_percent = result.max_strain_percent;
             results.largest_strain_depth_m = result.depth_m;

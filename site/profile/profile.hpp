@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "curve_sets/curve_models.hpp"
+
 namespace dampmatch_site {
 
 constexpr double gravity_m_s2 = 9.81;
@@ -16,6 +18,14 @@ struct LayerCurves {
     std::vector<double> values;
 };
 
+// A layer whose curves a published model makes: at the mean effective stress
+// given, or else at each sublayer's own.
+struct ModelCurves {
+    CurveModelParameters model;
+    std::optional<double> mean_stress_kpa;  // as given; else each sublayer's
+    std::vector<double> strains_percent;
+};
+
 struct ProfileLayer {
     std::string name;  // may be empty
     double thickness_m = 0;
@@ -24,6 +34,7 @@ struct ProfileLayer {
     LayerCurves curves;
     double k0 = 0.5;                         // for the mean effective stress of curve models
     std::optional<double> mean_stress_kpa;   // given in the file, or computed at mid-depth
+    std::optional<ModelCurves> model_curves;  // the sublayers' curves are then made from it
 };
 
 struct Bedrock {
@@ -70,6 +81,12 @@ struct Sublayer {
     double vs_m_s = 0;
     double density_t_m3 = 0;
     double gmax_kpa = 0;
+    std::vector<double> curve_values;  // its 45 values: the layer's, or its model's at its own stress
+    double vertical_stress_kpa = 0;    // effective, at mid-depth
+    // Curve models: the mean effective stress its curves were made at, and
+    // their reference strain γr there.
+    std::optional<double> mean_stress_kpa;
+    std::optional<double> reference_strain_percent;
 };
 
 }  // namespace dampmatch_site

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "profile/mean_effective_stress.hpp"
+#include "profile/model_curves.hpp"
 
 namespace dampmatch_site {
 
@@ -13,7 +17,7 @@ double sublayer_count(const ProfileLayer& layer, const Discretization& discretiz
 
 std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
     std::vector<Sublayer> sublayers;
-    double top_m = 0;
+    LayerTop top;
     for (std::size_t i = 0; i < profile.layers.size(); ++i) {
         const ProfileLayer& layer = profile.layers[i];
         // Bounded by max_sublayers in a profile that was read.
@@ -23,14 +27,24 @@ std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
         for (int k = 0; k < count; ++k) {
             Sublayer sublayer;
             sublayer.layer_index = static_cast<int>(i);
-            sublayer.top_m = top_m + k * thickness_m;
+            sublayer.top_m = top.depth_m + k * thickness_m;
             sublayer.thickness_m = thickness_m;
             sublayer.vs_m_s = layer.vs_m_s;
             sublayer.density_t_m3 = density_t_m3(layer.unit_weight_kn_m3);
             sublayer.gmax_kpa = gmax_kpa(layer);
-            sublayers.push_back(sublayer);
+            sublayer.vertical_stress_kpa =
+                vertical_effective_stress_kpa(top, layer, (k + 0.5) * thickness_m, profile.water_table_m);
+            if (layer.model_curves) {
+                SublayerCurves curves = model_curves_at(*layer.model_curves, sublayer.vertical_stress_kpa, layer.k0);
+                sublayer.curve_values = std::move(curves.values);
+                sublayer.mean_stress_kpa = curves.mean_stress_kpa;
+                sublayer.reference_strain_percent = curves.reference_strain_percent;
+            } else {
+                sublayer.curve_values = layer.curves.values;
+            }
+            sublayers.push_back(std::move(sublayer));
         }
-        top_m += layer.thickness_m;
+        top = next_layer_top(top, layer);
     }
     return sublayers;
 }

@@ -16,7 +16,8 @@ constexpr std::size_t max_sublayers = 100000;
 double sublayer_count(const ProfileLayer& layer, const Discretization& discretization);
 
 // Each layer into the fewest equal sublayers no thicker than
-// wavelength_fraction * vs / max_frequency, top down.
+// wavelength_fraction * vs / max_frequency, top down; a model layer's
+// sublayers each with the curves of its own mean effective stress.
 std::vector<Sublayer> split_into_sublayers(const Profile& profile);
 
 }  // namespace dampmatch_site

@@ -26,6 +26,11 @@ ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const s
     return spectra;
 }
 
+void describe_sublayer_soil(SublayerResult& result, const Sublayer& sublayer) {
+    result.mean_stress_kpa = sublayer.mean_stress_kpa;
+    result.reference_strain_percent = sublayer.reference_strain_percent;
+}
+
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers) {
     std::vector<LayerResult> layers;
     double top_m = 0;

@@ -17,6 +17,10 @@ ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s);
 ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,
                                  double dt_s);
 
+// What the sublayer's soil is, beside what the method found in it: the stress
+// a model layer's curves were made at and their reference strain.
+void describe_sublayer_soil(SublayerResult& result, const Sublayer& sublayer);
+
 // The extremes of each layer's sublayers.
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers);
 

@@ -45,8 +45,10 @@ struct SublayerResult {
     std::optional<double> effective_strain_percent;
     std::optional<double> g_gmax;
     std::optional<double> damping_percent;
-    // Curve models: the mean effective stress the layer's curves were made at.
+    // Curve models: the mean effective stress its curves were made at, and
+    // their reference strain there.
     std::optional<double> mean_stress_kpa;
+    std::optional<double> reference_strain_percent;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.

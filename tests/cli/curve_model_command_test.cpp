@@ -4,6 +4,8 @@
 // curves at the table strains.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,13 @@
 #include "curve_sets/curve_models.hpp"
 
 namespace {
+
+std::vector<std::string> split_csv(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    for (std::string field; std::getline(stream, field, ',');) fields.push_back(field);
+    return fields;
+}
 
 const std::vector<std::string> clay = {"--model", "darendeli", "--plasticity-index", "20", "--mean-stress", "50"};
 const std::vector<std::string> gravel = {"--model",      "menq", "--uniformity", "10", "--d50", "5",
@@ -108,10 +117,10 @@ TEST(ModelCurves, DampingPastTheMonotonicBoundIsAWarningAndTheCurvesStillRun) {
     EXPECT_EQ(run_dampmatch(joined({"curves", "--between", "0"}, plastic)).status, 0);
 }
 
-TEST(ModelCurves, ProfileWithModelLayersRunsAndReportsTheirMeanStress) {
-    // Water at 3 m. sand, z = 3 m: σ'v = 18.5·3 = 55.5, σ'm = 55.5·2/3 = 37 kPa.
-    // clay, z = 10 m: σv = 111 + 17.5·4 = 181, u = 9.81·7 = 68.67, σ'v = 112.33,
-    // K0 0.8: σ'm = 112.33·2.6/3 = 97.352667 kPa. gravel: 250 kPa as given.
+TEST(ModelCurves, ProfileWithModelLayersRunsAndReportsEachSublayersMeanStress) {
+    // Water at 3 m. sand (0-6 m, K0 0.5): σ'm = (18.5 z - 9.81 max(0, z - 3))·2/3;
+    // clay (6-14 m, K0 0.8): σ'm = (111 + 17.5 (z - 6) - 9.81 (z - 3))·2.6/3;
+    // gravel: 250 kPa as given. Darendeli at PI 0: γr = 0.0352 (σ'm / 101.325)^0.3483 %.
     const std::string out = make_temp_directory();
     const CommandResult result = run_dampmatch({"site", "site_curve_models.toml", "--out", out}, FIXTURE_DIR);
     ASSERT_EQ(result.status, 0) << result.err;
@@ -119,17 +128,31 @@ TEST(ModelCurves, ProfileWithModelLayersRunsAndReportsTheirMeanStress) {
     std::istringstream profile(read_file(out + "/profile.csv"));
     std::string line;
     std::getline(profile, line);
-    ASSERT_EQ(line.substr(line.rfind(',') + 1), "mean_stress_kpa");
-    const double expected[] = {37, 97.352667, 250};
+    const std::vector<std::string> header = split_csv(line);
+    auto column = [&](const std::string& name) {
+        const auto at = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(at, header.end()) << name << " in " << line;
+        return static_cast<std::size_t>(at - header.begin());
+    };
+    const std::size_t depth = column("depth_m"), mean = column("mean_stress_kpa"),
+                      reference = column("reference_strain_percent");
     int rows = 0;
     while (std::getline(profile, line)) {
-        const int layer = std::stoi(line.substr(0, line.find(',')));
-        ASSERT_TRUE(layer >= 1 && layer <= 3) << line;
-        EXPECT_NEAR(std::stod(line.substr(line.rfind(',') + 1)), expected[layer - 1], 1e-6) << line;
+        const std::vector<std::string> fields = split_csv(line);
+        const int layer = std::stoi(fields[0]);
+        const double z = std::stod(fields[depth]);
+        const double expected = layer == 1   ? (18.5 * z - 9.81 * std::max(0.0, z - 3)) * 2 / 3
+                                : layer == 2 ? (111 + 17.5 * (z - 6) - 9.81 * (z - 3)) * 2.6 / 3
+                                             : 250.0;
+        EXPECT_NEAR(std::stod(fields[mean]), expected, 1e-9 * expected) << line;
+        if (layer == 1) {
+            EXPECT_NEAR(std::stod(fields[reference]), 0.0352 * std::pow(expected / 101.325, 0.3483), 1e-12) << line;
+        }
         ++rows;
     }
-    EXPECT_GT(rows, 3);
+    EXPECT_GT(rows, 6);
 
+    // The layers' own entries: the curves of their mid-depth.
     const std::string summary = read_file(out + "/summary.json");
     EXPECT_NE(summary.find("\"curves\": \"Darendeli: PI 0 %, OCR 1, σm 37 kPa, 1 Hz, N 10\",\n      \"mean_stress_kpa\": 37.0"),
               std::string::npos)
@@ -173,7 +196,7 @@ const ErrorCase error_cases[] = {
      "dampmatch: --strains: strain 14, 13, does not increase\n"},
     {"UnwritableOut", {"make-curves", "--model", "darendeli", "--plasticity-index", "20", "--mean-stress", "50",
                        "--out", "no/such/dir/c.csv"},
-     "dampmatch: no/such/dir/c.csv: cannot be written\n"},
+     "dampmatch: no/such/dir/c.csv: cannot be written: No such file or directory\n"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

@@ -115,8 +115,8 @@ TEST(CurveModelLayers, BadParametersNameTheFileLineLayerAndKey) {
          "p.toml:7: layer 1 (sand): curves: model 'Darendeli' is not a curve model (known: linear, darendeli, menq)"},
         {"SoilLighterThanWater", replaced(replaced(three_layers, "water_table = 5.0", "water_table = 0.0"),
                                          "unit_weight = 18.0", "unit_weight = 9.0"),
-         "p.toml:7: layer 1 (sand): curves: mean_stress: not given, and the mean effective stress at mid-depth is "
-         "-1.08 kPa, not positive (soil lighter than water below the water table?)"},
+         "p.toml:7: layer 1 (sand): curves: mean_stress: not given, and the mean effective stress is -0.36 kPa at "
+         "0.6667 m below the layer's top, not positive (soil lighter than water below the water table?)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(c.text), c.message) << c.name;

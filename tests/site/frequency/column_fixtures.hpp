@@ -43,8 +43,9 @@ inline std::vector<Sublayer> equal_sublayers(const Profile& profile, double max_
         const ProfileLayer& l = profile.layers[i];
         const int count = static_cast<int>(std::ceil(l.thickness_m / max_thickness_m - 1e-9));
         for (int k = 0; k < count; ++k) {
-            sublayers.push_back({i, top_m, l.thickness_m / count, l.vs_m_s, density_t_m3(l.unit_weight_kn_m3),
-                                 gmax_kpa(l)});
+            Sublayer sublayer{i, top_m, l.thickness_m / count, l.vs_m_s, density_t_m3(l.unit_weight_kn_m3), gmax_kpa(l)};
+            sublayer.curve_values = l.curves.values;
+            sublayers.push_back(sublayer);
             top_m += l.thickness_m / count;
         }
     }

@@ -40,11 +40,11 @@ TEST(PropertiesAtStrain, InterpolateLinearlyInLogStrainAndHoldTheEndValues) {
         {"above the last point", 300.0, 1.0 - 0.84, 1.0 + 21.0},
     };
     for (const Case& c : cases) {
-        const SoilProperties p = properties_at_strain(curves, c.strain_percent);
+        const SoilProperties p = properties_at_strain(curves.values, c.strain_percent);
         EXPECT_NEAR(p.g_gmax, c.g_gmax, 1e-12) << c.what;
         EXPECT_NEAR(p.damping_percent, c.damping_percent, 1e-11) << c.what;
     }
-    const SoilProperties smallest = smallest_strain_properties(curves);
+    const SoilProperties smallest = smallest_strain_properties(curves.values);
     EXPECT_EQ(smallest.g_gmax, 1.0);
     EXPECT_EQ(smallest.damping_percent, 1.0);
 }

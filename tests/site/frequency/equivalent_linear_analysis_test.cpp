@@ -44,7 +44,7 @@ TEST(EquivalentLinear, AtAWeakMotionIsTheLinearSolutionInOneIteration) {
     ASSERT_EQ(eql.sublayers.size(), linear.sublayers.size());
     for (std::size_t m = 0; m < eql.sublayers.size(); ++m) {
         EXPECT_EQ(eql.sublayers[m].max_strain_percent, linear.sublayers[m].max_strain_percent);
-        EXPECT_EQ(*eql.sublayers[m].g_gmax, smallest_strain_properties(profile.layers[sublayers[m].layer_index].curves).g_gmax);
+        EXPECT_EQ(*eql.sublayers[m].g_gmax, smallest_strain_properties(sublayers[m].curve_values).g_gmax);
         EXPECT_FALSE(linear.sublayers[m].g_gmax.has_value());
     }
 }
@@ -69,7 +69,7 @@ TEST(EquivalentLinear, ConvergesOnTheExampleAtAStrongMotionToStrainCompatiblePro
         const SublayerResult& r = eql.sublayers[m];
         EXPECT_DOUBLE_EQ(*r.effective_strain_percent, 0.5 * r.max_strain_percent) << "sublayer " << m;
         const SoilProperties compatible =
-            properties_at_strain(profile.layers[sublayers[m].layer_index].curves, *r.effective_strain_percent);
+            properties_at_strain(sublayers[m].curve_values, *r.effective_strain_percent);
         EXPECT_NEAR(*r.g_gmax, compatible.g_gmax, 0.01 * std::max(*r.g_gmax, compatible.g_gmax)) << "sublayer " << m;
         EXPECT_NEAR(*r.damping_percent, compatible.damping_percent,
                     0.01 * std::max(*r.damping_percent, compatible.damping_percent))
