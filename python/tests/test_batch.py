@@ -33,7 +33,7 @@ vs = 760.0
 unit_weight = 22.0
 damping = 1.0
 [discretization]
-max_frequency = 10.0
+max_frequency = 30.0
 """
 
 
