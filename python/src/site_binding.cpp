@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
@@ -128,7 +129,8 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
-                std::optional<double> loops_at_depth_m) {
+                std::optional<double> loops_at_depth_m, std::optional<double> strain_ratio,
+                std::optional<double> eql_tolerance, std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.
@@ -152,6 +154,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
     if (magnitude) options.magnitude = *magnitude;
+    options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"strain_ratio", "eql_tolerance", "eql_iterations"});
     dampmatch::ModelLibrary model;
     if (uses_model) {
         options.library_path = chosen_library_path(library);
@@ -255,7 +260,8 @@ void bind_site(py::module_& module) {
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
-               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"));
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("strain_ratio"),
+               py::arg("eql_tolerance"), py::arg("eql_iterations"));
 }
 
 }  // namespace dampmatch_python
