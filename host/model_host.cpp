@@ -25,7 +25,23 @@ void close_library(void* handle) { FreeLibrary(reinterpret_cast<HMODULE>(handle)
 void* find_symbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle), name));
 }
-std::string last_load_error() { return "error " + std::to_string(GetLastError()); }
+// The codes a user meets, said in words: the number alone tells them nothing.
+std::string last_load_error() {
+    const DWORD code = GetLastError();
+    const std::string number = "error " + std::to_string(code);
+    switch (code) {
+        case ERROR_MOD_NOT_FOUND:
+            return number + ": the file, or a DLL it needs, was not found";
+        case ERROR_BAD_EXE_FORMAT:
+            return number + ": not a 64-bit Windows DLL (a 32-bit build, or not a DLL at all)";
+        case ERROR_PROC_NOT_FOUND:
+            return number + ": a DLL it needs lacks a function it uses (another version of that DLL)";
+        case ERROR_ACCESS_DENIED:
+            return number + ": access denied";
+        default:
+            return number;
+    }
+}
 #else
 void* open_library(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 void close_library(void* handle) { dlclose(handle); }

@@ -46,7 +46,6 @@ import itertools
 import math
 import os
 import re
-import shutil
 import sys
 import tempfile
 import time
@@ -331,17 +330,12 @@ def _typed(row):
 
 
 def _write_case_files(out, case_id, files):
-    """Into OUT/<case-id>/ through a scratch directory, so that a case
-    directory is complete or absent."""
-    partial = Path(out) / f".partial-{case_id}"
-    shutil.rmtree(partial, ignore_errors=True)
-    partial.mkdir()
-    for name, data in files.items():
-        (partial / name).write_bytes(data)
-    final = Path(out) / case_id
-    if final.exists():
-        shutil.rmtree(final)
-    partial.rename(final)
+    """Into OUT/<case-id>/ as one result set, through the writer of
+    ``dampmatch site``: the case directory holds the previous run's files or
+    this one's, never a mix."""
+    from ._dampmatch import write_result_set
+
+    write_result_set(Path(out) / case_id, files)
 
 
 def _write_summary(out, rows):

@@ -14,7 +14,7 @@ __all__ = ["Result", "run"]
 
 
 def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
-        library=None, seed=None, magnitude=None, distance=None, loops_at=None, strain_ratio=None,
+        library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
         eql_tolerance=None, eql_iterations=None):
     """Runs one analysis and returns its :class:`Result`.
 
@@ -33,6 +33,11 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         ``magnitude``, ``distance`` in km choose it). With
         "equivalent-linear", ``magnitude`` also sets the effective strain
         ratio, whatever the motion.
+    motion_units
+        "g", "m/s2" or "cm/s2": the units of an array's or a column file's
+        accelerations (default: what the file's header says, else g). A
+        PEER file's header states its own, which must agree. A peak above
+        3 g is refused without units given, and warned about with them.
     scale_pga
         Scales the motion to this peak acceleration (g).
     motion_type
@@ -55,4 +60,4 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
     depth.
     """
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, strain_ratio, eql_tolerance, eql_iterations)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)

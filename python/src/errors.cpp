@@ -4,6 +4,7 @@
 
 #include "bindings.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
+#include "output/result_set.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_python {
@@ -16,6 +17,8 @@ void bind_errors(pybind11::module_&) {
             PyErr_SetString(PyExc_ValueError, error.what());
         } catch (const dampmatch_site::AnalysisError& error) {
             PyErr_SetString(PyExc_RuntimeError, (std::string("analysis stopped ") + error.what()).c_str());
+        } catch (const dampmatch_site::NonFiniteResult& error) {
+            PyErr_SetString(PyExc_RuntimeError, error.what());
         }
     });
 }

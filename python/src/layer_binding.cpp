@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cmath>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ public:
     Layer& operator=(const Layer&) = delete;
 
     double trial(double strain) {
+        if (!std::isfinite(strain)) {
+            throw dampmatch_site::InputError("strain: " + dampmatch::format_input_value(strain) +
+                                             " is not a finite strain");
+        }
         std::lock_guard<std::mutex> lock(busy_);
         require_open();
         return dampmatch::trial(library_, layer_, strain).stress;
@@ -57,8 +62,16 @@ public:
                                              " dimensions, expected one");
         }
         const py::ssize_t n = strains.shape(0);
-        py::array_t<double> stresses(n);
         const double* in = strains.data();
+        // The model keeps the previous stress for a nan strain: a result that
+        // looks like one.
+        for (py::ssize_t k = 0; k < n; ++k) {
+            if (!std::isfinite(in[k])) {
+                throw dampmatch_site::InputError("strains[" + std::to_string(k) + "]: " +
+                                                 dampmatch::format_input_value(in[k]) + " is not a finite strain");
+            }
+        }
+        py::array_t<double> stresses(n);
         double* out = stresses.mutable_data();
         {
             py::gil_scoped_release released;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,12 +16,17 @@
 
 #include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
 #include "library_choice.hpp"
+#include "motion/motion_checks.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "numpy_arrays.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
@@ -62,10 +68,18 @@ dampmatch_site::Motion builtin_motion(const dampmatch_site::PointSource& source)
 
 void require_time_step(double dt_s) {
     if (!(dt_s > 0) || !std::isfinite(dt_s)) throw InputError("dt: " + exact(dt_s) + " is not a positive time step in s");
+    dampmatch_site::require_motion_step(dt_s, "dt");
+}
+
+std::optional<dampmatch_site::AccelerationUnit> units_of(const std::optional<std::string>& motion_units) {
+    if (!motion_units) return std::nullopt;
+    const std::optional<dampmatch_site::AccelerationUnit> unit = dampmatch_site::unit_named(*motion_units);
+    if (!unit) throw InputError("motion_units: '" + *motion_units + "' is not g, m/s2 or cm/s2");
+    return unit;
 }
 
 dampmatch_site::Motion array_motion(const py::array_t<double, py::array::c_style | py::array::forcecast>& accel_g,
-                                    std::optional<double> dt_s) {
+                                    std::optional<double> dt_s, std::optional<dampmatch_site::AccelerationUnit> units) {
     if (!dt_s) throw InputError("dt: the time step (s) of a motion given as an array is missing");
     require_time_step(*dt_s);
     if (accel_g.ndim() != 1 || accel_g.shape(0) < 2) {
@@ -79,12 +93,15 @@ dampmatch_site::Motion array_motion(const py::array_t<double, py::array::c_style
         if (!std::isfinite(motion.accel_g[k])) {
             throw InputError("motion[" + std::to_string(k) + "]: " + exact(motion.accel_g[k]) + " is not a number");
         }
+        if (units) motion.accel_g[k] /= dampmatch_site::units_per_g(*units);
     }
+    dampmatch_site::require_plausible_accelerations(motion, "motion", {units.has_value(), "motion_units="});
     return motion;
 }
 
 dampmatch_site::Motion load_motion(const py::object& motion, std::optional<double> dt_s, const SourceChoice& source,
-                                   std::optional<double> scale_pga_g) {
+                                   std::optional<double> scale_pga_g, const std::optional<std::string>& motion_units) {
+    const std::optional<dampmatch_site::AccelerationUnit> units = units_of(motion_units);
     dampmatch_site::Motion loaded;
     const bool is_path = py::isinstance<py::str>(motion) || py::hasattr(motion, "__fspath__");
     if (!motion.is_none() && !is_path) {
@@ -92,9 +109,10 @@ dampmatch_site::Motion load_motion(const py::object& motion, std::optional<doubl
             throw InputError("seed, magnitude and distance describe the built-in motion, not an array (magnitude also "
                              "sets the equivalent-linear strain ratio, with method='equivalent-linear')");
         }
-        loaded = array_motion(motion, dt_s);
+        loaded = array_motion(motion, dt_s, units);
     } else if (motion.is_none()) {
         if (dt_s) throw InputError("dt: only for a motion given as an array or a one-column file");
+        if (units) throw InputError("motion_units: only for a motion given as an array or a file");
         loaded = builtin_motion(source.source);
     } else {
         const std::string path = py::str(py::module_::import("os").attr("fspath")(motion));
@@ -104,7 +122,12 @@ dampmatch_site::Motion load_motion(const py::object& motion, std::optional<doubl
                              "method='equivalent-linear')");
         }
         if (dt_s) require_time_step(*dt_s);
-        loaded = dampmatch_site::read_motion_file(path, dt_s);
+        dampmatch_site::MotionFileOptions reading;
+        reading.dt_s = dt_s;
+        reading.units = units;
+        reading.dt_option = "dt";
+        reading.units_option = "motion_units=";
+        loaded = dampmatch_site::read_motion_file(path, reading);
     }
     if (scale_pga_g) {
         if (!(*scale_pga_g > 0) || !std::isfinite(*scale_pga_g)) {
@@ -129,9 +152,11 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
-                std::optional<double> loops_at_depth_m, std::optional<double> strain_ratio,
-                std::optional<double> eql_tolerance, std::optional<int> eql_iterations) {
+                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
+                std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
+                std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
+    if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.
     const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
@@ -140,7 +165,7 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     source.source.seed = seed.value_or(source.source.seed);
     source.source.magnitude = magnitude.value_or(source.source.magnitude);
     source.source.distance_km = distance_km.value_or(source.source.distance_km);
-    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g);
+    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g, motion_units);
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = method == "nonlinear";
     if (!uses_model && library) {
@@ -157,12 +182,21 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"strain_ratio", "eql_tolerance", "eql_iterations"});
+    options.input_warnings = read.warnings;
+    if (scale_pga_g) {
+        for (std::string& warning : dampmatch_site::scaled_peak_warnings(*scale_pga_g, "scale_pga")) {
+            options.input_warnings.push_back(std::move(warning));
+        }
+    }
     dampmatch::ModelLibrary model;
     if (uses_model) {
         options.library_path = chosen_library_path(library);
         model = open_model_library(library);
     }
-    for (const std::string& warning : read.warnings) {
+    for (const std::string& warning : options.input_warnings) {
+        PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
+    }
+    for (const std::string& warning : input.warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
     Result result;
@@ -249,19 +283,35 @@ void bind_site(py::module_& module) {
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
         .def("save", [](const Result& r, const py::object& directory) {
-            dampmatch_site::write_result_files(r.results, py::str(py::module_::import("os").attr("fspath")(directory)));
+            const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
         }, py::arg("directory"),
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, profile.csv, "
-             "summary.json) into the directory, created; files in it replaced.")
+             "summary.json) as one set, as the command does: built beside the directory and put in its place "
+             "whole, the previous set removed. A directory that holds anything but a result set is refused "
+             "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
                    ", surface PGA " + exact(r.results.surface_pga_g) + " g>";
         });
 
+    module.def(
+        "write_result_set",
+        [](const py::object& directory, const std::map<std::string, py::bytes>& files) {
+            dampmatch_site::ResultSet set;
+            for (const auto& [name, bytes] : files) {
+                if (name == dampmatch_site::result_set_marker) continue;  // every set gets its own
+                dampmatch_site::add_file(set, name, std::string(bytes), "");
+            }
+            dampmatch_site::write_result_set(set, py::str(py::module_::import("os").attr("fspath")(directory)));
+        },
+        py::arg("directory"), py::arg("files"),
+        "Puts files (name to bytes) in place at the directory as one result set, as Result.save does.");
+
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
-               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("strain_ratio"),
-               py::arg("eql_tolerance"), py::arg("eql_iterations"));
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
 }
 
 }  // namespace dampmatch_python

@@ -1,6 +1,7 @@
 """dampmatch.Layer drives the model as the command's `drive` does, bit for bit,
 and reports bad input as the command does."""
 import math
+import re
 import shutil
 
 import numpy as np
@@ -119,7 +120,13 @@ def test_bad_input_raises_value_error_with_the_commands_message(fixture_file, fi
     (lambda: dampmatch.Layer([0.1] * 44), "values: 44 values, expected 45"),
     (lambda: dampmatch.Layer(dampmatch.CurveSet.example()).run(np.zeros((2, 2))),
      "strains: an array of 2 dimensions, expected one"),
+    # The model would keep the previous stress for these, a result that looks like one.
+    (lambda: dampmatch.Layer(dampmatch.CurveSet.example()).run([1e-4, math.nan, 2e-4]),
+     "strains[1]: nan is not a finite strain"),
+    (lambda: dampmatch.Layer(dampmatch.CurveSet.example()).run(np.array([0.0, 1e-4, -math.inf])),
+     "strains[2]: -inf is not a finite strain"),
+    (lambda: dampmatch.Layer(dampmatch.CurveSet.example()).trial(math.inf), "strain: inf is not a finite strain"),
 ])
 def test_bad_arguments_raise_value_error_naming_them(make, message):
-    with pytest.raises(ValueError, match="^" + message.replace("(", r"\(")):
+    with pytest.raises(ValueError, match="^" + re.escape(message)):
         make()

@@ -115,6 +115,23 @@ def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
     assert result.summary["surface_pga_g"] == max(abs(a) for a in surface["surface_accel_g"])
 
 
+def test_save_puts_one_whole_set_in_place_and_refuses_a_directory_of_other_files(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", method="linear")
+    out = inputs / "saved"
+    out.mkdir()
+    (out / "loops.png").write_bytes(b"an earlier run's picture")
+    (out / "summary.json").write_text("{}")
+    result.save(out)
+    assert sorted(entry.name for entry in out.iterdir()) == [
+        ".dampmatch-results", "amplification.csv", "profile.csv", "spectra.csv", "summary.json", "surface.csv"]
+    mine = inputs / "mine"
+    mine.mkdir()
+    (mine / "notes.txt").write_text("keep\n")
+    with pytest.raises(ValueError, match=r"does not hold a dampmatch result set \(notes.txt\)"):
+        result.save(mine)
+    assert [entry.name for entry in mine.iterdir()] == ["notes.txt"]
+
+
 def test_a_dict_profile_and_an_array_motion_give_what_the_files_give(inputs, monkeypatch):
     from_files = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt")
     profile = tomllib.loads(PROFILE)
@@ -126,6 +143,17 @@ def test_a_dict_profile_and_an_array_motion_give_what_the_files_give(inputs, mon
     values, value_summary = result_files(inputs / "values")
     assert values == files
     assert value_summary["surface_pga_g"] == summary["surface_pga_g"]
+
+
+def test_motion_units_convert_arrays_and_column_files_to_g(inputs):
+    in_g = dampmatch.site.run(inputs / "profile.toml", burst(), dt=0.01, method="linear")
+    in_gal = dampmatch.site.run(inputs / "profile.toml", 980.665 * burst(), dt=0.01, method="linear",
+                                motion_units="cm/s2")
+    np.testing.assert_allclose(in_gal.input_accel_g, in_g.input_accel_g, rtol=1e-15, atol=0)
+    np.testing.assert_allclose(in_gal.surface_accel_g, in_g.surface_accel_g, rtol=1e-12, atol=1e-15)
+    (inputs / "gal.txt").write_text("".join(f"{0.01 * k!r} {9.80665 * a!r}\n" for k, a in enumerate(burst())))
+    in_m = dampmatch.site.run(inputs / "profile.toml", inputs / "gal.txt", method="linear", motion_units="m/s2")
+    np.testing.assert_allclose(in_m.input_accel_g, in_g.input_accel_g, rtol=1e-14, atol=0)
 
 
 @pytest.mark.parametrize("profile, arguments, call", [
@@ -145,7 +173,23 @@ def test_bad_files_raise_value_error_with_the_commands_message(inputs, profile, 
     assert str(raised.value) == expected
 
 
+def profile_with_curve_values(index, value):
+    """PROFILE as a dict, its first layer's curves the example's 45 values
+    with the one at `index` (from 0) replaced."""
+    profile = tomllib.loads(PROFILE)
+    values = list(dampmatch.CurveSet.example().values)
+    values[index] = value
+    profile["layer"][0]["curves"] = {"values": values}
+    return profile
+
+
 @pytest.mark.parametrize("call, message", [
+    ({"profile": profile_with_curve_values(15, math.nan), "method": "linear"},
+     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[16\] nan is not a finite number$"),
+    ({"profile": profile_with_curve_values(44, math.inf)},
+     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[45\] inf is not a finite number$"),
+    ({"method": "equivalent-linear", "magnitude": 1.0},
+     r"^magnitude: 1 gives an effective strain ratio \(M - 1\) / 10 of 0, not above 0 and at most 1$"),
     ({"scale_pga": -0.1}, "scale_pga: -0.1 is not a positive acceleration in g"),
     ({"motion_type": "inside"}, "motion_type: 'inside' is not outcrop or within"),
     ({"motion": np.zeros(100)}, r"dt: the time step \(s\) of a motion given as an array is missing"),
@@ -165,10 +209,32 @@ def test_bad_files_raise_value_error_with_the_commands_message(inputs, profile, 
     ({"method": "equivalent-linear", "eql_iterations": 0}, "eql_iterations: 0 is not from 1 to 1000"),
     ({"motion": np.zeros(100), "dt": 0.01, "magnitude": 7.0},
      "seed, magnitude and distance describe the built-in motion, not an array"),
+    ({"motion": np.zeros(100), "dt": 0.01}, "motion: every acceleration is zero"),
+    ({"motion": 980.665 * burst(), "dt": 0.01},
+     r"motion: the peak acceleration is 98.0\d g, above 3 g \(in cm/s2 it is 0.1 g\): give the units with "
+     r"motion_units= g, m/s2 or cm/s2"),
+    ({"motion": burst(), "dt": 0.01, "motion_units": "ft/s2"}, "motion_units: 'ft/s2' is not g, m/s2 or cm/s2"),
+    ({"motion_units": "g"}, "motion_units: only for a motion given as an array or a file"),
+    ({"motion": burst(), "dt": 20.0}, "dt: a time step of 20 s is above 1 s"),
 ])
 def test_bad_arguments_raise_value_error_naming_them(call, message):
     with pytest.raises(ValueError, match=message):
         dampmatch.site.run(**call)
+
+
+def test_warnings_about_the_inputs_are_given_once_and_kept_in_the_summary():
+    profile = tomllib.loads(PROFILE)
+    profile["layer"][1]["unit_weight"] = 1900
+    with pytest.warns(UserWarning) as caught:
+        result = dampmatch.site.run(profile, method="linear", scale_pga=30)
+    messages = [str(w.message) for w in caught]
+    expected = [
+        "layer 2 (sand): unit_weight 1900 kN/m3 is outside 10 to 30 kN/m3",
+        "scale_pga 30: a peak of more than 2 g",
+    ]
+    for text in expected:
+        assert sum(text in m for m in messages) == 1, messages
+        assert sum(text in w for w in result.summary["warnings"]) == 1, result.summary["warnings"]
 
 
 @pytest.mark.skipif(not os.environ.get("COUNTING_MODEL"), reason="the test model library is not built")

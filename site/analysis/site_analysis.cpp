@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/analysis_bounds.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
@@ -65,6 +66,11 @@ InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
 SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                     const SiteOptions& options, const InputSpectra& input) {
     SiteResults results = run_method(profile, motion, library, options);
+    std::vector<std::string> warnings = options.input_warnings;
+    for (std::string& warning : results.warnings) {
+        if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
+    }
+    results.warnings = std::move(warnings);
     results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
     results.amplification =
         fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
@@ -73,6 +79,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
                                                                     options.motion_type, input.frequency_hz);
     }
     results.layers = layer_results(profile, results.sublayers);
+    results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (options.method == "nonlinear") {
         for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));
     }
@@ -88,11 +95,13 @@ const std::vector<std::string>& method_names() {
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, options.method);
     return analyse(profile, motion, library, options, input_spectra(profile, motion));
 }
 
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, "all");
     const InputSpectra input = input_spectra(profile, motion);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {

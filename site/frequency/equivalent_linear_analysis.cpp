@@ -12,6 +12,7 @@
 #include "frequency/curve_properties.hpp"
 #include "frequency/fixed_point_acceleration.hpp"
 #include "frequency/frequency_domain_results.hpp"
+#include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -81,6 +82,15 @@ struct ContractionRate {
 
 double effective_strain_ratio(std::optional<double> magnitude) {
     return magnitude ? (*magnitude - 1.0) / 10.0 : 0.65;
+}
+
+void check_strain_ratio_magnitude(double magnitude, const std::string& option) {
+    const double ratio = effective_strain_ratio(magnitude);
+    if (ratio > 0 && ratio <= 1) return;
+    char text[160];
+    std::snprintf(text, sizeof text, ": %.10g gives an effective strain ratio (M - 1) / 10 of %.10g, not above 0 and "
+                  "at most 1", magnitude, ratio);
+    throw InputError(option + text);
 }
 
 SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Sublayer>& sublayers,

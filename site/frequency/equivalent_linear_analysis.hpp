@@ -5,6 +5,7 @@
 // properties are read at and the ones their solution gives agree: the fixed
 // point, reached with Anderson acceleration.
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "motion/motion.hpp"
@@ -25,6 +26,10 @@ struct EquivalentLinearOptions {
 
 // Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.
 double effective_strain_ratio(std::optional<double> magnitude);
+
+// Throws InputError naming `option` when the magnitude gives a ratio that is
+// not above 0 and at most 1 (M in (1, 11]).
+void check_strain_ratio_magnitude(double magnitude, const std::string& option);
 
 // The results are those of the last solution, with the effective strains it
 // gave and the properties it was solved with. Not converging adds a warning

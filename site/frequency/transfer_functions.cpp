@@ -1,5 +1,6 @@
 #include "frequency/transfer_functions.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -42,24 +43,52 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
         alpha[m] = complex_impedance(layers[m].density_t_m3, vs[m]) / complex_impedance(below_density, vs[m + 1]);
     }
 
+    // Amplitudes are a scale exp(log_scale) times a pair of moderate size:
+    // across a soft, damped sublayer the growing wave gains more than a
+    // double holds (G/Gmax 1e-10 with 1 % damping: e^785 in 2 m at 25 Hz),
+    // while the ratios the transfer functions are made of stay finite. The
+    // scale stays 1 in columns that need none.
     std::vector<Complex> up(count), down(count);
+    std::vector<double> top_log_scale(count), mid_log_scale(count);
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
         const double omega = 2.0 * pi * frequency_hz[f];
         // u = A exp(i k* z) + B exp(-i k* z) in each layer, z down from its
         // top; the free surface gives A = B.
         Complex a = 1.0, b = 1.0;
+        double log_scale = 0;
         for (std::size_t m = 0; m < count; ++m) {
             up[m] = a;
             down[m] = b;
+            top_log_scale[m] = log_scale;
             const Complex k = omega * slowness[m];
-            const Complex half_way = std::exp(Complex(0.0, 1.0) * k * (0.5 * layers[m].thickness_m));
-            const Complex back = reciprocal(half_way);
+            const Complex exponent = Complex(0.0, 1.0) * k * (0.5 * layers[m].thickness_m);
+            Complex half_way, back;
+            if (exponent.real() < 50) {
+                half_way = std::exp(exponent);
+                back = reciprocal(half_way);
+            } else {
+                // exp(i k* h/2) = e^grow (cos + i sin): the up-going wave's
+                // gain goes into the scale, the down-going one loses it twice.
+                const double grow = exponent.real();
+                half_way = std::polar(1.0, exponent.imag());
+                back = std::conj(half_way) * std::exp(-2.0 * grow);
+                log_scale += 2.0 * grow;
+            }
             const Complex mid_up = a * half_way, mid_down = b * back;
+            mid_log_scale[m] = log_scale - (log_scale - top_log_scale[m]) / 2;
             result.mid_strain_per_m[m][f] = Complex(0.0, 1.0) * k * (mid_up - mid_down);
             const Complex bottom_up = mid_up * half_way, bottom_down = mid_down * back;
-            // Continuity of displacement and stress at the layer's base.
-            a = 0.5 * (bottom_up * (1.0 + alpha[m]) + bottom_down * (1.0 - alpha[m]));
-            b = 0.5 * (bottom_up * (1.0 - alpha[m]) + bottom_down * (1.0 + alpha[m]));
+            // Continuity of displacement and stress at the layer's base, the
+            // sum and the difference apart: at a contrast far beyond 1e16
+            // (1 + alpha) and (1 - alpha) would cancel the sum away.
+            a = 0.5 * ((bottom_up + bottom_down) + alpha[m] * (bottom_up - bottom_down));
+            b = 0.5 * ((bottom_up + bottom_down) - alpha[m] * (bottom_up - bottom_down));
+            const double size = std::max(std::abs(a), std::abs(b));
+            if (size > 1e100 || (size < 1e-100 && size > 0)) {
+                a /= size;
+                b /= size;
+                log_scale += std::log(size);
+            }
         }
         // The outcrop of the half-space doubles its incident wave.
         const Complex per_input = reciprocal(type == MotionType::outcrop ? 2.0 * a : a + b);
@@ -67,6 +96,9 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
         for (std::size_t m = 0; m < count; ++m) {
             result.top[m][f] = (up[m] + down[m]) * per_input;
             result.mid_strain_per_m[m][f] *= per_input;
+            // Below 1 where the column swallowed the wave on its way down.
+            if (top_log_scale[m] != log_scale) result.top[m][f] *= std::exp(top_log_scale[m] - log_scale);
+            if (mid_log_scale[m] != log_scale) result.mid_strain_per_m[m][f] *= std::exp(mid_log_scale[m] - log_scale);
         }
     }
     return result;

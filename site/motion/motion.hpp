@@ -15,6 +15,7 @@ struct Motion {
     double dt_s = 0;
     std::vector<double> accel_g;
     double scale = 1;  // the factor already applied to accel_g (from --scale-pga)
+    std::vector<std::string> warnings;  // what reading it found doubtful, each naming the file
 };
 
 }  // namespace dampmatch_site

@@ -244,7 +244,13 @@ std::size_t sublayer_at(const std::vector<Sublayer>& sublayers, double depth_m) 
 }  // namespace
 
 int substeps_per_motion_step(double motion_dt_s, double max_step_s) {
-    return std::max(1, static_cast<int>(std::ceil(motion_dt_s / max_step_s * (1 - 1e-12))));
+    const double substeps = std::ceil(motion_dt_s / max_step_s * (1 - 1e-12));
+    // check_analysis_bounds keeps inputs far below this.
+    if (!(substeps <= static_cast<double>(std::numeric_limits<int>::max()))) {
+        throw std::invalid_argument("substeps_per_motion_step: " + std::to_string(motion_dt_s) + " s in steps of " +
+                                    std::to_string(max_step_s) + " s");
+    }
+    return std::max(1, static_cast<int>(substeps));
 }
 
 SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,

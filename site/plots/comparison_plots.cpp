@@ -1,6 +1,5 @@
 #include "plots/comparison_plots.hpp"
 
-#include "plots/gnuplot_process.hpp"
 #include "plots/plot_script.hpp"
 #include "plots/result_plots.hpp"
 #include "results/result_files.hpp"
@@ -144,12 +143,6 @@ std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs)
               "unset multiplot\n"
               "unset output\n";
     return script;
-}
-
-void write_comparison_plots(const std::vector<SiteResults>& runs, const std::string& directory) {
-    render_png(comparison_spectra_plot_script(runs), result_path(directory, "spectra.png"));
-    render_png(comparison_amplification_plot_script(runs), result_path(directory, "amplification.png"));
-    render_png(comparison_profile_plot_script(runs), result_path(directory, "profile.png"));
 }
 
 }  // namespace dampmatch_site

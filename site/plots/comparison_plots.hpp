@@ -14,7 +14,4 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
 // Each run's largest strain and PGA against depth, depth downwards.
 std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs);
 
-// spectra.png, amplification.png and profile.png into `directory`.
-void write_comparison_plots(const std::vector<SiteResults>& runs, const std::string& directory);
-
 }  // namespace dampmatch_site

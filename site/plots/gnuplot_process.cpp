@@ -79,12 +79,14 @@ std::wstring find_gnuplot() {
     return {};
 }
 
+[[noreturn]] void missing_gnuplot() {
+    throw InputError("cannot draw the plot: no gnuplot.exe on PATH; --plot needs gnuplot (with its pngcairo "
+                     "terminal) installed and its bin directory on PATH");
+}
+
 std::string run_gnuplot(const TemporaryFile& script) {
     const std::wstring program = find_gnuplot();
-    if (program.empty()) {
-        throw InputError("cannot draw the plot: no gnuplot.exe on PATH; --plot needs gnuplot (with its pngcairo "
-                         "terminal) installed and its bin directory on PATH");
-    }
+    if (program.empty()) missing_gnuplot();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
@@ -155,6 +157,26 @@ TemporaryFile write_script(const std::string& script) {
     return file;
 }
 
+// An executable gnuplot in a directory of PATH, as posix_spawnp finds it.
+bool gnuplot_on_path() {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        start = end + 1;
+        if (::access((dir + "/gnuplot").c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+[[noreturn]] void missing_gnuplot(const char* reason) {
+    throw InputError("cannot run gnuplot (" + std::string(reason) +
+                     "): --plot needs gnuplot with the pngcairo terminal, e.g. Debian's gnuplot-nox");
+}
+
 std::string run_gnuplot(const TemporaryFile& script) {
     int out[2];
     if (::pipe(out) != 0) throw InputError("cannot start gnuplot: " + std::string(std::strerror(errno)));
@@ -171,8 +193,7 @@ std::string run_gnuplot(const TemporaryFile& script) {
     ::close(out[1]);
     if (spawned != 0) {
         ::close(out[0]);
-        throw InputError("cannot run gnuplot (" + std::string(std::strerror(spawned)) +
-                         "): --plot needs gnuplot with the pngcairo terminal, e.g. Debian's gnuplot-nox");
+        missing_gnuplot(std::strerror(spawned));
     }
     std::string png;
     char buffer[65536];
@@ -210,15 +231,20 @@ void require_png_target(const std::string& png_path) {
         throw InputError(located_message(png_path, 0, "cannot write the plot file"));
     }
     if (!existed) remove_file(png_path);
+    require_gnuplot();
 }
 
-void render_png(const std::string& script, const std::string& png_path) {
+void require_gnuplot() {
+#if defined(_WIN32)
+    if (find_gnuplot().empty()) missing_gnuplot();
+#else
+    if (!gnuplot_on_path()) missing_gnuplot("not found on PATH");
+#endif
+}
+
+std::string render_png(const std::string& script) {
     const TemporaryFile script_file = write_script(script);
-    const std::string png = run_gnuplot(script_file);
-    std::ofstream file = open_output_file(png_path, std::ios::binary | std::ios::trunc);
-    if (!file) throw InputError(located_message(png_path, 0, "cannot write the plot file"));
-    file.write(png.data(), static_cast<std::streamsize>(png.size()));
-    if (!file.flush()) throw InputError(located_message(png_path, 0, "cannot write the plot file"));
+    return run_gnuplot(script_file);
 }
 
 }  // namespace dampmatch_site

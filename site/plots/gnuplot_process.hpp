@@ -5,14 +5,18 @@
 namespace dampmatch_site {
 
 // Before any computation: throws InputError unless png_path ends in .png and
-// can be written (an existing file is left as it is).
+// can be written (an existing file is left as it is) and gnuplot is found.
 void require_png_target(const std::string& png_path);
 
+// Before any computation when pictures are asked for: throws InputError
+// unless gnuplot is found on PATH.
+void require_gnuplot();
+
 // Runs `gnuplot SCRIPT_FILE` (no shell) on a private temporary copy of the
-// script, which must send its PNG to standard output, and writes what comes
-// back to png_path. The output name never reaches gnuplot, so no file name
-// can smuggle commands into it. On Windows gnuplot.exe is looked for in the
-// absolute directories of PATH. Throws InputError naming the file or gnuplot.
-void render_png(const std::string& script, const std::string& png_path);
+// script, which must send its PNG to standard output, and returns what comes
+// back. No output name ever reaches gnuplot, so no file name can smuggle
+// commands into it. On Windows gnuplot.exe is looked for in the absolute
+// directories of PATH. Throws InputError naming gnuplot.
+std::string render_png(const std::string& script);
 
 }  // namespace dampmatch_site

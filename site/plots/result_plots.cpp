@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "plots/gnuplot_process.hpp"
 #include "plots/method_plots.hpp"
 #include "plots/plot_script.hpp"
 #include "results/result_files.hpp"
@@ -122,14 +121,6 @@ std::string profile_plot_script(const SiteResults& results) {
     script += "unset multiplot\n"
               "unset output\n";
     return script;
-}
-
-void write_result_plots(const SiteResults& results, const std::string& directory) {
-    render_png(surface_plot_script(results), result_path(directory, "surface.png"));
-    render_png(spectra_plot_script(results), result_path(directory, "spectra.png"));
-    render_png(profile_plot_script(results), result_path(directory, "profile.png"));
-    render_png(amplification_plot_script(results), result_path(directory, "amplification.png"));
-    if (results.loops) render_png(loops_plot_script(results), result_path(directory, "loops.png"));
 }
 
 }  // namespace dampmatch_site

@@ -14,11 +14,6 @@ std::string spectra_plot_script(const SiteResults& results);
 // equivalent-linear run also the final G/Gmax and damping.
 std::string profile_plot_script(const SiteResults& results);
 
-// surface.png, spectra.png, profile.png and amplification.png into
-// `directory` (which exists), and loops.png when the run kept a sublayer's
-// stress-strain path.
-void write_result_plots(const SiteResults& results, const std::string& directory);
-
 // "Example profile · built-in motion ×2 (outcrop) · nonlinear"
 std::string run_title(const SiteResults& results);
 

@@ -28,10 +28,40 @@ LayerCurves read_linear_model(const TableFields& curves, CurveFormContext& conte
     return made;
 }
 
+// Relative to the profile's directory; with the platform's separators, since
+// a \\?\ directory on Windows takes no '/' in what follows it.
 std::string resolved_path(const std::string& file, const std::string& directory) {
     const std::filesystem::path path = std::filesystem::u8path(file);
     if (path.is_absolute() || directory.empty()) return file;
-    return (std::filesystem::u8path(directory) / path).u8string();
+    return (std::filesystem::u8path(directory) / path).make_preferred().u8string();
+}
+
+// One line, whatever the file name held; unlike printable(), never shortened.
+std::string control_characters_escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A tab or line end in a file name is almost always "\t" or "\n" of a Windows
+// path written in TOML double quotes, where they are escapes.
+std::string escaped_path_hint(const std::string& file) {
+    for (char c : file) {
+        if (c == '\t' || c == '\n' || c == '\r' || c == '\b' || c == '\f') {
+            return "; the name holds a " + std::string(c == '\t' ? "tab" : c == '\n' || c == '\r' ? "line end" : "control character") +
+                   ": in double quotes a backslash starts an escape (\\t, \\n), so write a Windows path in single "
+                   "quotes, 'C:\\data\\clay.csv', or with /";
+        }
+    }
+    return "";
 }
 
 LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context) {
@@ -43,8 +73,10 @@ LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context)
     CurveSetInput input;
     try {
         input = read_curve_set_file(path);
-    } catch (const InputError&) {
-        curves.fail(node, "file", "cannot be read (" + printable(path) + ")");
+    } catch (const InputError& error) {
+        // The reader's message names the file and says what is wrong with it.
+        curves.fail(node, "file", "cannot be read: " + control_characters_escaped(error.what()) +
+                                        escaped_path_hint(name->get()));
     }
     check_layer_curves(input, curves, node, context.warnings);
     return {name->get(), input_values(input)};
@@ -61,9 +93,7 @@ LayerCurves read_values_form(const TableFields& curves, CurveFormContext& contex
     }
     std::vector<double> values;
     for (std::size_t i = 0; i < array->size(); ++i) {
-        const std::optional<double> number = number_of((*array)[i]);
-        if (!number) curves.fail((*array)[i], "values[" + std::to_string(i + 1) + "]", "is not a number");
-        values.push_back(*number);
+        values.push_back(curves.finite_number((*array)[i], "values[" + std::to_string(i + 1) + "]"));
     }
     check_layer_curves(curve_set_from_values(values, "values"), curves, node, context.warnings);
     return {"45 values", values};

@@ -7,9 +7,11 @@
 #include <filesystem>
 
 #include "profile/curve_forms.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
+#include "reading/text_encoding.hpp"
 #include "reading/table_reading.hpp"
 #include "reading/whole_file_reading.hpp"
 
@@ -22,12 +24,26 @@ std::string layer_place(int index, const std::string& name) {
     return place;
 }
 
+// Beyond any material by orders of magnitude: a slip of units (N/m3) or of
+// the keyboard, which would also leave the frequency-domain methods with
+// impedance contrasts no double resolves. The plausible range is a warning.
+double unit_weight(const TableFields& fields) {
+    constexpr double heaviest_kn_m3 = 1e4;
+    const double kn_m3 = fields.positive("unit_weight");
+    if (kn_m3 > heaviest_kn_m3) {
+        fields.fail(*fields.find("unit_weight"), "unit_weight",
+                    "is above 10000 kN/m3, heavier than any material (soils and rocks weigh 10 to 30 kN/m3; "
+                    "given in N/m3?)");
+    }
+    return kn_m3;
+}
+
 ProfileLayer read_layer(const TableFields& fields, const Profile& profile, const std::string& directory,
                         std::vector<std::string>& warnings) {
     fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0"});
     ProfileLayer layer;
     layer.thickness_m = fields.positive("thickness");
-    layer.unit_weight_kn_m3 = fields.positive("unit_weight");
+    layer.unit_weight_kn_m3 = unit_weight(fields);
     layer.vs_m_s = fields.positive("vs");
     if (const std::optional<double> k0 = fields.optional_positive("k0")) layer.k0 = *k0;
     const toml::node* curves = fields.find("curves");
@@ -41,7 +57,7 @@ Bedrock read_bedrock(const TableFields& fields) {
     fields.reject_unknown({"vs", "unit_weight", "damping"});
     Bedrock bedrock;
     bedrock.vs_m_s = fields.positive("vs");
-    bedrock.unit_weight_kn_m3 = fields.positive("unit_weight");
+    bedrock.unit_weight_kn_m3 = unit_weight(fields);
     bedrock.damping_percent = fields.optional_non_negative("damping").value_or(0.0);
     return bedrock;
 }
@@ -71,6 +87,9 @@ std::optional<RayleighDamping> read_damping(const TableFields& fields) {
     const toml::node* frequencies = rayleigh.find("frequencies");
     if (!frequencies) rayleigh.fail_missing("frequencies");
     const toml::array* pair = frequencies->as_array();
+    for (std::size_t i = 0; pair && i < pair->size(); ++i) {
+        if (number_of((*pair)[i])) rayleigh.finite_number((*pair)[i], "frequencies[" + std::to_string(i + 1) + "]");
+    }
     const auto first = pair && pair->size() == 2 ? number_of((*pair)[0]) : std::nullopt;
     const auto second = pair && pair->size() == 2 ? number_of((*pair)[1]) : std::nullopt;
     if (!first || !second || !(*first > 0) || !(*second > *first)) {
@@ -149,20 +168,26 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         }
         profile.layers.push_back(std::move(layer));
     }
+    for (std::string& warning : plausibility_warnings(root, profile)) profile.warnings.push_back(std::move(warning));
     return profile;
 }
 
 }  // namespace
 
 Profile read_profile_text(const std::string& text, const std::string& source, const std::string& directory) {
+    require_utf8(source, text);
     toml::table root;
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& error) {
         // The parser's description may quote a line end or other bytes of
         // the file; the message stays one line of text.
-        throw InputError(located_message(source, static_cast<int>(error.source().begin.line),
-                                         printable(error.description())));
+        std::string what = printable(error.description());
+        if (what.find("escape sequence") != std::string::npos) {
+            what += " (a Windows path in double quotes? Backslashes there are escapes: write it in single quotes, "
+                    "'C:\\data\\clay.csv', or with /)";
+        }
+        throw InputError(located_message(source, static_cast<int>(error.source().begin.line), what));
     }
     return read_profile(root, source, directory);
 }

@@ -22,9 +22,7 @@ std::string key_place(const TableFields& curves, const char* key) {
 std::optional<double> number(const TableFields& curves, const char* key) {
     const toml::node* node = curves.find(key);
     if (!node) return std::nullopt;
-    const std::optional<double> value = number_of(*node);
-    if (!value) curves.fail(*node, key, "is not a number");
-    return value;
+    return curves.finite_number(*node, key);
 }
 
 // Each sublayer's curves are made at its own σ'm, which is linear in depth

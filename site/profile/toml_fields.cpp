@@ -41,21 +41,26 @@ void TableFields::fail_missing(const std::string& key) const {
 
 const toml::node* TableFields::find(const char* key) const { return table.get(key); }
 
+double TableFields::finite_number(const toml::node& node, const std::string& key) const {
+    const std::optional<double> number = number_of(node);
+    if (!number) fail(node, key, "is not a number");
+    if (!std::isfinite(*number)) fail(node, key, "is not a finite number");
+    return *number;
+}
+
 std::optional<double> TableFields::optional_positive(const char* key) const {
     const toml::node* node = find(key);
     if (!node) return std::nullopt;
-    const std::optional<double> number = number_of(*node);
-    if (!number) fail(*node, key, "is not a number");
-    if (!(*number > 0) || !std::isfinite(*number)) fail(*node, key, "is not a positive number");
+    const double number = finite_number(*node, key);
+    if (!(number > 0)) fail(*node, key, "is not a positive number");
     return number;
 }
 
 std::optional<double> TableFields::optional_non_negative(const char* key) const {
     const toml::node* node = find(key);
     if (!node) return std::nullopt;
-    const std::optional<double> number = number_of(*node);
-    if (!number) fail(*node, key, "is not a number");
-    if (!(*number >= 0) || !std::isfinite(*number)) fail(*node, key, "is negative");
+    const double number = finite_number(*node, key);
+    if (!(number >= 0)) fail(*node, key, "is negative");
     return number;
 }
 

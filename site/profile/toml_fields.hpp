@@ -19,6 +19,10 @@ struct TableFields {
     [[noreturn]] void fail(const toml::node& node, const std::string& key, const std::string& what) const;
     [[noreturn]] void fail_missing(const std::string& key) const;
 
+    // A number, integer or floating point, and finite: nan and inf are no
+    // measure of anything a profile describes.
+    double finite_number(const toml::node& node, const std::string& key) const;
+
     // A required number above zero.
     double positive(const char* key) const;
     std::optional<double> optional_positive(const char* key) const;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "reading/input_error.hpp"
+#include "reading/text_encoding.hpp"
 #include "reading/whole_file_reading.hpp"
 
 namespace dampmatch_site {
@@ -228,35 +229,6 @@ std::vector<std::string> header_names(const std::vector<FieldText>& fields, char
 }
 
 std::string quoted_line(std::string_view text) { return "'" + printable(trimmed(text)) + "'"; }
-
-// Text is UTF-8 (or a single-byte code page); anything with NUL bytes is not.
-void require_text(const std::string& source, std::string_view bytes) {
-    const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
-    const char* what = nullptr;
-    if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4))) {
-        what = "UTF-32 text";
-    } else if (starts("\xFF\xFE")) {
-        what = "UTF-16 text (little-endian)";
-    } else if (starts("\xFE\xFF")) {
-        what = "UTF-16 text (big-endian)";
-    } else {
-        const std::size_t nul = bytes.find('\0');
-        if (nul == std::string_view::npos) return;
-        // UTF-16 without a mark: ASCII characters with a NUL byte beside each.
-        const bool even_nuls = bytes.size() > 1 && bytes[0] != '\0' && bytes[1] == '\0';
-        const bool odd_nuls = bytes.size() > 1 && bytes[0] == '\0' && bytes[1] != '\0';
-        if (even_nuls || odd_nuls) {
-            what = even_nuls ? "UTF-16 text (little-endian)" : "UTF-16 text (big-endian)";
-        } else {
-            throw InputError(located_message(source, 0,
-                                             "is not a text file (a NUL byte at offset " + std::to_string(nul) +
-                                                 "): save it as CSV or plain text"));
-        }
-    }
-    throw InputError(located_message(source, 0, std::string("is ") + what +
-                                                    ", which is not read here: save it as UTF-8 (CSV UTF-8) "
-                                                    "or plain text"));
-}
 
 std::string lowercase_without_units(std::string_view name) {
     std::string out;

@@ -67,10 +67,4 @@ std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
     return text;
 }
 
-void write_comparison_files(const std::vector<SiteResults>& runs, const std::string& directory) {
-    write_text_file(result_path(directory, "comparison_spectra.csv"), comparison_spectra_csv(runs));
-    write_text_file(result_path(directory, "comparison_amplification.csv"), comparison_amplification_csv(runs));
-    write_text_file(result_path(directory, "comparison_profile.csv"), comparison_profile_csv(runs));
-}
-
 }  // namespace dampmatch_site

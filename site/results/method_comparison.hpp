@@ -19,7 +19,4 @@ std::string comparison_amplification_csv(const std::vector<SiteResults>& runs);
 // (%) there, then each run's PGA (g) at its top.
 std::string comparison_profile_csv(const std::vector<SiteResults>& runs);
 
-// The three CSVs into `directory` (which exists), as comparison_*.csv.
-void write_comparison_files(const std::vector<SiteResults>& runs, const std::string& directory);
-
 }  // namespace dampmatch_site

@@ -3,12 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
-#include "reading/input_error.hpp"
-#include "reading/utf8_files.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -176,34 +170,6 @@ std::string summary_json(const SiteResults& results) {
     summary["layers"] = layers;
     summary["warnings"] = results.warnings;
     return summary.dump(2) + "\n";
-}
-
-std::string result_path(const std::string& directory, const std::string& name) {
-    return (std::filesystem::u8path(directory) / std::filesystem::u8path(name)).u8string();
-}
-
-void write_text_file(const std::string& path, const std::string& text) {
-    std::ofstream file = open_output_file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw InputError(located_message(path, 0, "cannot write the results file"));
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file.flush()) throw InputError(located_message(path, 0, "cannot write the results file"));
-}
-
-void create_results_directory(const std::string& directory) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::u8path(directory), error);
-    if (error || !is_directory(directory)) {
-        throw InputError(located_message(directory, 0, "cannot create the results directory (--out)"));
-    }
-}
-
-void write_result_files(const SiteResults& results, const std::string& directory) {
-    create_results_directory(directory);
-    write_text_file(result_path(directory, "surface.csv"), surface_csv(results));
-    write_text_file(result_path(directory, "spectra.csv"), spectra_csv(results));
-    write_text_file(result_path(directory, "amplification.csv"), amplification_csv(results));
-    write_text_file(result_path(directory, "profile.csv"), profile_csv(results));
-    write_text_file(result_path(directory, "summary.json"), summary_json(results));
 }
 
 }  // namespace dampmatch_site

@@ -70,7 +70,7 @@ DAMPMATCH_EXPORT std::int32_t UserDefinedModel(const LayerModel* model, const La
                                                LayerState* trial) {
     return update_stress(model->curves, model->layer_values.gmax, accepted->header,
                          accepted->memory, trial->header, trial->memory,
-                         trial->backbone_interval_guess);
+                         trial->cache);
 }
 
 DAMPMATCH_EXPORT LayerState* iteration(LayerState* first, LayerState* second,

@@ -7,6 +7,7 @@
 #include "calibration/curve_tables.hpp"
 #include "dampmatch/host_records.h"
 #include "hysteresis/reversal_memory.hpp"
+#include "hysteresis/stress_update.hpp"
 
 // One per layer; opaque to the host and never changed after initialize_layer.
 struct LayerModel {
@@ -18,9 +19,9 @@ struct LayerModel {
 struct LayerState {
     LayerStateHeader header;
     ReversalMemory memory;
-    // Where this record's last backbone point lay among the knots: only a
-    // guess for the next update into this record, so iteration leaves it.
-    std::size_t backbone_interval_guess = 0;
+    // What this record's own updates leave for its next ones; it never
+    // changes a result, so iteration leaves it.
+    UpdateCache cache;
 };
 
 static_assert(sizeof(HostSoilLayer) == 48, "the host's layer record: six fields, natural alignment");

@@ -1,6 +1,7 @@
 #include "hysteresis/loop_branch.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "calibration/linear_lookup.hpp"
 #include "hysteresis/evaluation_count.hpp"
@@ -51,15 +52,23 @@ double solve(const LoopResidual& residual, double start, double target) {
 #endif
     return solve_split(residual, start, target);
 }
-}  // namespace
 
-double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
-                          bool increasing, double start_stress) {
-    const double origin_strain = stack_top(memory.origin_strains);
-    const double target_strain = stack_top(memory.target_strains);
-    const double origin_stress = stack_top(memory.origin_stresses);
-    const double target_stress = stack_top(memory.target_stresses);
 
+std::uint64_t bits_of(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+bool made_from(const BranchSetup& setup, const CurveTables& tables, const std::uint64_t (&end_points)[4],
+               bool increasing) {
+    return setup.tables == &tables && setup.increasing == increasing &&
+           setup.end_points[0] == end_points[0] && setup.end_points[1] == end_points[1] &&
+           setup.end_points[2] == end_points[2] && setup.end_points[3] == end_points[3];
+}
+
+void make_setup(BranchSetup& setup, const CurveTables& tables, double origin_strain, double target_strain,
+                double origin_stress, double target_stress, bool increasing) {
     const double amplitude = std::fabs(target_strain - origin_strain) * 0.5;
     const double strain_c = (target_strain + origin_strain) * 0.5;
     const double stress_c = (target_stress + origin_stress) * 0.5;
@@ -76,14 +85,57 @@ double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memor
     const double c = std::cos(angle);
     const double half_length = (origin_strain - strain_c) / c;
     const double half_span = origin_stress - stress_c;
-    LoopCurve curve;
-    curve.angle = angle;
-    curve.strain = strain;
-    curve.strain_c = strain_c;
-    curve.stress_c = stress_c;
-    curve.coef4 = (((damping * kK4) * c) * half_span) / (fourth_power(half_length) * 32.0);
-    curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
-    curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
+    LoopResidual& residual = setup.residual;
+    residual.curve.angle = angle;
+    residual.curve.strain_c = strain_c;
+    residual.curve.stress_c = stress_c;
+    residual.curve.coef4 = (((damping * kK4) * c) * half_span) / (fourth_power(half_length) * 32.0);
+    residual.curve.coef2 = (((damping * kK2) * c) * half_span) / ((half_length * half_length) * 16.0);
+    residual.curve.coef0 = (((damping * kK0) * c) * half_span) * 0.03125;
+    residual.cos_angle = c;
+    residual.sin_angle = std::sin(angle);
+}
 
-    return solve(prepare_residual(curve, c), start_stress, target_stress);
+// The kept set-up of this branch, made in the next slot when none is. The
+// slot used last is tried first: most updates continue the branch of the one
+// before, and then one test of the key is all.
+const BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, double origin_strain,
+                            double target_strain, double origin_stress, double target_stress, bool increasing) {
+    const std::uint64_t end_points[4] = {bits_of(origin_strain), bits_of(target_strain),
+                                         bits_of(origin_stress), bits_of(target_stress)};
+    if (made_from(setups.kept[setups.last], tables, end_points, increasing)) return setups.kept[setups.last];
+    for (std::size_t i = 0; i < kKeptBranches; ++i) {
+        if (made_from(setups.kept[i], tables, end_points, increasing)) {
+            setups.last = i;
+            return setups.kept[i];
+        }
+    }
+    setups.last = setups.next;
+    setups.next = (setups.next + 1) % kKeptBranches;
+    BranchSetup& setup = setups.kept[setups.last];
+    make_setup(setup, tables, origin_strain, target_strain, origin_stress, target_stress, increasing);
+    setup.tables = &tables;
+    for (int i = 0; i < 4; ++i) setup.end_points[i] = end_points[i];
+    setup.increasing = increasing;
+    return setup;
+}
+}  // namespace
+
+double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
+                          bool increasing, double start_stress, BranchSetups& setups) {
+    const double target_stress = stack_top(memory.target_stresses);
+    const BranchSetup& setup = setup_of(setups, tables, stack_top(memory.origin_strains),
+                                        stack_top(memory.target_strains), stack_top(memory.origin_stresses),
+                                        target_stress, increasing);
+    // What prepare_residual gives for the whole curve at this strain.
+    LoopResidual residual = setup.residual;
+    residual.curve.strain = strain;
+    residual.strain_term = (strain - residual.curve.strain_c) * residual.cos_angle;
+    return solve(residual, start_stress, target_stress);
+}
+
+double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
+                          bool increasing, double start_stress) {
+    BranchSetups setups;
+    return loop_branch_stress(tables, memory, strain, increasing, start_stress, setups);
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "calibration/curve_tables.hpp"
 #include "hysteresis/fourth_power.hpp"
@@ -51,9 +53,39 @@ inline double loop_residual(const LoopCurve& curve, double x) {
     return prepare_residual(curve, std::cos(curve.angle))(x);
 }
 
+// The part of a branch that does not depend on the strain: the angle, its
+// cosine and sine, the damping lookup and the coefficients. It depends only
+// on the branch's end points, the direction and the layer's tables, so it is
+// made on the branch's first update and kept for the updates along it. The
+// key records exactly what it was made from, the end points bit for bit:
+// equal keys give equal set-ups, so keeping it changes no result.
+struct BranchSetup {
+    const CurveTables* tables = nullptr;  // null: made from nothing yet
+    std::uint64_t end_points[4] = {};     // origin strain, target strain, origin stress, target stress
+    bool increasing = false;
+    // All but curve.strain and strain_term, which each update fills in its own copy.
+    LoopResidual residual{};
+};
+
+// The set-ups of the last few branches solved on. A cycle between two points
+// runs on three branches (down, up, and the outer one it returns to), and a
+// path keeps coming back to the branches its inner loops interrupted.
+constexpr std::size_t kKeptBranches = 4;
+
+struct BranchSetups {
+    BranchSetup kept[kKeptBranches];
+    std::size_t last = 0;  // the slot the last update took its set-up from
+    std::size_t next = 0;  // the slot the next new set-up replaces
+};
+
 // The normalized stress at `strain` on the branch the memory's tops describe,
 // sized so that a closed loop dissipates the table's damping at its amplitude.
 // start_stress is the normalized stress before the step; increasing tells
-// whether the step's increment is positive.
+// whether the step's increment is positive. The branch's set-up is taken from
+// `setups` when it is there and made and kept there otherwise.
+double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
+                          bool increasing, double start_stress, BranchSetups& setups);
+
+// The same with set-ups made for this call alone.
 double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
                           bool increasing, double start_stress);

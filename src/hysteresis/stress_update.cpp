@@ -46,7 +46,7 @@ double backbone_stress(const CurveTables& tables, double strain, std::size_t& in
                                                const LayerStateHeader& previous,
                                                const ReversalMemory& previous_memory,
                                                LayerStateHeader& current, ReversalMemory& current_memory,
-                                               std::size_t& interval_guess) {
+                                               UpdateCache& cache) {
     const double increment = current.strain - previous.strain;
     std::int32_t direction = previous.reversal_direction;
     std::int32_t changed = 0;
@@ -77,11 +77,12 @@ double backbone_stress(const CurveTables& tables, double strain, std::size_t& in
 
         if (std::fabs(current.strain) >= current.max_abs_strain) {
             current.max_abs_strain = std::fabs(current.strain);
-            current.stress = backbone_stress(tables, current.strain, interval_guess) * gmax;
+            current.stress = backbone_stress(tables, current.strain, cache.backbone_interval_guess) * gmax;
         } else {
             // The start stress is the same quotient as a reversal point's stress.
             current.stress = loop_branch_stress(tables, current_memory, current.strain,
-                                                increment > 0.0, previous.stress / gmax) * gmax;
+                                                increment > 0.0, previous.stress / gmax, cache.branches) *
+                             gmax;
         }
     }
 
@@ -96,7 +97,7 @@ double backbone_stress(const CurveTables& tables, double strain, std::size_t& in
 std::int32_t update_stress(const CurveTables& tables, double gmax,
                            const LayerStateHeader& previous, const ReversalMemory& previous_memory,
                            LayerStateHeader& current, ReversalMemory& current_memory,
-                           std::size_t& interval_guess) {
+                           UpdateCache& cache) {
     // First loading within the interval of the record's last backbone point:
     // no reversal and both memories empty, so nothing to copy or close. These
     // are update_any_step's operations on this path, in a function that calls
@@ -105,15 +106,15 @@ std::int32_t update_stress(const CurveTables& tables, double gmax,
     const std::int32_t direction = previous.reversal_direction;
     const double x = std::fabs(current.strain);
     if (direction != 0 && sign_of(increment) == -direction && x >= previous.max_abs_strain &&
-        in_interval(tables, interval_guess, x) && memory_empty(previous_memory) &&
+        in_interval(tables, cache.backbone_interval_guess, x) && memory_empty(previous_memory) &&
         memory_empty(current_memory)) {
         const double sign = static_cast<double>(sign_of(current.strain));
         current.max_abs_strain = x;
-        current.stress = (eval_interval(tables.backbone[interval_guess], x) * sign) * gmax;
+        current.stress = (eval_interval(tables.backbone[cache.backbone_interval_guess], x) * sign) * gmax;
         current.reversal_direction = direction;
         current.branch_changed = 0;
         current.aux_output = 0;
         return 0;
     }
-    return update_any_step(tables, gmax, previous, previous_memory, current, current_memory, interval_guess);
+    return update_any_step(tables, gmax, previous, previous_memory, current, current_memory, cache);
 }

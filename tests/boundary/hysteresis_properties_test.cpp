@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "earthquake_path.hpp"
 #include "split_mix64.hpp"
@@ -105,4 +107,98 @@ TEST(Hysteresis, ClosingNestedLoopsReturnsToTheBranchLeft) {
     stresses_along(detour, before);
     stresses_along(detour, excursion);  // two nested loops, closed by returning to 0.001
     EXPECT_TRUE(same_bits(stresses_along(detour, after), expected));
+}
+
+// Trials against one accepted state, in any order and repeated, each give
+// exactly what that trial gives as the first one: whatever earlier trials
+// left in the trial record (branches they solved on, a reset, the backbone)
+// shows in none of them.
+TEST(Hysteresis, EachTrialAgainstOneAcceptedStateIsAsIfItWereTheFirst) {
+    // On the branch from 0.0025 down towards 0.001, inside the loop opened at
+    // 0.001 and the first unloading branch from the largest strain, 0.004.
+    const std::vector<double> history = {0.002, 0.004, 0.003, 0.001, 0.002, 0.0025, 0.002, 0.0015};
+    struct Trial {
+        double strain;
+        const char* what;
+    };
+    const Trial trials[] = {
+        {0.0012, "onwards on the branch"},
+        {0.0018, "a reversal: a new branch towards 0.0025"},
+        {0.0008, "past 0.001: back on the first unloading branch"},
+        {0.003, "a reversal past 0.0025: back on the branch from 0.001"},
+        {0.0045, "a reversal past the largest strain: the backbone"},
+        {-0.005, "past the mirror point: the backbone on the other side"},
+        {0.0015, "no increment"},
+        {0.0022, "the branch of 0.0018, at another strain"},
+    };
+    const OwnedLayer tried;
+    stresses_along(tried, history);
+    // Every trial twice, in an order that keeps changing branch.
+    const int order[] = {0, 1, 0, 2, 1, 3, 4, 0, 6, 5, 2, 7, 3, 1, 7, 4, 5, 6, 2, 3};
+    for (int index : order) {
+        const Trial& trial = trials[index];
+        const OwnedLayer first;
+        stresses_along(first, history);
+        const dampmatch::TrialResult expected = first.trial(trial.strain);
+        const dampmatch::TrialResult got = tried.trial(trial.strain);
+        EXPECT_TRUE(same_bits(tried.trial_header(), first.trial_header())) << trial.what;
+        EXPECT_EQ(got.branch_changed, expected.branch_changed) << trial.what;
+        tried.discard();
+    }
+}
+
+// A state copied onto a layer of other damping curves goes on with that
+// layer's damping. Both layers share their G/Gmax curve, so the branch after
+// the first reversal has the very same end points in both: only the damping
+// tells them apart.
+TEST(Hysteresis, AStateCopiedOntoALayerOfOtherDampingFollowsThatLayersDamping) {
+    std::vector<std::string> more_damping = testing_host::example_texts();
+    for (int i = 30; i < 45; ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", std::stod(more_damping[i]) * 1.5);
+        more_damping[i] = text;
+    }
+    const std::vector<double> path = {0.002, 0.004, 0.003, 0.002, 0.001};
+    const OwnedLayer own(more_damping);
+    const std::vector<double> expected = stresses_along(own, path);
+
+    // The example layer walks into the branch; the other layer takes its
+    // state at 0.003 and goes on from there.
+    const OwnedLayer example, other(more_damping);
+    const std::vector<double> example_stresses = stresses_along(example, path);
+    stresses_along(example, {0.002, 0.004, 0.003});
+    testing_host::library().iteration(example.layer.accepted, other.layer.accepted, 1);
+    other.discard();
+    for (std::size_t k = 3; k < path.size(); ++k) {
+        const double stress = other.step(path[k]);
+        // Its own damping, not the example's, up to where the root search
+        // stops from a start stress of the other layer.
+        EXPECT_NEAR(stress, expected[k], 1e-12 * std::fabs(expected[k])) << path[k];
+        EXPECT_GT(std::fabs(stress - example_stresses[k]), 1e-3 * std::fabs(expected[k])) << path[k];
+    }
+}
+
+// Branches with the same end strains but other end stresses are other
+// branches: a path that opens two, (0.002 → 0.003) reached along different
+// branches, gets on each the stress that a record which has never solved
+// on a branch before gives. That record is the layer's accepted one, asked
+// once as the trial against the other, which holds the same state.
+TEST(Hysteresis, BranchesBetweenTheSameStrainsAtOtherStressesAreTheirOwn) {
+    const std::vector<double> path = {
+        0.004,  0.001,  0.003,   // reloading from 0.001
+        0.002,  0.0025,          // reloading from 0.002 towards the reversal at 0.003
+        0.0005,                  // both inner loops closed, back on the first unloading branch
+        0.003,  0.002,  0.0025,  // 0.003 reached along another branch, then the same reversals
+        0.0022, 0.0028};
+    const OwnedLayer walked;
+    const std::vector<double> stresses = stresses_along(walked, path);
+    ASSERT_FALSE(same_bits(stresses[4], stresses[8])) << "the two branches give other stresses at 0.0025";
+    for (std::size_t k = 1; k < path.size(); ++k) {
+        const OwnedLayer fresh;
+        stresses_along(fresh, std::vector<double>(path.begin(), path.begin() + static_cast<long>(k)));
+        fresh.discard();
+        dampmatch::header_of(fresh.layer.accepted).strain = path[k];
+        testing_host::library().user_defined_model(fresh.layer.model, fresh.layer.trial, fresh.layer.accepted);
+        EXPECT_TRUE(same_bits(fresh.accepted().stress, stresses[k])) << "step " << k << " to " << path[k];
+    }
 }

@@ -46,10 +46,10 @@ TEST(StressUpdate, ZeroIncrementKeepsTheStressBitForBit) {
 }
 
 // What the update writes and what it must leave alone, over a path with every
-// kind of step.
+// kind of step (0.0011 and 0.0012: first loading within one knot interval).
 TEST(StressUpdate, WritesOnlyItsFieldsAndNeverTheAcceptedRecord) {
     const OwnedLayer layer(60000.0);
-    const std::vector<double> path = {0.001, 0.002, 0.0015, 0.0025, 0.003, 0.003, -0.004,
+    const std::vector<double> path = {0.001, 0.0011, 0.0012, 0.002, 0.0015, 0.0025, 0.003, 0.003, -0.004,
                                       -0.001, -0.002, 0.0, 0.0041, 0.0012, 0.0016, 0.0005};
     std::uint64_t tag = 1;
     for (double strain : path) {

@@ -1,6 +1,7 @@
 #include "characterization_run.hpp"
 
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +154,28 @@ void drive(const dampmatch::ModelLibrary& library, const CurveSet& set, const Pa
     dampmatch::release_layer(library, layer);
 }
 
+// First loading at many strains of no particular kind, one trial and one
+// accept each, recording the stress alone: the backbone's cubic is evaluated
+// at points the paths above never reach, where a regrouped product changes
+// the last bits of a few stresses only.
+void first_loading(const dampmatch::ModelLibrary& library, const CurveSet& set, std::vector<std::string>& lines) {
+    lines.push_back(std::string("# ") + set.name + " dense_first_loading");
+    dampmatch::HostLayer layer = dampmatch::create_layer(library, set.gmax, set.values);
+    const int count = 6000;
+    const double first = 1e-7, last = 0.05;  // past the last point of every set
+    for (int k = 0; k < count; ++k) {
+        const double strain = first * std::pow(last / first, static_cast<double>(k) / (count - 1));
+        const double stress = dampmatch::trial(library, layer, strain).stress;
+        dampmatch::accept(library, layer);
+        std::uint64_t bits;
+        std::memcpy(&bits, &stress, sizeof bits);
+        char text[32];
+        std::snprintf(text, sizeof text, "s %" PRIx64, bits);
+        lines.push_back(text);
+    }
+    dampmatch::release_layer(library, layer);
+}
+
 }  // namespace
 
 std::vector<std::string> record_history(const dampmatch::ModelLibrary& library) {
@@ -160,6 +183,8 @@ std::vector<std::string> record_history(const dampmatch::ModelLibrary& library) 
     for (const CurveSet& set : curve_sets()) {
         for (const Path& path : paths()) drive(library, set, path, lines);
     }
+    // After every path of every set, so that the lines before stay as recorded.
+    for (const CurveSet& set : curve_sets()) first_loading(library, set, lines);
     return lines;
 }
 

@@ -35,10 +35,28 @@ std::string make_temp_directory() {
     return pattern;
 }
 
+namespace {
+
+// The tests' environment with `changes` (NAME=VALUE) put in.
+std::vector<std::string> environment_with(const std::vector<std::string>& changes) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& change : changes) replaced = replaced || change.substr(0, change.find('=')) == name;
+        if (!replaced) entries.push_back(text);
+    }
+    entries.insert(entries.end(), changes.begin(), changes.end());
+    return entries;
+}
+
+}  // namespace
+
 CommandResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& directory) {
+                          const std::string& directory, const RunSettings& settings) {
     static const std::string scratch = make_temp_directory();
-    const std::string out_path = scratch + "/stdout";
+    const std::string out_path = settings.stdout_path.empty() ? scratch + "/stdout" : settings.stdout_path;
     const std::string err_path = scratch + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -51,17 +69,23 @@ CommandResult run_program(const std::string& program, const std::vector<std::str
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environment_with(settings.environment);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot run " + program);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out_path), read_file(err_path)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            settings.stdout_path.empty() ? read_file(out_path) : std::string(), read_file(err_path)};
 }
 
-CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory) {
-    return run_program(DAMPMATCH_COMMAND, args, directory);
+CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory,
+                            const RunSettings& settings) {
+    return run_program(DAMPMATCH_COMMAND, args, directory, settings);
 }
 
 std::string fixture(const std::string& name) { return std::string(FIXTURE_DIR) + "/" + name; }

@@ -9,11 +9,19 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs `program args...` without a shell, in `directory` when it is not empty.
-CommandResult run_program(const std::string& program, const std::vector<std::string>& args,
-                          const std::string& directory = "");
+// How a run differs from a plain one.
+struct RunSettings {
+    std::vector<std::string> environment;  // NAME=VALUE, added to the tests' own or replacing it
+    std::string stdout_path;               // standard output goes there (e.g. /dev/full), not read back
+};
 
-CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory = "");
+// Runs `program args...` without a shell, in `directory` when it is not empty.
+// A program killed by a signal has status -1.
+CommandResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& directory = "", const RunSettings& settings = {});
+
+CommandResult run_dampmatch(const std::vector<std::string>& args, const std::string& directory = "",
+                            const RunSettings& settings = {});
 
 std::string fixture(const std::string& name);
 

@@ -196,7 +196,7 @@ const ErrorCase error_cases[] = {
      "dampmatch: --strains: strain 14, 13, does not increase\n"},
     {"UnwritableOut", {"make-curves", "--model", "darendeli", "--plasticity-index", "20", "--mean-stress", "50",
                        "--out", "no/such/dir/c.csv"},
-     "dampmatch: no/such/dir/c.csv: cannot be written\n"},
+     "dampmatch: no/such/dir/c.csv: cannot be written: No such file or directory\n"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

@@ -89,6 +89,10 @@ const FileCase file_cases[] = {
     {"AmplitudeBeyondTheTable", {"loops", "--amplitudes", "0.1,5"}, 0,
      "beyond the table's last strain (3 %): the backbone is flat"},
     {"AmplitudeBelowTheTable", {"loops", "--amplitudes", "1e-13"}, 0, "below the table's first strain (0.0001 %)"},
+    // Warned about as implausible, then refused: nothing to resolve (it once gave a vector of negative size).
+    {"MaxFrequencyBelowTheReportedOnes", {"site", "site_max_frequency_low.toml", "--method", "linear"}, 2,
+     "dampmatch: site_max_frequency_low.toml: [discretization] max_frequency 0.05 Hz is below 0.2 Hz: the analysis "
+     "would resolve no frequency it reports (0.1 Hz up)\n"},
     {"ForcedLoops", {"loops", "ratio_above_one.csv", "--amplitudes", "0.1", "--force"}, 0,
      "dampmatch: ratio_above_one.csv: 1 check error, running anyway (--force)"},
 };
@@ -106,5 +110,65 @@ TEST_P(RealWorldFile, EndsWithTheExpectedStatusAndNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldFile, testing::ValuesIn(file_cases),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// Motions as records and spreadsheets hold them, run by `site --method linear`
+// into a directory of their own: the same 0.25 g motion in every unit it
+// comes in, and the files whose units, step or end cannot be trusted.
+struct MotionCase {
+    const char* name;
+    const char* file;
+    std::vector<std::string> more_args;
+    int status;
+    const char* fragment;
+};
+
+void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
+
+const MotionCase motion_cases[] = {
+    {"PeerInG", "motion_g.AT2", {}, 0, "input PGA 0.2500 g, surface PGA 0.6716 g"},
+    {"PeerInCmPerSecPerSec", "motion_cm_s2.AT2", {}, 0, "input PGA 0.2500 g, surface PGA 0.6716 g"},
+    {"PeerUnitsAgreeWithTheGiven", "motion_cm_s2.AT2", {"--motion-units", "cm/s2"}, 0, "input PGA 0.2500 g"},
+    {"HeaderWithNamesAndUnits", "motion_header_units.csv", {}, 0, "input PGA 0.2500 g, surface PGA 0.6716 g"},
+    {"SemicolonsDecimalCommasGal", "motion_semicolon_gal.csv", {}, 0, "input PGA 0.2500 g, surface PGA 0.6716 g"},
+    {"ColumnsInGalGiven", "motion_gal_no_units.txt", {"--motion-units", "cm/s2"}, 0, "input PGA 0.5000 g"},
+    {"ColumnsInGalNotGiven", "motion_gal_no_units.txt", {}, 2,
+     "dampmatch: motion_gal_no_units.txt: the peak acceleration is 490.3 g, above 3 g (in cm/s2 it is 0.5 g): give "
+     "the units with --motion-units g, m/s2 or cm/s2\n"},
+    {"PeerUnitsDisagreeWithTheGiven", "motion_g.AT2", {"--motion-units", "m/s2"}, 2,
+     "motion_g.AT2:3: 'ACCELERATION TIME HISTORY IN UNITS OF G': the header gives the units as g, --motion-units "
+     "m/s2\n"},
+    {"UnknownUnitsOption", "motion_g.AT2", {"--motion-units", "ft/s2"}, 2, "--motion-units: ft/s2 not in {g,m/s2,cm/s2}"},
+    {"Velocity", "motion_velocity.VT2", {}, 2,
+     "motion_velocity.VT2:3: 'VELOCITY TIME HISTORY IN UNITS OF CM/SEC': the file holds a velocity history, not "
+     "accelerations (the record's .AT2 file holds those)\n"},
+    {"LastValueCutShort", "motion_cut_short.AT2", {}, 2,
+     "motion_cut_short.AT2:44: the last value '-4.638' is written shorter than the ones before it (like "
+     "'-1.0673540E-05') and the file ends without a line end: cut short?"},
+    {"Zeros", "motion_zeros.txt", {}, 2, "motion_zeros.txt: every acceleration is zero"},
+    {"TimeInMilliseconds", "motion_time_in_ms.txt", {}, 2,
+     "motion_time_in_ms.txt: the time column: a time step of 10 s is above 1 s, too coarse to carry an earthquake's "
+     "shaking (time in ms?)\n"},
+    {"StepOfFourSeconds", "motion_step_4s.txt", {}, 2, "a time step of 4.05 s is above 1 s"},
+    {"Utf16", "motion_utf16.csv", {}, 2, "motion_utf16.csv: is UTF-16 text (little-endian), which is not read here"},
+    {"Binary", "motion_binary.dat", {}, 2, "motion_binary.dat: is not a text file (a NUL byte at offset 8)"},
+};
+
+class RealWorldMotion : public testing::TestWithParam<MotionCase> {};
+
+TEST_P(RealWorldMotion, EndsWithTheExpectedStatusAndNamesTheCause) {
+    const MotionCase& c = GetParam();
+    const std::string out = make_temp_directory() + "/results";
+    std::vector<std::string> args = {"site", "--method", "linear", "--out", out, "--motion", c.file};
+    args.insert(args.end(), c.more_args.begin(), c.more_args.end());
+    const CommandResult result = run_dampmatch(args, FIXTURE_DIR);
+    ASSERT_GE(result.status, 0) << "the command died of a signal\n" << result.err;
+    EXPECT_EQ(result.status, c.status) << result.out << result.err;
+    const std::string said = result.out + result.err;
+    EXPECT_NE(said.find(c.fragment), std::string::npos) << "output was:\n" << said;
+    if (c.status != 0) EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "not one line:\n" << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldMotion, testing::ValuesIn(motion_cases),
+                         [](const testing::TestParamInfo<MotionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,10 +22,8 @@ int line_count(const std::string& text) {
 
 std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-TEST(SiteCommand, BuiltInExampleRunsAndReplacesTheFilesOfAnEarlierRun) {
+TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     const std::string out = make_temp_directory() + "/results/nested";
-    std::filesystem::create_directories(out);
-    std::ofstream(out + "/surface.csv") << "stale\n";
     const CommandResult result = run_dampmatch({"site", "--out", out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
@@ -168,6 +166,31 @@ TEST(SiteCommand, ProfileWarningIsPrintedOnceAndKeptInTheSummary) {
     EXPECT_NE(read_file(dir + "/r/summary.json").find(warning), std::string::npos);
 }
 
+// Values that read but describe no likely site: each warning once, before
+// the run, and in the summary; the run goes on.
+TEST(SiteCommand, PlausibilityWarningsArePrintedOnceAndKeptInTheSummary) {
+    const std::string dir = make_temp_directory();
+    std::ofstream(dir + "/odd.toml") << "[[layer]]\nthickness = 10\nunit_weight = 1700\nvs = 200\nk0 = 5\n"
+                                        "curves = \"example\"\n[bedrock]\nvs = 150\nunit_weight = 22\n"
+                                        "damping = 50\n";
+    const CommandResult result =
+        run_dampmatch({"site", "odd.toml", "--method", "linear", "--scale-pga", "30", "--out", "r"}, dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string summary = read_file(dir + "/r/summary.json");
+    for (const char* warning :
+         {"odd.toml:3: warning: layer 1: unit_weight 1700 kN/m3 is outside 10 to 30 kN/m3",
+          "(given in kg/m3? 1700 kg/m3 is 16.7 kN/m3)", "odd.toml:5: warning: layer 1: k0 5 is outside 0.2 to 3",
+          "odd.toml:8: warning: bedrock: vs 150 m/s is slower than the soil above it (layer 1: vs 200 m/s)",
+          "odd.toml:10: warning: bedrock: damping 50 % is above 15 %",
+          "--scale-pga 30: a peak of more than 2 g"}) {
+        const std::size_t first = result.err.find(warning);
+        ASSERT_NE(first, std::string::npos) << warning << "\n" << result.err;
+        EXPECT_EQ(result.err.find(warning, first + 1), std::string::npos) << warning << "\n" << result.err;
+        EXPECT_NE(summary.find(warning), std::string::npos) << warning << "\n" << summary;
+    }
+    EXPECT_EQ(line_count(result.err), 5) << result.err;
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory
@@ -180,7 +203,17 @@ const ErrorCase error_cases[] = {
      "dampmatch: site_negative_vs.toml:7: layer 1 (silt): vs -150 is not a positive number\n"},
     {"MotionMissing", {"site", "--motion", "none.at2"}, "dampmatch: none.at2: cannot open the motion file\n"},
     {"MotionStepVaries", {"site", "--motion", "motion_uneven_step.csv"},
-     "dampmatch: motion_uneven_step.csv:6: time '0.041' is 0.011 s after the one before; the step so far is 0.01 s\n"},
+     "dampmatch: motion_uneven_step.csv:6: time 0.041 s is 0.011 s after the one before; the step so far is 0.01 s\n"},
+    // Bounds, checked before anything is sized after them.
+    {"StepCountBeyondAnyRun", {"site", "site_max_frequency_1e9.toml", "--motion", "motion_step_1s.txt"},
+     "dampmatch: site_max_frequency_1e9.toml: [discretization] max_frequency 1e+09 Hz with the motion's step of 1 s "
+     "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
+     "max_frequency\n"},
+    {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
+     "dampmatch: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
+     "ms?)\n"},
+    {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
+     "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
     // Special files are read up to a bound, not to the end of memory.
@@ -206,8 +239,17 @@ const ErrorCase error_cases[] = {
     {"MagnitudeOutOfRange", {"site", "--magnitude", "12"}, "dampmatch: --magnitude: 12 is outside 3 to 9\n"},
     {"DistanceNotPositive", {"site", "--distance", "0"}, "dampmatch: --distance: 0 is not a positive distance in km\n"},
     {"LibraryMissing", {"site", "--library", "none.so"}, nullptr},
+    // nan at the smallest strain's G/Gmax once made the linear method compute
+    // a transform of endless length.
+    {"NanInCurveValues", {"site", "site_nan_ratio.toml", "--method", "linear"},
+     "dampmatch: site_nan_ratio.toml:10: layer 1 (clay): curves: values[16] nan is not a finite number\n"},
+    // (M - 1) / 10 of 0 or below would silently give the linear solution.
+    {"MagnitudeGivingNoStrainRatio", {"site", "--method", "equivalent-linear", "--magnitude", "1"},
+     "dampmatch: --magnitude: 1 gives an effective strain ratio (M - 1) / 10 of 0, not above 0 and at most 1\n"},
+    {"MagnitudeGivingANegativeStrainRatio", {"site", "--method", "all", "--magnitude", "-3"},
+     "dampmatch: --magnitude: -3 gives an effective strain ratio (M - 1) / 10 of -0.4, not above 0 and at most 1\n"},
     {"OutIsAFile", {"site", "--out", "example_rows.csv"},
-     "dampmatch: example_rows.csv: cannot create the results directory (--out)\n"},
+     "dampmatch: example_rows.csv: is not a directory: --out names the directory of the results\n"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }

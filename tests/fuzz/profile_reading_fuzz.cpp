@@ -1,13 +1,15 @@
 // libFuzzer target: the profile reader on any TOML text, and the split into
 // sublayers of every profile it accepts. Relative curve files name files in
 // the directory the fuzzer runs in, where one valid curve set is written at
-// start ("clay.csv"). Whatever the bytes: a checked profile, whose sublayers
-// are finite, positive and few enough to analyse, or InputError; never a crash.
+// start ("clay.csv"). Whatever the bytes: a checked profile, every number of
+// which is finite, whose sublayers are finite, positive and few enough to
+// analyse, or InputError; never a crash.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "fuzz_file.hpp"
@@ -15,6 +17,26 @@
 #include "profile/sublayers.hpp"
 
 namespace {
+
+bool finite(double value) { return std::isfinite(value); }
+bool finite(const std::optional<double>& value) { return !value || std::isfinite(*value); }
+
+// Every number the record holds.
+bool all_finite(const dampmatch_site::Profile& profile) {
+    bool ok = finite(profile.water_table_m) && finite(profile.bedrock.vs_m_s) &&
+              finite(profile.bedrock.unit_weight_kn_m3) && finite(profile.bedrock.damping_percent) &&
+              finite(profile.discretization.max_frequency_hz) && finite(profile.discretization.wavelength_fraction);
+    if (profile.rayleigh) {
+        ok = ok && finite(profile.rayleigh->damping_percent) && finite(profile.rayleigh->first_frequency_hz) &&
+             finite(profile.rayleigh->second_frequency_hz);
+    }
+    for (const dampmatch_site::ProfileLayer& layer : profile.layers) {
+        ok = ok && finite(layer.thickness_m) && finite(layer.unit_weight_kn_m3) && finite(layer.vs_m_s) &&
+             finite(layer.k0) && finite(layer.mean_stress_kpa);
+        for (double value : layer.curves.values) ok = ok && finite(value);
+    }
+    return ok;
+}
 
 void write_curve_file() {
     std::ofstream out("clay.csv", std::ios::trunc);
@@ -33,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         const dampmatch_site::Profile profile = dampmatch_site::read_profile_text(text, "fuzz.toml", ".");
-        if (profile.layers.empty()) std::abort();
+        if (profile.layers.empty() || !all_finite(profile)) std::abort();
         for (const dampmatch_site::ProfileLayer& layer : profile.layers) {
             if (layer.curves.values.size() != 45) std::abort();
         }

@@ -21,7 +21,7 @@ Entries entries_of(const ReversalStack& stack) {
 struct State {
     LayerStateHeader header{};
     ReversalMemory memory;
-    std::size_t interval_guess = 0;
+    UpdateCache cache;
 };
 
 // Accepted and trial states of one layer, driven as a host does.
@@ -33,7 +33,7 @@ struct Layer {
     std::int32_t update(double strain) {
         trial.header.strain = strain;
         return update_stress(tables, gmax, accepted.header, accepted.memory, trial.header, trial.memory,
-                             trial.interval_guess);
+                             trial.cache);
     }
     void accept() {
         accepted.header = trial.header;
@@ -150,15 +150,15 @@ TEST(StressUpdate, IntervalGuessNeverChangesTheStress) {
             for (std::size_t guess : {std::size_t{0}, intervals - 2, intervals - 1, intervals, std::size_t{1} << 40,
                                       ~std::size_t{0}}) {
                 Layer layer;
-                layer.trial.interval_guess = guess;
+                layer.trial.cache.backbone_interval_guess = guess;
                 layer.update(sign * strain * 0.5);
                 layer.accept();
-                layer.trial.interval_guess = guess;
+                layer.trial.cache.backbone_interval_guess = guess;
                 layer.update(sign * strain);
                 EXPECT_EQ(layer.trial.header.stress, reference.trial.header.stress) << strain << " guess " << guess;
-                EXPECT_LT(layer.trial.interval_guess, intervals) << strain << " guess " << guess;
-                EXPECT_LE(tables.knots[layer.trial.interval_guess], strain);
-                EXPECT_GT(tables.knots[layer.trial.interval_guess + 1], strain);
+                EXPECT_LT(layer.trial.cache.backbone_interval_guess, intervals) << strain << " guess " << guess;
+                EXPECT_LE(tables.knots[layer.trial.cache.backbone_interval_guess], strain);
+                EXPECT_GT(tables.knots[layer.trial.cache.backbone_interval_guess + 1], strain);
             }
         }
     }

@@ -62,4 +62,13 @@ std::string default_library_path() {
     return candidates.back();
 }
 
+std::string default_library_help() {
+#if defined(_WIN32)
+    return "dampmatch.dll beside this program";
+#else
+    return "libdampmatch.so.0 beside this program, in ../lib (../lib/x86_64-linux-gnu for the .deb), or in the "
+           "build tree it came from";
+#endif
+}
+
 }  // namespace dampmatch_cli

@@ -14,4 +14,7 @@ std::vector<std::string> default_library_candidates();
 // The first candidate that exists, or the last one (so the load error names it).
 std::string default_library_path();
 
+// What --help says of the default, for this platform.
+std::string default_library_help();
+
 }  // namespace dampmatch_cli

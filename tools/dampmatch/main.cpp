@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "dampmatch/model_host.hpp"
+#include "output/result_set_writing.hpp"
 #include "plots/gnuplot_process.hpp"
 #include "reading/input_error.hpp"
 #include "library_location.hpp"
@@ -27,6 +29,7 @@
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"
 #include "site_command.hpp"
+#include "standard_output.hpp"
 #include "subcommand.hpp"
 #include "version_flag.hpp"
 
@@ -134,7 +137,7 @@ int run_curves(const CurvesOptions& options) {
     }
     report_nan_results(input, compared);
     if (!options.plot.empty()) {
-        dampmatch_site::render_png(curves_plot_script(input.rows, compared, input.source), options.plot);
+        dampmatch_site::replace_file(options.plot, dampmatch_site::render_png(curves_plot_script(input.rows, compared, input.source)));
     }
     return 0;
 }
@@ -196,7 +199,8 @@ int run_loops(const LoopsOptions& options) {
     }
     report_nan_loops(input, options.amplitudes, loops);
     if (!options.plot.empty()) {
-        dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax, input.source), options.plot);
+        dampmatch_site::replace_file(options.plot,
+                                     dampmatch_site::render_png(loops_plot_script(loops, backbone, options.model.gmax, input.source)));
     }
     return 0;
 }
@@ -267,6 +271,9 @@ int run(int argc, char** argv) {
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
+    // Options start with - or -- on every platform: /abs/path is a file, also on Windows.
+    // Subcommands made below inherit it.
+    app.allow_windows_style_options(false);
     add_version_flag(app);
     app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
                "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
@@ -397,10 +404,17 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     dampmatch_cli::Utf8Arguments arguments(argc, argv);
+    int status = 3;
     try {
-        return dampmatch_cli::run(arguments.count(), arguments.values());
+        status = dampmatch_cli::run(arguments.count(), arguments.values());
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded before anything is sized after them; this is the
+        // machine's limit, not a file's fault.
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: not enough memory for this run\n");
     } catch (const std::exception& error) {
+        std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
-        return 3;
     }
+    return dampmatch_cli::finish_standard_output(status);
 }

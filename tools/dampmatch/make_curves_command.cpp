@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "model_options.hpp"
 #include "path_output.hpp"
 #include "reading/input_error.hpp"
-#include "reading/utf8_files.hpp"
+#include "output/result_set_writing.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -93,10 +92,7 @@ int run_make_curves(const MakeCurvesOptions& options) {
         std::fputs(csv.c_str(), stdout);
         return 0;
     }
-    std::ofstream file = dampmatch_site::open_output_file(options.out, std::ios::binary);
-    file << csv;
-    file.close();
-    if (!file) throw dampmatch_site::InputError(dampmatch_site::located_message(options.out, 0, "cannot be written"));
+    dampmatch_site::replace_file(options.out, csv);
     return 0;
 }
 

@@ -30,8 +30,7 @@ void add_force_option(CLI::App& command, bool& force) {
 void add_model_options(CLI::App& command, ModelOptions& options) {
     command.add_option("--library", options.library,
                        "Model library to load; a bare file name that exists in the current directory loads that "
-                       "file (default: libdampmatch.so beside this program, in ../lib, or in the build tree it "
-                       "came from)")
+                       "file (default: " + default_library_help() + ")")
         ->type_name("PATH")
         ->check(non_empty_file_name());
     command.add_option("--gmax", options.gmax, "Small-strain shear modulus; stresses are in its unit")

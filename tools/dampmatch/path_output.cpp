@@ -20,7 +20,8 @@ void write_path_csv(std::FILE* out, const std::string& header, const std::vector
         *at++ = '\n';
         used = static_cast<std::size_t>(at - buffer.data());
         if (used >= chunk) {
-            std::fwrite(buffer.data(), 1, used, out);
+            // Standard output that cannot take more ends the run here.
+            if (std::fwrite(buffer.data(), 1, used, out) != used) return;
             used = 0;
         }
     }

@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
+#include "library_location.hpp"
 #include "model_options.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
-#include "plots/comparison_plots.hpp"
-#include "plots/result_plots.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
+#include "plots/gnuplot_process.hpp"
+#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
-#include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_cli {
@@ -32,6 +35,7 @@ constexpr int exit_analysis_stopped = 1;
 struct MotionOptions {
     std::string file;
     std::optional<double> dt_s;
+    std::string units;  // of a file's accelerations; empty: as the file says, else g
     std::optional<double> scale_pga_g;
     dampmatch_site::PointSource source;
     bool source_given = false;     // --seed or --distance
@@ -62,6 +66,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
     dampmatch_site::Motion motion;
     if (options.file.empty()) {
         if (options.dt_s) throw dampmatch_site::InputError("--dt: only for a one-column --motion file");
+        if (!options.units.empty()) throw dampmatch_site::InputError("--motion-units: only for a --motion file");
         const dampmatch_site::PointSource& source = options.source;
         if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
             throw dampmatch_site::InputError("--magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
@@ -79,7 +84,10 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
             throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
         }
-        motion = dampmatch_site::read_motion_file(options.file, options.dt_s);
+        dampmatch_site::MotionFileOptions reading;
+        reading.dt_s = options.dt_s;
+        if (!options.units.empty()) reading.units = dampmatch_site::unit_named(options.units);
+        motion = dampmatch_site::read_motion_file(options.file, reading);
     }
     if (options.scale_pga_g) {
         const double pga = *options.scale_pga_g;
@@ -96,7 +104,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
 
 // On a terminal, once the run has taken a second: how far it is.
 struct ProgressLine {
-    bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    bool terminal = ::isatty(STDOUT_FILENO) != 0;  // Windows answers a console with another non-zero value
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point shown = started;
     bool showing = false;
@@ -224,21 +232,25 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
     }
 }
 
-// What the run found; the profile's own warnings, which the results carry
-// too, were printed before it.
-void print_warnings(const dampmatch_site::SiteResults& results, const dampmatch_site::Profile& profile) {
+// What the run found; the profile's and the motion's own warnings, which the
+// results carry too, were printed before it.
+void print_warnings(const dampmatch_site::SiteResults& results, const std::vector<std::string>& printed) {
     for (const std::string& warning : results.warnings) {
-        if (std::find(profile.warnings.begin(), profile.warnings.end(), warning) != profile.warnings.end()) continue;
+        if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
         std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     }
 }
 
 int run_site(const SiteCommandOptions& options) {
+    if (options.plot) dampmatch_site::require_gnuplot();
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
+    if (options.motion.magnitude_given && runs_equivalent_linear(options.method)) {
+        dampmatch_site::check_strain_ratio_magnitude(options.motion.source.magnitude, "--magnitude");
+    }
     const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = options.method == "nonlinear" || options.method == "all";
@@ -249,11 +261,20 @@ int run_site(const SiteCommandOptions& options) {
     ModelOptions model;
     model.library = options.library;
     const dampmatch::ModelLibrary library = uses_model ? open_library(model) : dampmatch::ModelLibrary{};
-    dampmatch_site::create_results_directory(options.out);
+    dampmatch_site::check_result_set_target(options.out);
+    dampmatch_site::SiteOptions site;
+    site.input_warnings = profile.warnings;
+    const std::vector<std::string> scaled =
+        options.motion.scale_pga_g ? dampmatch_site::scaled_peak_warnings(*options.motion.scale_pga_g, "--scale-pga")
+                                   : std::vector<std::string>{};
+    site.input_warnings.insert(site.input_warnings.end(), scaled.begin(), scaled.end());
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+    for (const std::string& warning : scaled) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    for (const std::string& warning : motion.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    std::vector<std::string> printed = site.input_warnings;
+    printed.insert(printed.end(), motion.warnings.begin(), motion.warnings.end());
 
     ProgressLine progress;
-    dampmatch_site::SiteOptions site;
     site.method = options.method;
     site.motion_type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
@@ -276,22 +297,20 @@ int run_site(const SiteCommandOptions& options) {
         return exit_analysis_stopped;
     }
     progress.clear();
+    try {
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot), options.out);
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_analysis_stopped;
+    }
     if (options.method != "all") {
-        dampmatch_site::write_result_files(runs.front(), options.out);
-        if (options.plot) dampmatch_site::write_result_plots(runs.front(), options.out);
         print_table(runs.front(), options.out, options.plot);
-        print_warnings(runs.front(), profile);
+        print_warnings(runs.front(), printed);
         return 0;
     }
-    for (const dampmatch_site::SiteResults& run : runs) {
-        const std::string directory = dampmatch_site::result_path(options.out, run.method);
-        dampmatch_site::write_result_files(run, directory);
-        if (options.plot) dampmatch_site::write_result_plots(run, directory);
-    }
-    dampmatch_site::write_comparison_files(runs, options.out);
-    if (options.plot) dampmatch_site::write_comparison_plots(runs, options.out);
     print_comparison(runs, options.out, options.plot);
-    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, profile);
+    for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
 }
 
@@ -304,10 +323,16 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("PROFILE", options->profile, "Profile file (TOML; default: the built-in example profile)")
         ->type_name("PROFILE");
     site->add_option("--motion", options->motion.file,
-                     "Input motion: PEER .AT2, two columns time (s), acceleration (g), or one column with --dt "
-                     "(default: the built-in stochastic motion)")
+                     "Input motion: PEER .AT2 (in the units its header states), two columns time (s) and "
+                     "acceleration, or one column of accelerations with --dt (default: the built-in stochastic "
+                     "motion)")
         ->type_name("FILE");
     site->add_option("--dt", options->motion.dt_s, "Time step (s) of a one-column motion file")->type_name("S");
+    site->add_option("--motion-units", options->motion.units,
+                     "Units of the motion file's accelerations: g, m/s2 or cm/s2 (default: what the file's header "
+                     "says, else g; a peak above 3 g then needs them given)")
+        ->check(CLI::IsMember({"g", "m/s2", "cm/s2"}))
+        ->type_name("UNITS");
     site->add_option("--scale-pga", options->motion.scale_pga_g, "Scale the motion to this peak acceleration (g)")
         ->type_name("G");
     site->add_option("--motion-type", options->motion_type,
@@ -347,10 +372,11 @@ Subcommand add_site_command(CLI::App& app) {
                      "(loops.png with --plot)")
         ->type_name("DEPTH");
     site->add_option("--library", options->library,
-                     "Model library to load (default: libdampmatch.so beside this program, in ../lib, or in the "
-                     "build tree it came from)")
+                     "Model library to load (default: " + default_library_help() + ")")
         ->type_name("PATH");
-    site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
+    site->add_option("--out", options->out,
+                     "Directory of the results, replaced whole by this run's set once it is complete (a new, "
+                     "empty or result directory)")
         ->type_name("DIR")
         ->capture_default_str();
     site->add_flag("--plot", options->plot,

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <complex>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
 #include "column_fixtures.hpp"
+#include "frequency/column_response.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
@@ -149,6 +152,25 @@ TEST(LinearAmplification, PeaksAtTheModesBesideTheClosedForm) {
         const double step = std::log(a.frequency_hz[peak + 1] / a.frequency_hz[peak]);
         const double f_peak = a.frequency_hz[peak] * std::exp(0.5 * step * (left - right) / (left - 2 * mid + right));
         EXPECT_NEAR(f_peak, f_mode, 0.02 * f_mode) << "mode " << mode;
+    }
+}
+
+}  // namespace
+}  // namespace dampmatch_site
+
+namespace dampmatch_site {
+namespace {
+
+// A column the reading would refuse (nan in a G/Gmax once made the quiet time
+// nan, and its conversion to a sample count a transform of endless length) is
+// the program's fault: stopped at once, never a hang or a nan result.
+TEST(LinearMotion, NonFiniteColumnIsRefusedBeforeAnyTransform) {
+    const Motion motion = weak_synthetic_motion(0.01);
+    const HalfSpace rock{22.0 / 9.81, 760.0, 0.01};
+    for (const ColumnLayer& layer : {ColumnLayer{5.0, 1.8, std::nan(""), 0.01}, ColumnLayer{5.0, 1.8, 7e4, std::nan("")},
+                                     ColumnLayer{std::numeric_limits<double>::infinity(), 1.8, 7e4, 0.01}}) {
+        EXPECT_THROW(column_response({layer}, rock, MotionType::outcrop, motion, ResponseDetail::everything),
+                     std::invalid_argument);
     }
 }
 

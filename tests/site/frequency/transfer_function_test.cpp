@@ -3,6 +3,7 @@
 // 7.2.2), and of two layers over a rigid base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -117,6 +118,40 @@ TEST(LayerOverMatchedRock, OnlyDelaysAndAttenuates) {
     for (std::size_t f = 0; f < transfer.frequency_hz.size(); ++f) {
         const double omega = 2 * M_PI * transfer.frequency_hz[f];
         EXPECT_NEAR(std::abs(transfer.top[0][f]), std::exp(omega * depth_m * slowness.imag()), 1e-12);
+    }
+}
+
+// Columns far outside practice still give the closed form's finite numbers:
+// a soil 1e18 times the rock's impedance (where 1 + a and 1 - a cancel in
+// double), and a layer at G/Gmax 1e-10 whose growing wave overflows a double
+// within one sublayer.
+TEST(ExtremeColumns, StayFiniteAndMeetTheClosedForm) {
+    struct Column {
+        const char* name;
+        double density_t_m3;
+        double modulus_factor;
+    };
+    for (const Column& c : {Column{"heavy", 1e19, 1.0}, Column{"soft", density, 1e-10}}) {
+        std::vector<ColumnLayer> layers;
+        for (int k = 0; k < 15; ++k) layers.push_back({2.0, c.density_t_m3, density * vs_m_s * vs_m_s * c.modulus_factor, damping});
+        const Complex vs = std::sqrt(complex_modulus_kpa(layers[0].shear_modulus_kpa, damping) / c.density_t_m3);
+        const Complex alpha = c.density_t_m3 * vs / (rock.density_t_m3 * complex_vs(rock.vs_m_s, rock.damping));
+        const TransferFunctions transfer = transfer_functions(layers, rock, MotionType::outcrop, frequencies());
+        int compared = 0;
+        for (std::size_t f = 0; f < transfer.frequency_hz.size(); ++f) {
+            for (std::size_t m = 0; m < layers.size(); ++m) {
+                ASSERT_TRUE(std::isfinite(std::abs(transfer.top[m][f])) &&
+                            std::isfinite(std::abs(transfer.mid_strain_per_m[m][f])))
+                    << c.name << " sublayer " << m << " at " << transfer.frequency_hz[f] << " Hz";
+            }
+            const Complex k = 2 * M_PI * transfer.frequency_hz[f] / vs;
+            const Complex exact = 1.0 / (std::cos(k * depth_m) + i_unit * alpha * std::sin(k * depth_m));
+            if (!std::isfinite(std::abs(exact))) continue;
+            EXPECT_NEAR(std::abs(transfer.top[0][f] - exact), 0.0, 1e-9 * std::max(std::abs(exact), 1e-300))
+                << c.name << " at " << transfer.frequency_hz[f] << " Hz";
+            ++compared;
+        }
+        EXPECT_GT(compared, 0) << c.name;
     }
 }
 

@@ -121,6 +121,17 @@ struct ErrorCase {
     std::string message;
 };
 
+// The example curve set as a profile's values array, with value `index`
+// (from 1) written as `text`.
+std::string values_with(int index, const std::string& text) {
+    const std::vector<double> example = dampmatch::example_curve_set();
+    std::string values = "curves = { values = [";
+    for (std::size_t i = 0; i < example.size(); ++i) {
+        values += (i ? ", " : "") + (static_cast<int>(i) + 1 == index ? text : std::to_string(example[i]));
+    }
+    return values + "] }";
+}
+
 const ErrorCase error_cases[] = {
     {"ThicknessMissing", replaced("thickness = 10.0\n", ""), "p.toml:2: layer 1 (clay): thickness is missing"},
     {"ThicknessZero", replaced("thickness = 10.0", "thickness = 0"),
@@ -136,7 +147,8 @@ const ErrorCase error_cases[] = {
      "p.toml:7: layer 1 (clay): curves 'sand' is not a curve form: \"example\", { file = ... }, { values = [...] } "
      "or { model = ... }"},
     {"CurveFileMissing", replaced("curves = \"example\"", "curves = { file = \"none.csv\" }"),
-     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read (" FIXTURE_DIR "/none.csv)"},
+     "p.toml:7: layer 1 (clay): curves: file 'none.csv' cannot be read: " FIXTURE_DIR
+     "/none.csv: cannot open the curve set file"},
     {"CurveFileWithCheckErrors", replaced("curves = \"example\"", "curves = { file = \"ratio_above_one.csv\" }"),
      "p.toml:7: layer 1 (clay): curves: " FIXTURE_DIR "/ratio_above_one.csv:3: error: row 2: G/Gmax 1.02 is "
      "outside (0, 1]"},
@@ -181,6 +193,39 @@ const ErrorCase error_cases[] = {
      "p.toml:7: layer 1 (clay): curves: file 'a\\x0Ab.csv' cannot be read"},
     {"GmaxBeyondAnyNumber", replaced("vs = 200.0", "vs = 1e200"),
      "p.toml:6: layer 1 (clay): vs 1e+200 gives a Gmax beyond any number"},
+    // nan and inf are TOML numbers, and measure nothing a profile describes.
+    {"NanInCurveStrains", replaced("curves = \"example\"", values_with(7, "nan")),
+     "p.toml:7: layer 1 (clay): curves: values[7] nan is not a finite number"},
+    {"NanInCurveRatios", replaced("curves = \"example\"", values_with(20, "nan")),
+     "p.toml:7: layer 1 (clay): curves: values[20] nan is not a finite number"},
+    {"InfInCurveDamping", replaced("curves = \"example\"", values_with(45, "inf")),
+     "p.toml:7: layer 1 (clay): curves: values[45] inf is not a finite number"},
+    {"ThicknessInf", replaced("thickness = 10.0", "thickness = inf"),
+     "p.toml:4: layer 1 (clay): thickness inf is not a finite number"},
+    {"VsNan", replaced("vs = 200.0", "vs = nan"), "p.toml:6: layer 1 (clay): vs nan is not a finite number"},
+    {"K0Nan", replaced("vs = 200.0", "vs = 200.0\nk0 = nan"), "p.toml:7: layer 1 (clay): k0 nan is not a finite number"},
+    {"BedrockUnitWeightInf", replaced("unit_weight = 22.0", "unit_weight = inf"),
+     "p.toml:10: bedrock: unit_weight inf is not a finite number"},
+    {"BedrockDampingNan", replaced("damping = 1.0", "damping = nan"),
+     "p.toml:11: bedrock: damping nan is not a finite number"},
+    {"WaterTableMinusInf", "water_table = -inf\n" + base_profile,
+     "p.toml:1: profile: water_table -inf is not a finite number"},
+    {"MaxFrequencyInf", base_profile + "[discretization]\nmax_frequency = inf\n",
+     "p.toml:13: discretization: max_frequency inf is not a finite number"},
+    {"RayleighFrequencyInf", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [1, inf] }\n",
+     "p.toml:13: damping: rayleigh: frequencies[2] inf is not a finite number"},
+    {"LinearDampingInf", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = inf }"),
+     "p.toml:7: layer 1 (clay): curves: damping inf is not a finite number"},
+    {"PlasticityIndexNan",
+     replaced("curves = \"example\"", "curves = { model = \"darendeli\", plasticity_index = nan }"),
+     "p.toml:7: layer 1 (clay): curves: plasticity_index nan is not a finite number"},
+    {"MeanStressInf",
+     replaced("curves = \"example\"", "curves = { model = \"menq\", uniformity = 10, d50 = 5, mean_stress = inf }"),
+     "p.toml:7: layer 1 (clay): curves: mean_stress inf is not a finite number"},
+    // Far beyond any material; the frequency-domain methods would meet
+    // impedance contrasts of 1e18.
+    {"UnitWeightBeyondAnyMaterial", replaced("unit_weight = 18.0", "unit_weight = 1e20"),
+     "p.toml:5: layer 1 (clay): unit_weight 1e+20 is above 10000 kN/m3, heavier than any material"},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
@@ -196,6 +241,29 @@ TEST_P(ProfileError, NamesFileLineLayerKeyAndValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileError, testing::ValuesIn(error_cases),
                          [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// What a Windows editor or a Windows path makes of a profile, named with what
+// to do about it.
+TEST(ProfileReading, WindowsEncodingsAndPathsSayWhatToDo) {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : base_profile) utf16 += std::string{c, '\0'};
+    const std::pair<std::string, std::string> cases[] = {
+        {utf16, "p.toml: is UTF-16 text (little-endian), which is not read here: save it as UTF-8"},
+        {replaced("one layer", "caf\xE9"), "p.toml:1: is not UTF-8 text (the byte 0xE9"},
+        {"\xEF\xBB\xBF" + base_profile, "(read without error)"},
+        {replaced("curves = \"example\"", "curves = { file = \"C:\\x\\clay.csv\" }"),
+         "write it in single quotes, 'C:\\data\\clay.csv', or with /"},
+        {replaced("curves = \"example\"", "curves = { file = \"Z:\\tmp\\new.csv\" }"),
+         "the name holds a tab: in double quotes a backslash starts an escape"},
+        {replaced("curves = \"example\"", "curves = { file = \"saved_as_unicode.csv\" }"),
+         "saved_as_unicode.csv: is UTF-16 text (little-endian), which is not read here: save it as UTF-8"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const std::string message = error_of(text);
+        EXPECT_NE(message.find(expected), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+}
 
 // Missing, a directory, or a device that never ends: one line naming it,
 // and nothing read without end.
@@ -227,6 +295,87 @@ TEST(Sublayers, EachLayerIntoTheFewestEqualSublayersNoThickerThanTheWavelengthFr
     EXPECT_DOUBLE_EQ(sublayers[0].gmax_kpa, dampmatch_site::gmax_kpa(profile.layers[0]));
     profile.discretization.max_frequency_hz = 1;  // 50 m allowed: one sublayer
     EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 1u);
+    // 0.25 * 140 / 25 = 1.4 m, and 4.2 / 1.4 rounds to 3.0000000000000004.
+    profile.layers[0].thickness_m = 4.2;
+    profile.layers[0].vs_m_s = 140;
+    profile.discretization.max_frequency_hz = 25;
+    EXPECT_EQ(dampmatch_site::split_into_sublayers(profile).size(), 3u);
+}
+
+// A sublayer may be as thick as the whole wavelength, no thicker.
+TEST(Sublayers, WavelengthFractionOfOneIsRead) {
+    const Profile profile =
+        dampmatch_site::read_profile_text(base_profile + "[discretization]\nwavelength_fraction = 1.0\n", "p.toml", "");
+    EXPECT_EQ(profile.discretization.wavelength_fraction, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+struct WarningCase {
+    const char* name;
+    std::string text;
+    std::string warning;  // the whole warning
+};
+
+std::string example_with(const std::string& line, const std::string& by) {
+    std::string text = dampmatch_site::builtin_profile_text();
+    const std::size_t at = text.find(line);
+    if (at == std::string::npos) throw std::logic_error("no line " + line);
+    return text.replace(at, line.size(), by);
+}
+
+const WarningCase warning_cases[] = {
+    {"BedrockSlowerThanTheSoilAboveIt", replaced("vs = 760.0", "vs = 100.0"),
+     "p.toml:9: warning: bedrock: vs 100 m/s is slower than the soil above it (layer 1 (clay): vs 200 m/s): the base "
+     "is meant to be the rock under the soil (layers swapped?)"},
+    {"UnitWeightInKilogramsPerCubicMetre", replaced("unit_weight = 18.0", "unit_weight = 1700"),
+     "p.toml:5: warning: layer 1 (clay): unit_weight 1700 kN/m3 is outside 10 to 30 kN/m3, the range of soils and "
+     "rocks (given in kg/m3? 1700 kg/m3 is 16.7 kN/m3)"},
+    {"UnitWeightLighterThanWater", replaced("unit_weight = 18.0", "unit_weight = 9"),
+     "p.toml:5: warning: layer 1 (clay): unit_weight 9 kN/m3 is outside 10 to 30 kN/m3, the range of soils and rocks"},
+    {"BedrockUnitWeightHeavy", replaced("unit_weight = 22.0", "unit_weight = 35"),
+     "p.toml:10: warning: bedrock: unit_weight 35 kN/m3 is outside 10 to 30 kN/m3, the range of soils and rocks"},
+    {"LayerThickerThanAKilometre", replaced("thickness = 10.0", "thickness = 20000"),
+     "p.toml:4: warning: layer 1 (clay): thickness 20000 m is more than 1 km: a one-dimensional column that deep is "
+     "no soil deposit (given in another unit?)"},
+    {"K0AboveThree", replaced("vs = 200.0", "vs = 200.0\nk0 = 5"),
+     "p.toml:7: warning: layer 1 (clay): k0 5 is outside 0.2 to 3, the range of at-rest earth pressure coefficients"},
+    {"BedrockDampingFiftyPercent", replaced("damping = 1.0", "damping = 50"),
+     "p.toml:11: warning: bedrock: damping 50 % is above 15 %, more than soils and rocks dissipate"},
+    {"RayleighDampingFiftyPercent", base_profile + "[damping]\nrayleigh = { damping = 50, frequencies = [1, 10] }\n",
+     "p.toml:13: warning: damping: rayleigh: damping 50 % is above 15 %, more than soils and rocks dissipate"},
+    // 30 m at a travel-time average of 257 m/s: 2.14 Hz.
+    {"MaxFrequencyBelowThreeTimesTheFundamental",
+     example_with("max_frequency = 25.0\nwavelength_fraction = 0.25", "max_frequency = 6\nwavelength_fraction = 0.05"),
+     "p.toml:30: warning: discretization: max_frequency 6 Hz is below three times the site's fundamental frequency "
+     "(2.14 Hz, Vs / 4H): the analysis leaves out most of the site's own response"},
+    {"MaxFrequencyLeavingOneSublayerALayer", example_with("max_frequency = 25.0", "max_frequency = 7"),
+     "p.toml:30: warning: discretization: max_frequency 7 Hz leaves the column 5 sublayers for 3 layers: its strains "
+     "and accelerations change with depth in a few coarse steps (raise max_frequency or lower wavelength_fraction)"},
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileWarning : public testing::TestWithParam<WarningCase> {};
+
+// The profile reads, and holds the warning once; the base profile and the
+// built-in one hold none.
+TEST_P(ProfileWarning, NamesTheKeyAndValueOnce) {
+    const WarningCase& c = GetParam();
+    const Profile profile = dampmatch_site::read_profile_text(c.text, "p.toml", "");
+    ASSERT_EQ(profile.warnings.size(), 1u) << (profile.warnings.empty() ? "" : profile.warnings[0]);
+    EXPECT_EQ(profile.warnings[0], c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWarning, testing::ValuesIn(warning_cases),
+                         [](const testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.name); });
+
+TEST(ProfileReading, PlausibleProfilesHoldNoWarning) {
+    EXPECT_TRUE(dampmatch_site::read_profile_text(base_profile, "p.toml", "").warnings.empty());
+    EXPECT_TRUE(dampmatch_site::builtin_profile().warnings.empty());
+    EXPECT_TRUE(dampmatch_site::read_profile_file(FIXTURE_DIR "/two_layers.toml").warnings.empty());
 }
 
 }  // namespace

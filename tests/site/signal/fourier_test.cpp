@@ -114,6 +114,18 @@ TEST(KonnoOhmachi, SpikeSpreadsToTheNormalisedWindow) {
         EXPECT_NEAR(smoothed[j], scale * window(5.0, at[j], b), 1e-4 * scale) << at[j] << " Hz";
 }
 
+// The default bandwidth is 40: a spike at 5 Hz leaves nothing where that
+// window has its first zero, b log10(f / fc) = pi, and some at its centre.
+TEST(KonnoOhmachi, DefaultBandwidthIsForty) {
+    const std::vector<double> f = linear_bins(4001, 0.0025);
+    std::vector<double> amplitude(f.size(), 0.0);
+    amplitude[2000] = 1.0;
+    const double first_zero_hz = 5.0 / std::pow(10.0, pi / 40);
+    const std::vector<double> smoothed = konno_ohmachi(f, amplitude, {first_zero_hz, 5.0});
+    EXPECT_GT(smoothed[1], 1e-3);
+    EXPECT_LT(smoothed[0], 1e-9 * smoothed[1]);
+}
+
 // The window is cut where its weights no longer matter; against the full sum
 // over every bin, on a rough spectrum and from the lowest bins to the highest.
 TEST(KonnoOhmachi, MatchesTheSumOverEveryBin) {

@@ -113,6 +113,14 @@ TEST(SyntheticMotion, PeakIsNearTheRandomVibrationEstimate) {
     EXPECT_LT(peaks[4], 0.095);
 }
 
+// The standard generator fixes the sequence of a seed, so the peak is known:
+// a motion computed in cm/s2 and turned into g with another g than 980.665
+// moves it by 3e-4.
+TEST(SyntheticMotion, PeakOfTheFirstSeedIsPinned) {
+    const double pinned_peak_g = 0.0822435156703058;
+    EXPECT_NEAR(peak_abs(synthetic_motion(PointSource{6.5, 20.0, 1}).accel_g) / pinned_peak_g, 1.0, 1e-6);
+}
+
 TEST(SyntheticMotion, IsTheSameForASeedAndOtherForAnother) {
     const Motion a = synthetic_motion({6.5, 20.0, 4});
     const Motion b = synthetic_motion({6.5, 20.0, 4});

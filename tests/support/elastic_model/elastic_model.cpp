@@ -15,7 +15,26 @@ struct LayerState {
     LayerStateHeader header;
 };
 
+#ifdef ELASTIC_MODEL_SPLITTING
+// For tests of a host's split steps: the first layer made after
+// elastic_model_split_every_step(1) answers the first trial after every second
+// accept (and the very first trial) with a stress 0.1 % of gmax too high, so that a host
+// allowing two iterations a step splits every step once and takes both halves
+// whole. One host thread only.
+struct Splitting {
+    bool on = false;
+    const LayerModel* layer = nullptr;
+    const LayerState* states[2] = {nullptr, nullptr};
+    long accepts = 0;
+    bool after_accept = true;
+} splitting;
+#endif
+
 extern "C" {
+
+#ifdef ELASTIC_MODEL_SPLITTING
+__attribute__((visibility("default"))) void elastic_model_split_every_step(int on) { splitting = {on != 0}; }
+#endif
 
 __attribute__((visibility("default"))) const char* query_input(void) {
     return "[g1][g2][g3][g4][g5][g6][g7][g8][g9][g10][g11][g12][g13][g14][g15]"
@@ -29,11 +48,25 @@ __attribute__((visibility("default"))) void initialize_layer(const HostSoilLayer
     *model_slot = new LayerModel{layer->gmax};
     *first_state_slot = new LayerState{};
     *second_state_slot = new LayerState{};
+#ifdef ELASTIC_MODEL_SPLITTING
+    if (splitting.on && splitting.layer == nullptr) {
+        splitting.layer = *model_slot;
+        splitting.states[0] = *first_state_slot;
+        splitting.states[1] = *second_state_slot;
+    }
+#endif
 }
+
 
 __attribute__((visibility("default"))) int32_t UserDefinedModel(const LayerModel* model, const LayerState*,
                                                                 LayerState* trial) {
     trial->header.stress = model->gmax * trial->header.strain;
+#ifdef ELASTIC_MODEL_SPLITTING
+    if (splitting.on && model == splitting.layer) {
+        if (splitting.after_accept && splitting.accepts % 2 == 0) trial->header.stress += 1e-3 * model->gmax;
+        splitting.after_accept = false;
+    }
+#endif
     trial->header.branch_changed = 0;
     return 0;
 }
@@ -41,6 +74,12 @@ __attribute__((visibility("default"))) int32_t UserDefinedModel(const LayerModel
 __attribute__((visibility("default"))) LayerState* iteration(LayerState* first, LayerState* second,
                                                              int32_t copy_first_onto_second) {
     LayerState* written = (copy_first_onto_second & 0xff) != 0 ? second : first;
+#ifdef ELASTIC_MODEL_SPLITTING
+    if (splitting.on && (first == splitting.states[0] || first == splitting.states[1])) {
+        splitting.after_accept = written == second;
+        if (written == second) ++splitting.accepts;
+    }
+#endif
     const LayerState* read = written == second ? first : second;
     std::memcpy(&written->header, &read->header, sizeof written->header);
     return written;

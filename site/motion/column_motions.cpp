@@ -1,0 +1,164 @@
+// Motions as columns, read by the table reader: one column of accelerations
+// with the step given, or time and acceleration, in either order when a
+// header names them; units from the header's names ("Acceleration (cm/s2)",
+// "accel_g", "Time (ms)") or from the caller.
+#include <cmath>
+#include <optional>
+
+#include "motion/acceleration_units.hpp"
+#include "motion/cut_short_values.hpp"
+#include "motion/motion_checks.hpp"
+#include "motion/motion_file_parts.hpp"
+#include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+// Two steps closer than this (relative) are the same step.
+constexpr double step_tolerance = 1e-6;
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The name without its unit: "time" for "Time (s)" and for "time_s".
+std::string bare_name(const std::string& name) {
+    std::string bare = lowercase(name.substr(0, name.find_first_of("([")));
+    while (!bare.empty() && (bare.back() == ' ' || bare.back() == '\t')) bare.pop_back();
+    return bare.substr(0, bare.find('_'));
+}
+
+// The unit a column's name gives: in parentheses or brackets, or after the
+// first underscore ("accel_cm_s2" is in cm/s2); empty when it gives none.
+std::string unit_of(const std::string& name) {
+    std::string unit = unit_in_name(name);
+    if (!unit.empty()) return unit;
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string::npos || name.find_first_of("([") != std::string::npos) return "";
+    unit = name.substr(underscore + 1);
+    for (char& c : unit) c = c == '_' ? '/' : c;
+    return unit;
+}
+
+bool names_time(const std::string& name) {
+    const std::string bare = bare_name(name);
+    return bare == "t" || bare.compare(0, 4, "time") == 0;
+}
+
+// Seconds per unit of the time column.
+double seconds_per_unit(const std::string& path, int line, const std::string& name) {
+    const std::string unit = lowercase(unit_of(name));
+    if (unit.empty() || unit == "s" || unit == "sec" || unit == "secs" || unit == "seconds") return 1;
+    if (unit == "ms" || unit == "msec") return 1e-3;
+    throw InputError(located_message(path, line, "the time column '" + printable(name) + "' is in '" +
+                                                     printable(unit) + "', not in s or ms"));
+}
+
+// The units the accelerations are in, or nothing when neither the header nor
+// the caller says.
+std::optional<AccelerationUnit> column_units(const std::string& path, int line, const std::string& name,
+                                             const MotionFileOptions& options) {
+    const std::string bare = bare_name(name);
+    const std::string unit = unit_of(name);
+    const UnitReading reading = read_unit(unit);
+    Quantity quantity = reading.quantity;
+    if (bare.compare(0, 3, "vel") == 0) quantity = Quantity::velocity;
+    if (bare.compare(0, 4, "disp") == 0) quantity = Quantity::displacement;
+    const std::string column = "the column '" + printable(name) + "'";
+    if (quantity == Quantity::velocity || quantity == Quantity::displacement) {
+        throw InputError(located_message(path, line, column + " holds " +
+                                                         (quantity == Quantity::velocity ? "velocities"
+                                                                                         : "displacements") +
+                                                         ", not accelerations"));
+    }
+    // A name such as "peak_value" gives no unit; one in parentheses does.
+    if (reading.quantity == Quantity::unknown) {
+        if (!unit.empty() && name.find_first_of("([") != std::string::npos) {
+            throw InputError(located_message(path, line, column + " is in '" + printable(unit) +
+                                                             "', not in g, m/s2 or cm/s2"));
+        }
+        return options.units;
+    }
+    if (options.units && *options.units != reading.unit) {
+        throw InputError(located_message(path, line, column + " is in " + unit_name(reading.unit) + ", " +
+                                                         options.units_option + " " + unit_name(*options.units)));
+    }
+    return reading.unit;
+}
+
+}  // namespace
+
+MotionRead read_column_motion(const std::string& path, std::string_view text, const MotionFileOptions& options) {
+    const Table table = read_table_text(path, text);
+    require_readable(table);
+    if (table.records.empty()) throw InputError(located_message(path, 0, "no accelerations in the motion file"));
+    if (table.width > 2) {
+        throw InputError(located_message(path, table.records.front().line,
+                                         std::to_string(table.width) +
+                                             " fields a row; a motion file has one column (acceleration) or two "
+                                             "(time in s, acceleration)"));
+    }
+    const bool named = !table.header.empty();
+    int time_column = -1, accel_column = 0;
+    if (table.width == 2) {
+        time_column = named && !names_time(table.header[0]) && names_time(table.header[1]) ? 1 : 0;
+        accel_column = 1 - time_column;
+    }
+    const int header_line = table.header_line;
+    const std::optional<AccelerationUnit> units =
+        named ? column_units(path, header_line, table.header[accel_column], options) : options.units;
+    const double seconds = named && time_column >= 0 ? seconds_per_unit(path, header_line, table.header[time_column]) : 1;
+    const std::string time_unit = seconds == 1 ? " s" : " ms";
+    if (const std::optional<CutShortValue> cut = cut_short_last_value(text, table.separator, true, table.header_line + 1)) {
+        throw InputError(located_message(path, cut->line, cut->what));
+    }
+
+    MotionRead read;
+    read.units_stated = units.has_value();
+    Motion& motion = read.motion;
+    const double per_g = units_per_g(units.value_or(AccelerationUnit::g));
+    motion.accel_g.reserve(table.records.size());
+    for (const TableRecord& record : table.records) {
+        motion.accel_g.push_back(per_g == 1 ? record.values[accel_column] : record.values[accel_column] / per_g);
+    }
+    if (time_column < 0) {
+        if (!options.dt_s) {
+            throw InputError(located_message(path, 0, "one column of accelerations needs the time step (" +
+                                                          options.dt_option + ")"));
+        }
+        motion.dt_s = *options.dt_s;
+        return read;
+    }
+    if (table.records.size() < 2) {
+        throw InputError(located_message(path, 0, "one row of time and acceleration gives no time step"));
+    }
+    const double first_time = table.records[0].values[time_column] * seconds;
+    const double step = table.records[1].values[time_column] * seconds - first_time;
+    if (!(step > 0) || !std::isfinite(step)) {
+        throw InputError(located_message(path, table.records[1].line,
+                                         "time " + number_text(table.records[1].values[time_column]) + time_unit +
+                                             " does not follow " + number_text(table.records[0].values[time_column]) +
+                                             time_unit));
+    }
+    double last_time = first_time;
+    for (std::size_t k = 1; k < table.records.size(); ++k) {
+        const double time = table.records[k].values[time_column] * seconds;
+        if (k > 1 && std::abs((time - last_time) - step) > step_tolerance * step) {
+            throw InputError(located_message(path, table.records[k].line,
+                                             "time " + number_text(table.records[k].values[time_column]) +
+                                                 time_unit + " is " + number_text((time - last_time) / seconds) +
+                                                 time_unit + " after the one before; the step so far is " +
+                                                 number_text(step / seconds) + time_unit));
+        }
+        last_time = time;
+    }
+    // The mean step carries less of the times' rounding than the first.
+    motion.dt_s = (last_time - first_time) / static_cast<double>(table.records.size() - 1);
+    require_motion_step(motion.dt_s, located_message(path, 0, "the time column"));
+    return read;
+}
+
+}  // namespace dampmatch_site

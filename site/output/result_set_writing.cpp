@@ -1,0 +1,312 @@
+#include "output/result_set_writing.hpp"
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <system_error>
+#include <vector>
+
+#include "output/disk_files.hpp"
+#include "output/finite_values.hpp"
+#include "plots/gnuplot_process.hpp"
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Temporaries beside a target are named ".NAME.dampmatch-new-HOST-PID-RANDOM"
+// (a set being built) or "...-old-..." (the previous set, moved aside where
+// directories cannot be swapped in one step): hidden, never taken for
+// results, and removed by a later run once the process that made them is gone.
+constexpr const char* temporary_tag = ".dampmatch-";
+
+std::string u8(const fs::path& path) { return path.u8string(); }
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The machine's name as it may stand in a file name.
+std::string host_tag() {
+    std::string host;
+    for (char c : host_name()) host += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ? c : '_';
+    return host;
+}
+
+std::string temporary_name(const std::string& name, const char* kind) {
+    static std::atomic<unsigned> counter{0};
+    const std::string host = host_tag();
+    std::random_device device;
+    const unsigned long noise = device() ^ static_cast<unsigned long>(
+                                              std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                                ++counter;
+    char random[20];
+    std::snprintf(random, sizeof random, "%08lx", noise & 0xffffffffUL);
+    return "." + name + temporary_tag + kind + "-" + host + "-" + std::to_string(process_id()) + "-" + random;
+}
+
+// Removes what a failed run made; says nothing when it cannot.
+struct RemovedUnlessKept {
+    fs::path path;
+    bool kept = false;
+    ~RemovedUnlessKept() {
+        std::error_code ignored;
+        if (!kept && !path.empty()) fs::remove_all(path, ignored);
+    }
+};
+
+bool is_method_folder(const std::string& name) {
+    return name == "nonlinear" || name == "linear" || name == "equivalent-linear";
+}
+
+// A directory without the marker, written before sets had one, counts as a
+// set when it holds only what sets held: CSV, JSON and PNG files and the
+// methods' folders, with summary.json or comparison_spectra.csv. Returns what
+// else it holds, or "" when it is a set.
+std::string foreign_entry(const fs::path& directory, bool top) {
+    bool marked = false;
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory, failed)) {
+        const std::string name = u8(entry.path().filename());
+        const fs::file_status status = entry.symlink_status(failed);
+        if (top && (name == "summary.json" || name == "comparison_spectra.csv") && fs::is_regular_file(status)) marked = true;
+        if (top && is_method_folder(name) && fs::is_directory(status)) {
+            const std::string inside = foreign_entry(entry.path(), false);
+            if (!inside.empty()) return name + "/" + inside;
+            continue;
+        }
+        const bool file = fs::is_regular_file(status) || fs::is_symlink(status);
+        if (!file || !(ends_with(name, ".csv") || ends_with(name, ".json") || ends_with(name, ".png"))) return name;
+    }
+    if (failed) return "entries that cannot be read (" + failed.message() + ")";
+    return top && !marked ? "no summary.json" : "";
+}
+
+bool is_empty_directory(const fs::path& directory) {
+    std::error_code failed;
+    return fs::directory_iterator(directory, failed) == fs::directory_iterator() && !failed;
+}
+
+bool holds(const fs::path& outer, const fs::path& inner) {
+    auto o = outer.begin();
+    auto i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (i == inner.end() || *o != *i) return false;
+    }
+    return true;
+}
+
+struct Target {
+    fs::path path;  // absolute, a link resolved
+    std::string shown;
+};
+
+// Where the set goes, and whether a set may go there.
+Target resolve_target(const std::string& directory) {
+    if (directory.empty()) throw InputError("--out: an empty name is not a directory");
+    std::error_code failed;
+    fs::path path = fs::absolute(fs::u8path(directory), failed).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    if (failed || !path.has_filename() || path.filename() == "." || path.filename() == "..") {
+        throw InputError(located_message(directory, 0, "is not a directory a result set can be put in (--out)"));
+    }
+    const fs::file_status link = fs::symlink_status(path, failed);
+    if (fs::is_symlink(link)) {
+        path = fs::canonical(path, failed);
+        if (failed) throw InputError(located_message(directory, 0, "is a link that leads nowhere (--out)"));
+    }
+    const fs::file_status status = fs::status(path, failed);
+    if (!fs::exists(status)) return {path, directory};
+    if (!fs::is_directory(status)) {
+        throw InputError(located_message(directory, 0, "is not a directory: --out names the directory of the results"));
+    }
+    const fs::path here = fs::weakly_canonical(fs::current_path(failed), failed);
+    if (!failed && holds(fs::weakly_canonical(path, failed), here)) {
+        throw InputError(located_message(directory, 0, "is the current directory or holds it: --out replaces the whole "
+                                                       "directory, so give it one of its own"));
+    }
+    std::error_code marker_failed;
+    if (fs::is_regular_file(fs::symlink_status(path / result_set_marker, marker_failed)) || is_empty_directory(path)) {
+        return {path, directory};
+    }
+    const std::string foreign = foreign_entry(path, true);
+    if (!foreign.empty()) {
+        throw InputError(located_message(directory, 0, "is a directory that does not hold a dampmatch result set (" +
+                                                           foreign + "); --out replaces the whole directory, so give "
+                                                                     "a new or empty one"));
+    }
+    return {path, directory};
+}
+
+// Temporaries of runs on this machine that are no longer running. A previous
+// set that was moved aside and not yet replaced goes back into place.
+void remove_stale_temporaries(const fs::path& parent, const std::string& name) {
+    const std::string prefix = "." + name + temporary_tag;
+    std::error_code failed;
+    const std::string host = host_tag();
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& entry : fs::directory_iterator(parent, failed)) {
+        const std::string entry_name = u8(entry.path().filename());
+        if (entry_name.compare(0, prefix.size(), prefix) != 0) continue;
+        // KIND-HOST-PID-RANDOM
+        const std::string rest = entry_name.substr(prefix.size());
+        const std::size_t random = rest.rfind('-');
+        const std::size_t pid = random == std::string::npos || random == 0 ? std::string::npos : rest.rfind('-', random - 1);
+        if (pid == std::string::npos || pid < 4 || rest.substr(4, pid - 4) != host) continue;
+        const long id = std::strtol(rest.substr(pid + 1, random - pid - 1).c_str(), nullptr, 10);
+        if (id == process_id() || process_alive(id)) continue;
+        stale.push_back(entry.path());
+    }
+    for (const fs::path& path : stale) {
+        std::error_code ignored;
+        const bool old_set = u8(path.filename()).compare(prefix.size(), 4, "old-") == 0;
+        if (old_set && !fs::exists(fs::symlink_status(parent / fs::u8path(name), ignored))) {
+            fs::rename(path, parent / fs::u8path(name), ignored);
+            if (!ignored) continue;
+        }
+        fs::remove_all(path, ignored);
+    }
+}
+
+void make_parent_directories(const fs::path& parent, const std::string& shown) {
+    std::error_code failed;
+    fs::create_directories(parent, failed);
+    if (failed || !fs::is_directory(parent, failed)) {
+        throw InputError(located_message(shown, 0, "cannot create the directory " + u8(parent) + " (--out): " +
+                                                       (failed ? failed.message() : "not a directory")));
+    }
+}
+
+// The file's folders inside the set, made once each.
+void make_folders(const fs::path& root, const std::string& relative, std::set<std::string>& made) {
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1)) {
+        const std::string folder = relative.substr(0, slash);
+        if (!made.insert(folder).second) continue;
+        make_directory(u8(root / fs::u8path(folder)));
+    }
+}
+
+// The set's file names are the program's own; refuse anything that could leave the set.
+void check_relative_path(const std::string& relative) {
+    const fs::path path = fs::u8path(relative);
+    bool plain = !relative.empty() && path.is_relative() && relative.find('\\') == std::string::npos;
+    for (const fs::path& part : path) plain = plain && part != ".." && part != "." && !part.empty();
+    if (!plain || relative == result_set_marker) throw std::logic_error("result set file name " + relative);
+}
+
+}  // namespace
+
+void add_file(ResultSet& set, const std::string& path, std::string bytes, const std::string& origin) {
+    set.files.push_back({path, std::move(bytes), {}, origin});
+}
+
+void add_picture(ResultSet& set, const std::string& path, std::string plot_script, const std::string& origin) {
+    set.files.push_back({path, {}, std::move(plot_script), origin});
+}
+
+void check_result_set_target(const std::string& directory) { resolve_target(directory); }
+
+void write_result_set(const ResultSet& set, const std::string& directory) {
+    for (const ResultFile& file : set.files) {
+        check_relative_path(file.path);
+        check_finite_values(file);
+    }
+    const Target target = resolve_target(directory);
+    std::vector<std::string> pictures(set.files.size());
+    for (std::size_t i = 0; i < set.files.size(); ++i) {
+        if (!set.files[i].plot_script.empty()) pictures[i] = render_png(set.files[i].plot_script);
+    }
+
+    const fs::path parent = target.path.parent_path();
+    const std::string name = u8(target.path.filename());
+    make_parent_directories(parent, target.shown);
+    remove_stale_temporaries(parent, name);
+    RemovedUnlessKept building;
+    for (int attempt = 0;; ++attempt) {
+        building.path = parent / fs::u8path(temporary_name(name, "new"));
+        bool taken = false;
+        try {
+            make_directory(u8(building.path), &taken);
+            break;
+        } catch (const DiskError& error) {
+            if (!taken || attempt == 100) {
+                building.path.clear();
+                throw InputError(located_message(target.shown, 0, "cannot create a directory beside it for the results: " +
+                                                                      std::string(error.what())));
+            }
+        }
+    }
+
+    std::string writing = result_set_marker;
+    try {
+        std::set<std::string> folders;
+        for (std::size_t i = 0; i < set.files.size(); ++i) {
+            const ResultFile& file = set.files[i];
+            writing = file.path;
+            make_folders(building.path, file.path, folders);
+            write_new_file(u8(building.path / fs::u8path(file.path)), file.plot_script.empty() ? file.bytes : pictures[i]);
+        }
+        writing = result_set_marker;
+        write_new_file(u8(building.path / result_set_marker),
+                       "A result set of dampmatch. The next run given this directory replaces all of it.\n");
+        writing = "the directory";
+        for (const std::string& folder : folders) sync_directory(u8(building.path / fs::u8path(folder)));
+        sync_directory(u8(building.path));
+    } catch (const DiskError& error) {
+        throw InputError(located_message(target.shown, 0, "cannot write the results file " + writing + ": " +
+                                                              error.what() + " (nothing was replaced)"));
+    }
+
+    // Put in place: swapped in one step where the file system can, else the
+    // previous set is renamed aside first and put back if the new one fails.
+    try {
+        std::error_code failed;
+        const bool previous = fs::exists(fs::symlink_status(target.path, failed));
+        if (!previous) {
+            rename_path(u8(building.path), u8(target.path));
+            building.kept = true;
+        } else if (exchange_directories(u8(building.path), u8(target.path))) {
+            // `building` now holds the previous set, and goes.
+        } else {
+            const fs::path aside = parent / fs::u8path(temporary_name(name, "old"));
+            rename_path(u8(target.path), u8(aside));
+            try {
+                rename_path(u8(building.path), u8(target.path));
+            } catch (const DiskError&) {
+                rename_path(u8(aside), u8(target.path));
+                throw;
+            }
+            building.path = aside;
+        }
+        sync_directory(u8(parent));
+    } catch (const DiskError& error) {
+        throw InputError(located_message(target.shown, 0, "cannot put the results in place: " + std::string(error.what()) +
+                                                              " (nothing was replaced)"));
+    }
+}
+
+void replace_file(const std::string& path, const std::string& bytes) {
+    const fs::path target = fs::u8path(path);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = u8(target.filename());
+    remove_stale_temporaries(parent, name);
+    RemovedUnlessKept written{parent / fs::u8path(temporary_name(name, "new"))};
+    try {
+        write_new_file(u8(written.path), bytes);
+        rename_path(u8(written.path), path);
+        written.kept = true;
+        sync_directory(u8(parent));
+    } catch (const DiskError& error) {
+        if (written.kept) return;  // in place; only its name's durability is in doubt
+        throw InputError(located_message(path, 0, std::string("cannot be written: ") + error.what()));
+    }
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,50 @@
+#include "output/run_result_sets.hpp"
+
+#include <string>
+
+#include "plots/comparison_plots.hpp"
+#include "plots/method_plots.hpp"
+#include "plots/result_plots.hpp"
+#include "results/method_comparison.hpp"
+#include "results/result_files.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, bool pictures) {
+    const std::string origin = "the " + run.method + " method";
+    add_file(set, folder + "surface.csv", surface_csv(run), origin);
+    add_file(set, folder + "spectra.csv", spectra_csv(run), origin);
+    add_file(set, folder + "amplification.csv", amplification_csv(run), origin);
+    add_file(set, folder + "profile.csv", profile_csv(run), origin);
+    add_file(set, folder + "summary.json", summary_json(run), origin);
+    if (!pictures) return;
+    add_picture(set, folder + "surface.png", surface_plot_script(run), origin);
+    add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
+    add_picture(set, folder + "profile.png", profile_plot_script(run), origin);
+    add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
+    if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
+}
+
+}  // namespace
+
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures) {
+    ResultSet set;
+    if (runs.size() == 1) {
+        add_run(set, runs.front(), "", pictures);
+        return set;
+    }
+    for (const SiteResults& run : runs) add_run(set, run, run.method + "/", pictures);
+    const std::string origin = "the comparison of the methods";
+    add_file(set, "comparison_spectra.csv", comparison_spectra_csv(runs), origin);
+    add_file(set, "comparison_amplification.csv", comparison_amplification_csv(runs), origin);
+    add_file(set, "comparison_profile.csv", comparison_profile_csv(runs), origin);
+    if (pictures) {
+        add_picture(set, "spectra.png", comparison_spectra_plot_script(runs), origin);
+        add_picture(set, "amplification.png", comparison_amplification_plot_script(runs), origin);
+        add_picture(set, "profile.png", comparison_profile_plot_script(runs), origin);
+    }
+    return set;
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,19 @@
+#pragma once
+// What a site-response run writes, as one result set.
+#include <vector>
+
+#include "output/result_set.hpp"
+#include "results/site_results.hpp"
+
+namespace dampmatch_site {
+
+// One run: surface.csv, spectra.csv, amplification.csv, profile.csv,
+// summary.json and, with pictures, surface.png, spectra.png, profile.png,
+// amplification.png and loops.png (when the run kept a stress-strain path).
+// Several runs (--method all): each run's files in a folder named after its
+// method, and comparison_spectra.csv, comparison_amplification.csv,
+// comparison_profile.csv and, with pictures, spectra.png, amplification.png
+// and profile.png beside them.
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,168 @@
+// The shear beam's own mechanics, with a linear elastic model library so that
+// nothing but the beam is seen: its tridiagonal solver, its Rayleigh damping,
+// the rest a within run starts from, the ground's motion in its absolute
+// displacements, and a split step that must equal two steps of half the size.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dampmatch/model_host.hpp"
+#include "motion/motion_reading.hpp"
+#include "motion/synthetic_motion.hpp"
+#include "nonlinear/nonlinear_analysis.hpp"
+#include "nonlinear/shear_column.hpp"
+#include "nonlinear/tridiagonal.hpp"
+#include "profile/profile_reading.hpp"
+
+namespace {
+
+using dampmatch_site::MotionType;
+using dampmatch_site::SiteResults;
+
+constexpr double pi = 3.141592653589793;
+
+const dampmatch::ModelLibrary& elastic_library() {
+    static const dampmatch::ModelLibrary library = dampmatch::load_model_library(SPLITTING_ELASTIC_MODEL_PATH);
+    return library;
+}
+
+// While on, the host splits every step once (with two iterations a step).
+void split_every_step(bool on) {
+    elastic_library();
+    void* handle = dlopen(SPLITTING_ELASTIC_MODEL_PATH, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    using SplitFn = void (*)(int);
+    const auto split = reinterpret_cast<SplitFn>(dlsym(handle, "elastic_model_split_every_step"));
+    ASSERT_NE(split, nullptr);
+    split(on ? 1 : 0);
+    dlclose(handle);
+}
+
+dampmatch_site::Profile uniform_layer(const std::string& extra = "") {
+    const std::string text = R"(
+[[layer]]
+thickness = 30.0
+unit_weight = 18.0
+vs = 200.0
+curves = { model = "linear", damping = 2 }
+[bedrock]
+vs = 800.0
+unit_weight = 22.0
+)" + extra;
+    return dampmatch_site::read_profile_text(text, "uniform layer", "");
+}
+
+dampmatch_site::Motion constant_motion(double accel_g, double duration_s) {
+    dampmatch_site::Motion motion;
+    motion.name = "constant";
+    motion.dt_s = 0.01;
+    motion.accel_g.assign(static_cast<std::size_t>(duration_s / motion.dt_s) + 1, accel_g);
+    return motion;
+}
+
+SiteResults run(const dampmatch_site::Profile& profile, const dampmatch_site::Motion& motion,
+                dampmatch_site::NonlinearOptions options = {}) {
+    return dampmatch_site::run_nonlinear(profile, motion, elastic_library(), options);
+}
+
+// Rows of a tridiagonal matrix times x.
+std::vector<double> times(const std::vector<double>& diagonal, const std::vector<double>& off_diagonal,
+                          const std::vector<double>& x) {
+    std::vector<double> product(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        product[i] = diagonal[i] * x[i];
+        if (i > 0) product[i] += off_diagonal[i - 1] * x[i - 1];
+        if (i + 1 < x.size()) product[i] += off_diagonal[i] * x[i + 1];
+    }
+    return product;
+}
+
+TEST(Tridiagonal, SolvesSmallAndLargeSystemsToRounding) {
+    std::vector<double> rhs = {1, 0, 1};
+    const auto factors = dampmatch_site::factor_tridiagonal({2, 2, 2}, {-1, -1});
+    dampmatch_site::solve_tridiagonal(factors, rhs);
+    for (double x : rhs) EXPECT_NEAR(x, 1.0, 1e-15);
+
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    for (std::size_t n : {1u, 2u, 61u}) {
+        std::vector<double> diagonal(n), off_diagonal(n - 1), x(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            diagonal[i] = 3 + uniform(generator);
+            x[i] = uniform(generator);
+            if (i + 1 < n) off_diagonal[i] = uniform(generator);
+        }
+        std::vector<double> solved = times(diagonal, off_diagonal, x);
+        dampmatch_site::solve_tridiagonal(dampmatch_site::factor_tridiagonal(diagonal, off_diagonal), solved);
+        for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(solved[i], x[i], 1e-14) << "row " << i << " of " << n;
+    }
+}
+
+// C = a M + b K gives the damping ratio a / (2 w) + b w / 2, the given one at
+// both frequencies.
+TEST(ShearColumn, RayleighDampingIsTheGivenRatioAtBothFrequencies) {
+    const auto profile = uniform_layer("[damping]\nrayleigh = { damping = 5, frequencies = [1.0, 10.0] }\n");
+    const auto column = dampmatch_site::make_shear_column(profile, MotionType::outcrop);
+    for (double f_hz : {1.0, 10.0}) {
+        const double w = 2 * pi * f_hz;
+        EXPECT_NEAR(column.mass_proportional_1_s / (2 * w) + column.stiffness_proportional_s * w / 2, 0.05, 1e-12)
+            << f_hz << " Hz";
+    }
+}
+
+// Over a rigid base the column starts at rest: its absolute acceleration is
+// zero at t = 0, whatever the base does then.
+TEST(WithinRun, StartsAtRest) {
+    const SiteResults results = run(uniform_layer(), constant_motion(0.1, 1.0), {MotionType::within});
+    EXPECT_NEAR(results.surface.surface_accel_g.front(), 0.0, 1e-12);
+    EXPECT_EQ(results.surface.surface_displacement_m.front(), 0.0);
+}
+
+// Under a constant base acceleration the ground moves by a t^2 / 2, and the
+// surface by that plus its displacement relative to the base, which the run
+// bounds by the largest it recorded.
+TEST(WithinRun, SurfaceDisplacementIsTheGroundsPlusTheRelativeOne) {
+    const double accel_g = 0.1, g = dampmatch_site::gravity_m_s2;
+    const SiteResults results = run(uniform_layer(), constant_motion(accel_g, 4.0), {MotionType::within});
+    const double relative_bound_m = results.sublayers.front().max_displacement_m;
+    const auto& surface = results.surface;
+    for (std::size_t k = 0; k < surface.time_s.size(); k += 10) {
+        const double t = surface.time_s[k];
+        const double ground_m = 0.5 * accel_g * g * t * t;
+        EXPECT_LE(std::fabs(surface.surface_displacement_m[k] - ground_m), relative_bound_m * (1 + 1e-9) + 1e-12)
+            << "at " << t << " s";
+    }
+    // The ground's term dominates, so a wrong one cannot hide in the bound.
+    EXPECT_GT(0.5 * accel_g * g * 16, 100 * relative_bound_m);
+}
+
+// A step that fails and is taken in two halves ends where two steps of half
+// the size end: a run whose every step is split once against a run at half
+// the step.
+TEST(SplitStep, EqualsTwoStepsOfHalfTheSize) {
+    dampmatch_site::Motion motion = dampmatch_site::synthetic_motion({});
+    dampmatch_site::scale_to_pga(motion, 0.1);
+    dampmatch_site::NonlinearOptions options;
+    options.max_iterations = 2;  // an elastic beam converges in two
+    split_every_step(true);
+    const SiteResults split = run(uniform_layer(), motion, options);
+    split_every_step(false);
+    options.max_step_s = split.statistics.dt_s / 2;
+    const SiteResults halved = run(uniform_layer(), motion, options);
+    ASSERT_EQ(split.statistics.split_steps * 2, split.statistics.steps);
+    ASSERT_EQ(halved.statistics.split_steps, 0);
+    ASSERT_EQ(halved.statistics.steps, split.statistics.steps);
+
+    const std::vector<double>& expected = halved.surface.surface_accel_g;
+    const double largest = dampmatch_site::peak_abs(expected);
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(split.surface.surface_accel_g[k], expected[k], 1e-9 * largest) << "sample " << k;
+    }
+}
+
+}  // namespace
