@@ -89,6 +89,10 @@ const FileCase file_cases[] = {
     {"AmplitudeBeyondTheTable", {"loops", "--amplitudes", "0.1,5"}, 0,
      "beyond the table's last strain (3 %): the backbone is flat"},
     {"AmplitudeBelowTheTable", {"loops", "--amplitudes", "1e-13"}, 0, "below the table's first strain (0.0001 %)"},
+    // Warned about as implausible, then refused: nothing to resolve (it once gave a vector of negative size).
+    {"MaxFrequencyBelowTheReportedOnes", {"site", "site_max_frequency_low.toml", "--method", "linear"}, 2,
+     "dampmatch: site_max_frequency_low.toml: [discretization] max_frequency 0.05 Hz is below 0.2 Hz: the analysis "
+     "would resolve no frequency it reports (0.1 Hz up)\n"},
     {"ForcedLoops", {"loops", "ratio_above_one.csv", "--amplitudes", "0.1", "--force"}, 0,
      "dampmatch: ratio_above_one.csv: 1 check error, running anyway (--force)"},
 };
