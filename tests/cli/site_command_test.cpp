@@ -219,10 +219,11 @@ const ErrorCase error_cases[] = {
      "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
-    // Special files are read up to a bound, not to the end of memory.
-    {"ProfileNeverEnds", {"site", "/dev/zero"}, "dampmatch: /dev/zero: is larger than 16 MiB, too large for a profile file\n"},
+    // Special files are refused: one may never end.
+    {"ProfileNeverEnds", {"site", "/dev/zero"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a profile file is read from a file on disk\n"},
     {"MotionNeverEnds", {"site", "--motion", "/dev/zero"},
-     "dampmatch: /dev/zero: is larger than 256 MiB, too large for a motion file\n"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a motion file is read from a file on disk\n"},
     {"ScaleNotPositive", {"site", "--scale-pga", "0"}, "dampmatch: --scale-pga: 0 is not a positive acceleration in g\n"},
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},
