@@ -30,6 +30,7 @@
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
+#include "tracing/run_record.hpp"
 
 namespace py = pybind11;
 
@@ -147,6 +148,57 @@ struct Result {
     dampmatch_site::SiteResults results;
 };
 
+// What run() was given, resolved as the command records its options, and the
+// files it read.
+struct GivenArguments {
+    const py::object& profile;
+    const py::object& motion;
+    std::optional<double> dt_s;
+    const std::string& method;
+    std::optional<double> scale_pga_g;
+    const std::string& motion_type;
+    std::optional<double> loops_at_depth_m;
+    const std::optional<std::string>& motion_units;
+    std::optional<double> magnitude;
+};
+
+std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
+
+bool is_path(const py::object& value) { return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__"); }
+
+dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatch_site::Profile& profile,
+                                     const dampmatch_site::PointSource& source, const std::string& library) {
+    dampmatch_site::RunRecord record;
+    record.program_version = dampmatch_site::program_version();
+    auto& options = record.options;
+    const bool profile_file = !given.profile.is_none() && !py::isinstance<py::dict>(given.profile);
+    options.push_back({"profile", given.profile.is_none() ? std::string("built-in example")
+                                  : profile_file          ? dampmatch_site::full_path(path_of(given.profile))
+                                                          : std::string("dict")});
+    const bool motion_file = !given.motion.is_none() && is_path(given.motion);
+    if (given.motion.is_none()) {
+        options.push_back({"motion", std::string("built-in")});
+        options.push_back({"seed", source.seed});
+        options.push_back({"magnitude", source.magnitude});
+        options.push_back({"distance", source.distance_km});
+    } else {
+        options.push_back({"motion", motion_file ? dampmatch_site::full_path(path_of(given.motion)) : "array"});
+        if (given.dt_s) options.push_back({"dt", *given.dt_s});
+        if (given.motion_units) options.push_back({"motion_units", *given.motion_units});
+        if (given.magnitude) options.push_back({"magnitude", *given.magnitude});
+    }
+    if (given.scale_pga_g) options.push_back({"scale_pga", *given.scale_pga_g});
+    options.push_back({"motion_type", given.motion_type});
+    options.push_back({"method", given.method});
+    if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
+    if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
+
+    record.files = dampmatch_site::profile_files(profile);
+    if (motion_file) record.files.push_back(dampmatch_site::input_file("motion", path_of(given.motion)));
+    if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
+    return record;
+}
+
 Result run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
@@ -187,6 +239,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
         options.library_path = chosen_library_path(library);
         model = open_model_library(library);
     }
+    options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, loops_at_depth_m,
+                                 motion_units, magnitude},
+                                read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }

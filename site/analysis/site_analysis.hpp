@@ -25,6 +25,7 @@ struct SiteOptions {
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
     std::vector<std::string> input_warnings;
+    RunRecord record;  // copied into the results
 };
 
 // Throws AnalysisError when the method cannot go on, std::invalid_argument

@@ -16,6 +16,7 @@ constexpr double gravity_m_s2 = 9.81;
 struct LayerCurves {
     std::string description;  // "built-in example", "clay.csv", "linear, 2 % damping", ...
     std::vector<double> values;
+    std::string file_path{};  // the curve file read, as opened; empty for other forms
 };
 
 // A layer whose curves a published model makes: at the mean effective stress
@@ -57,6 +58,7 @@ struct RayleighDamping {
 
 struct Profile {
     std::string source;  // the file name, or "built-in example"
+    std::string sha256;  // of the file's bytes; empty for a profile from text
     std::string title;
     std::vector<ProfileLayer> layers;  // top down
     Bedrock bedrock;
