@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
@@ -25,7 +26,6 @@
 #include "numpy_arrays.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
-#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "library_location.hpp"
@@ -21,7 +22,6 @@
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 #include "tracing/run_record.hpp"
