@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/scaled_motion_warnings.hpp"
+#include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
@@ -160,6 +161,7 @@ struct GivenArguments {
     std::optional<double> loops_at_depth_m;
     const std::optional<std::string>& motion_units;
     std::optional<double> magnitude;
+    const dampmatch_site::EquivalentLinearSettings& equivalent_linear;
 };
 
 std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
@@ -190,6 +192,10 @@ dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatc
     if (given.scale_pga_g) options.push_back({"scale_pga", *given.scale_pga_g});
     options.push_back({"motion_type", given.motion_type});
     options.push_back({"method", given.method});
+    const dampmatch_site::EquivalentLinearSettings& equivalent = given.equivalent_linear;
+    if (equivalent.strain_ratio) options.push_back({"strain_ratio", *equivalent.strain_ratio});
+    if (equivalent.tolerance_percent) options.push_back({"eql_tolerance", *equivalent.tolerance_percent});
+    if (equivalent.iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
     if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
     if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
 
@@ -203,7 +209,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
-                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units) {
+                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
+                std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
+                std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
     if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
@@ -228,6 +236,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
     if (magnitude) options.magnitude = *magnitude;
+    options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"strain_ratio", "eql_tolerance", "eql_iterations"});
     options.input_warnings = read.warnings;
     if (scale_pga_g) {
         for (std::string& warning : dampmatch_site::scaled_peak_warnings(*scale_pga_g, "scale_pga")) {
@@ -240,7 +251,7 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
         model = open_model_library(library);
     }
     options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, loops_at_depth_m,
-                                 motion_units, magnitude},
+                                 motion_units, magnitude, options.equivalent_linear},
                                 read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
@@ -359,7 +370,8 @@ void bind_site(py::module_& module) {
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
-               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"));
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
 }
 
 }  // namespace dampmatch_python

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/analysis_bounds.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
@@ -33,6 +34,12 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     if (options.method == "equivalent-linear") {
         EquivalentLinearOptions equivalent;
         equivalent.magnitude = options.magnitude;
+        const EquivalentLinearSettings& given = options.equivalent_linear;
+        const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+        equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+        equivalent.tolerance_percent =
+            given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
+        equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
         return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type, equivalent);
     }
     throw std::invalid_argument("unknown method " + options.method);
@@ -89,11 +96,13 @@ const std::vector<std::string>& method_names() {
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, options.method);
     return analyse(profile, motion, library, options, input_spectra(profile, motion));
 }
 
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    check_analysis_bounds(profile, motion, "all");
     const InputSpectra input = input_spectra(profile, motion);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {

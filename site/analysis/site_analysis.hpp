@@ -21,6 +21,7 @@ struct SiteOptions {
     std::string library_path;                // recorded in the results
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
     std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio
+    EquivalentLinearSettings equivalent_linear;  // over the profile's own
     std::function<void(double)> progress;    // share of the motion done
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
@@ -28,8 +29,9 @@ struct SiteOptions {
     RunRecord record;  // copied into the results
 };
 
-// Throws AnalysisError when the method cannot go on, std::invalid_argument
-// for a method it does not know.
+// Throws InputError for a profile and motion beyond the analysis's bounds
+// (analysis_bounds.hpp), AnalysisError when the method cannot go on,
+// std::invalid_argument for a method it does not know.
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                               const SiteOptions& options);
 

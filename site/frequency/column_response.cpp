@@ -4,11 +4,13 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "common/pi.hpp"
 #include "frequency/transfer_functions.hpp"
+#include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
@@ -81,12 +83,46 @@ double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& bas
     return std::clamp(2.0 * std::log(1000.0) / decay_per_s, 2.0, 300.0);
 }
 
+namespace {
+
+// The transform and the transfer functions (two a sublayer, and the base's)
+// must fit: checked before any of them is allocated.
+void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion& motion, double quiet_s,
+                            std::size_t length) {
+    const auto shown = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.4g", value);
+        return std::string(text);
+    };
+    const std::string what = motion.name + ": " + std::to_string(motion.accel_g.size()) + " samples at a step of " +
+                             shown(motion.dt_s) + " s and " + shown(quiet_s) +
+                             " s of quiet time after them (for the column's free vibration to die out)";
+    if (length > max_transform_length) {
+        throw InputError(what + " make a transform of " + std::to_string(length) + " points, more than " +
+                         std::to_string(max_transform_length) + ": a coarser step or a shorter record");
+    }
+    const double bytes = static_cast<double>(length / 2 + 1) * sizeof(Complex) * (2.0 * layers.size() + 1);
+    if (bytes > max_transfer_function_bytes) {
+        throw InputError(what + " and " + std::to_string(layers.size()) + " sublayers make transfer functions of " +
+                         shown(bytes / (1 << 30)) + " GiB, more than " +
+                         shown(max_transfer_function_bytes / (1 << 30)) +
+                         " GiB: fewer sublayers ([discretization] max_frequency, wavelength_fraction), a coarser step "
+                         "or a shorter record");
+    }
+}
+
+}  // namespace
+
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail) {
     const std::size_t count = motion.accel_g.size();
     const double dt = motion.dt_s;
-    const std::size_t length =
-        fft_length(count + static_cast<std::size_t>(std::ceil(quiet_time_s(layers, base, type) / dt)));
+    const double quiet_s = quiet_time_s(layers, base, type);
+    const double quiet_samples = std::ceil(quiet_s / dt);
+    const std::size_t length = quiet_samples > static_cast<double>(max_transform_length)
+                                   ? max_transform_length + 1
+                                   : fft_length(count + static_cast<std::size_t>(quiet_samples));
+    require_transform_fits(layers, motion, quiet_s, length);
     const Spectrum input = forward_spectrum(motion.accel_g, dt, length);
     std::vector<double> frequency_hz(input.values.size());
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;

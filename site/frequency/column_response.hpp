@@ -1,6 +1,7 @@
 #pragma once
 // The response of a linear visco-elastic column to a motion: the input's
 // Fourier transform times the transfer functions, transformed back.
+#include <cstddef>
 #include <vector>
 
 #include "frequency/soil_column.hpp"
@@ -27,6 +28,14 @@ struct ColumnResponse {
 // out before the transform wraps its end round onto its start.
 double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type);
 
+// Bounds on what the response holds at once: the transform of the motion and
+// its quiet time, and the transfer functions to every sublayer at each of its
+// frequencies.
+constexpr std::size_t max_transform_length = std::size_t{1} << 26;
+constexpr double max_transfer_function_bytes = 4.0 * (1 << 30);
+
+// Throws InputError, naming the motion, the step and the sublayers, for a
+// response beyond those bounds.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail);
 

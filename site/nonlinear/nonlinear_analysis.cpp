@@ -51,6 +51,29 @@ InputAt input_at(const BaseInput& input, double t) {
     return {a0 + slope * s, input.velocity_m_s[k] + a0 * s + 0.5 * slope * s * s};
 }
 
+struct StrainPoint {
+    double strain;
+    double stress;  // kPa
+};
+
+// What the corrections know of a sublayer's material, on either side of its
+// accepted strain: going on along the accepted branch, or reversing from it.
+// Every trial starts from the accepted state, so all the strains on one side
+// of the accepted one lie on one branch.
+struct SublayerMaterial {
+    StrainPoint accepted;
+    double direction;  // +1 or -1: the way the accepted branch was going
+    double forward;    // kPa/m, going on along it
+    double reverse;    // kPa/m, reversing, in this step
+    double reversal;   // kPa/m, the start of the last reversal: the next one's first guess
+    StrainPoint last;  // the point the next secant starts from
+    bool last_is_accepted;
+};
+
+bool reverses(const SublayerMaterial& material, double strain) {
+    return (strain - material.accepted.strain) * material.direction < 0;
+}
+
 // Everything one run works on, allocated before the first step.
 struct Analysis {
     const Profile& profile;
@@ -58,33 +81,106 @@ struct Analysis {
     const ModelLayers& model;
     const BaseInput& input;
     const NonlinearOptions& options;
-    double dt_s;                               // the step at split depth 0
-    std::vector<TridiagonalFactors> factors;   // effective stiffness at each split depth
-    // The accepted state at the start of the step and the step's iterate,
-    // per node (the base node of a within run stays at rest).
-    std::vector<double> u, v, a, u_next, v_next, a_next;
-    std::vector<double> strain, stress;        // per sublayer, of the last trial
-    std::vector<double> residual;              // per unknown node; then the correction
-    std::vector<double> max_strain, max_stress;
+    double dt_s;  // the step at split depth 0
     RunStatistics& statistics;
     StressStrainPath* loops = nullptr;
     std::size_t loops_sublayer = 0;
+    // The accepted state at the start of the step and the step's iterate,
+    // per node (the base node of a within run stays at rest).
+    std::vector<double> u{}, v{}, a{}, u_next{}, v_next{}, a_next{};
+    std::vector<double> strain{}, stress{};  // per sublayer, of the last trial
+    std::vector<SublayerMaterial> materials{};
+    // Per sublayer, the stiffness the correction uses (kPa/m), and the side
+    // of the accepted strain it was taken for.
+    std::vector<double> stiffness{};
+    std::vector<char> reversing{};
+    std::vector<double> diagonal{}, off_diagonal{};  // the effective stiffness, per unknown node
+    TridiagonalFactors factors{};
+    std::vector<double> residual{}, correction{};  // per unknown node
+    std::vector<double> max_strain{}, max_stress{};
 };
 
-TridiagonalFactors effective_stiffness(const ShearColumn& column, double dt) {
+Analysis make_analysis(const Profile& profile, const ShearColumn& column, const ModelLayers& model,
+                       const BaseInput& input, const NonlinearOptions& options, double dt_s,
+                       RunStatistics& statistics) {
+    const std::size_t count = column.sublayers.size();
+    const std::size_t unknowns = static_cast<std::size_t>(column.unknowns);
+    Analysis run{profile, column, model, input, options, dt_s, statistics};
+    for (std::vector<double>* per_node : {&run.u, &run.v, &run.a, &run.u_next, &run.v_next, &run.a_next}) {
+        per_node->assign(count + 1, 0.0);
+    }
+    for (std::vector<double>* per_sublayer : {&run.strain, &run.stress, &run.max_strain, &run.max_stress}) {
+        per_sublayer->assign(count, 0.0);
+    }
+    for (double elastic : column.stiffness_kpa_m) {
+        run.materials.push_back({{0, 0}, 1, elastic, elastic, elastic, {0, 0}, true});
+    }
+    run.stiffness = column.stiffness_kpa_m;
+    run.reversing.assign(count, 0);
+    for (std::vector<double>* per_unknown : {&run.diagonal, &run.residual, &run.correction}) {
+        per_unknown->assign(unknowns, 0.0);
+    }
+    run.off_diagonal.assign(unknowns - 1, 0.0);
+    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);  // sizes the factors once
+    return run;
+}
+
+// Strains closer than this (relative to the strains themselves) give a
+// slope that is mostly rounding: the stiffness stays.
+constexpr double slope_resolution = 1e-9;
+// A slope above this many times the elastic stiffness can only be rounding.
+constexpr double largest_stiffness_ratio = 4;
+
+// Each sublayer's stiffness follows its material: the secant from the point
+// last tried on the same side of the accepted strain (the accepted state
+// itself before the first) to the trial just made, so that along one branch
+// it tends to the tangent as the iterate converges. The first secant of a
+// reversal is kept as the next reversal's first guess. Where the secant is
+// negative or not a number (a softening branch, a model that failed) the
+// elastic stiffness takes over; zero is safe, as every node's mass keeps the
+// system positive definite.
+void follow_material(Analysis& run) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        const StrainPoint trial{run.strain[j], run.stress[j]};
+        const bool reversing = reverses(material, trial.strain);
+        if (!material.last_is_accepted && reverses(material, material.last.strain) != reversing) {
+            material.last = material.accepted;
+            material.last_is_accepted = true;
+        }
+        const double change = trial.strain - material.last.strain;
+        if (std::fabs(change) > slope_resolution * std::max(std::fabs(trial.strain), std::fabs(material.last.strain))) {
+            const double elastic = run.column.stiffness_kpa_m[j];
+            const double secant = (trial.stress - material.last.stress) / change / run.column.sublayers[j].thickness_m;
+            const double stiffness = secant >= 0 ? std::min(secant, largest_stiffness_ratio * elastic) : elastic;
+            if (!reversing) {
+                material.forward = stiffness;
+            } else {
+                material.reverse = stiffness;
+                if (material.last_is_accepted) material.reversal = stiffness;
+            }
+        }
+        material.last = trial;
+        material.last_is_accepted = false;
+    }
+}
+
+// Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
+// current stiffness in K; the viscous damping C stays the elastic one's.
+void factor_effective_stiffness(Analysis& run, double dt) {
+    const ShearColumn& column = run.column;
     const std::size_t n = static_cast<std::size_t>(column.unknowns);
     const std::size_t count = column.sublayers.size();
     const double mass_factor = 4 / (dt * dt) + 2 / dt * column.mass_proportional_1_s;
-    const double stiffness_factor = 1 + 2 / dt * column.stiffness_proportional_s;
-    std::vector<double> diagonal(n), off_diagonal(n - 1);
+    const double damping_factor = 2 / dt * column.stiffness_proportional_s;
     for (std::size_t i = 0; i < n; ++i) {
-        const double above = i > 0 ? column.stiffness_kpa_m[i - 1] : 0.0;
-        const double below = i < count ? column.stiffness_kpa_m[i] : 0.0;
-        diagonal[i] = mass_factor * column.node_mass_t_m2[i] + stiffness_factor * (above + below);
-        if (i == count) diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
-        if (i + 1 < n) off_diagonal[i] = -stiffness_factor * column.stiffness_kpa_m[i];
+        const double above = i > 0 ? run.stiffness[i - 1] + damping_factor * column.stiffness_kpa_m[i - 1] : 0.0;
+        const double below = i < count ? run.stiffness[i] + damping_factor * column.stiffness_kpa_m[i] : 0.0;
+        run.diagonal[i] = mass_factor * column.node_mass_t_m2[i] + above + below;
+        if (i == count) run.diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
+        if (i + 1 < n) run.off_diagonal[i] = -below;
     }
-    return factor_tridiagonal(diagonal, off_diagonal);
+    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
 }
 
 std::string number(const char* format, double value) {
@@ -111,12 +207,6 @@ void newmark_rates(Analysis& run, double dt) {
         run.a_next[i] = 4 / (dt * dt) * (run.u_next[i] - run.u[i]) - 4 / dt * run.v[i] - run.a[i];
         run.v_next[i] = run.v[i] + 0.5 * dt * (run.a[i] + run.a_next[i]);
     }
-}
-
-// The iterate starts from the accepted state carried on at constant acceleration.
-void predict(Analysis& run, double dt) {
-    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] = run.u[i] + dt * run.v[i] + 0.5 * dt * dt * run.a[i];
-    newmark_rates(run, dt);
 }
 
 // Every sublayer's strain from the iterate, tried against its accepted state.
@@ -183,11 +273,73 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
     return unbalance;
 }
 
-// One Newton correction with the elastic effective stiffness.
-void correct(Analysis& run, double dt, int depth) {
-    solve_tridiagonal(run.factors[static_cast<std::size_t>(depth)], run.residual);
-    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.residual[i];
+// A sublayer's strain once the correction is added to the iterate.
+double corrected_strain(const Analysis& run, std::size_t j) {
+    const std::size_t unknowns = run.correction.size();
+    const double top = run.u_next[j] + run.correction[j];
+    const double bottom = run.u_next[j + 1] + (j + 1 < unknowns ? run.correction[j + 1] : 0.0);
+    return (top - bottom) / run.column.sublayers[j].thickness_m;
+}
+
+// Solves for a correction with each sublayer's stiffness on the side of its
+// accepted strain the correction takes it to; a sublayer the correction moves
+// to the other side is given that side's stiffness and the system solved
+// again (a few times at most: a sublayer right at its reversal may not settle).
+constexpr int side_passes = 4;
+
+// One correction of the iterate against the unbalanced forces, with the
+// effective stiffness of the sublayers' current stiffness, refactored (O(n)).
+void correct(Analysis& run, double dt) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) run.reversing[j] = reverses(run.materials[j], run.strain[j]);
+    for (int pass = 1; pass <= side_passes; ++pass) {
+        for (std::size_t j = 0; j < run.materials.size(); ++j) {
+            run.stiffness[j] = run.reversing[j] ? run.materials[j].reverse : run.materials[j].forward;
+        }
+        factor_effective_stiffness(run, dt);
+        run.correction = run.residual;
+        solve_tridiagonal(run.factors, run.correction);
+        bool settled = true;
+        for (std::size_t j = 0; j < run.materials.size(); ++j) {
+            const char reversing = reverses(run.materials[j], corrected_strain(run, j));
+            if (reversing != run.reversing[j]) settled = false;
+            run.reversing[j] = reversing;
+        }
+        if (settled) break;
+    }
+    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.correction[i];
     newmark_rates(run, dt);
+}
+
+// The predictor: the step solved once on the sublayers' stiffness, from the
+// accepted state, where every stress is known without a trial. Newton's first
+// correction from there is the whole step for a material that keeps its
+// stiffness; the step's first secants start there too.
+void predict(Analysis& run, double t_end, double dt) {
+    run.u_next = run.u;
+    newmark_rates(run, dt);
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        run.strain[j] = material.accepted.strain;
+        run.stress[j] = material.accepted.stress;
+        material.last = material.accepted;
+        material.last_is_accepted = true;
+    }
+    unbalanced_forces(run, t_end);
+    correct(run, dt);
+}
+
+// Each sublayer's accepted branch is the side its accepted strain went to;
+// a reversal from it is first guessed as stiff as the last one started.
+void accept_materials(Analysis& run) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        if (reverses(material, run.strain[j])) {
+            material.forward = material.reverse;
+            material.direction = -material.direction;
+        }
+        material.reverse = material.reversal;
+        material.accepted = {run.strain[j], run.stress[j]};
+    }
 }
 
 void accept_step(Analysis& run, int iterations) {
@@ -195,6 +347,7 @@ void accept_step(Analysis& run, int iterations) {
     std::swap(run.u, run.u_next);
     std::swap(run.v, run.v_next);
     std::swap(run.a, run.a_next);
+    accept_materials(run);
     for (std::size_t j = 0; j < run.strain.size(); ++j) {
         run.max_strain[j] = std::max(run.max_strain[j], std::fabs(run.strain[j]));
         run.max_stress[j] = std::max(run.max_stress[j], std::fabs(run.stress[j]));
@@ -207,21 +360,32 @@ void accept_step(Analysis& run, int iterations) {
     run.statistics.max_iterations_per_step = std::max(run.statistics.max_iterations_per_step, iterations);
 }
 
+// The halves of a step that did not converge start from the elastic
+// stiffness, the safe one.
+void discard_step(Analysis& run) {
+    run.model.discard_all();
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        material.forward = material.reverse = material.reversal = run.column.stiffness_kpa_m[j];
+    }
+}
+
 // One step from t to t + dt at split depth `depth`: predictor, equilibrium
 // iterations (each a trial of every sublayer against its accepted state),
 // convergence test, then accept, or discard and take the step in two halves.
 void advance(Analysis& run, double t, int depth) {
     const double dt = run.dt_s / (1 << depth);
-    predict(run, dt);
+    predict(run, t + dt, dt);
     Unbalance unbalance{};
     for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
         try_strains(run, t, depth);
         ++run.statistics.newton_iterations;
+        follow_material(run);
         unbalance = unbalanced_forces(run, t + dt);
         if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
-        if (iteration < run.options.max_iterations) correct(run, dt, depth);
+        if (iteration < run.options.max_iterations) correct(run, dt);
     }
-    run.model.discard_all();
+    discard_step(run);
     if (depth == run.options.max_split_depth) {
         const std::size_t j = std::min(unbalance.node, run.column.sublayers.size() - 1);
         throw AnalysisError(place(run, t, depth, j) + ": no equilibrium after " +
@@ -244,7 +408,13 @@ std::size_t sublayer_at(const std::vector<Sublayer>& sublayers, double depth_m) 
 }  // namespace
 
 int substeps_per_motion_step(double motion_dt_s, double max_step_s) {
-    return std::max(1, static_cast<int>(std::ceil(motion_dt_s / max_step_s * (1 - 1e-12))));
+    const double substeps = std::ceil(motion_dt_s / max_step_s * (1 - 1e-12));
+    // check_analysis_bounds keeps inputs far below this.
+    if (!(substeps <= static_cast<double>(std::numeric_limits<int>::max()))) {
+        throw std::invalid_argument("substeps_per_motion_step: " + std::to_string(motion_dt_s) + " s in steps of " +
+                                    std::to_string(max_step_s) + " s");
+    }
+    return std::max(1, static_cast<int>(substeps));
 }
 
 SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -274,15 +444,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     RunStatistics& statistics = results.statistics;
     statistics.sublayers = static_cast<int>(count);
     statistics.dt_s = motion.dt_s / substeps;
-    Analysis run{profile, column, model, input, options, statistics.dt_s, {},
-                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
-                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
-                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0),
-                 std::vector<double>(static_cast<std::size_t>(column.unknowns), 0.0),
-                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0), statistics};
-    for (int depth = 0; depth <= options.max_split_depth; ++depth) {
-        run.factors.push_back(effective_stiffness(column, run.dt_s / (1 << depth)));
-    }
+    Analysis run = make_analysis(profile, column, model, input, options, statistics.dt_s, statistics);
     if (options.loops_at_depth_m) {
         run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
         const Sublayer& sublayer = column.sublayers[run.loops_sublayer];

@@ -18,6 +18,8 @@ bool ends_with(const std::string& text, const char* suffix) {
 // A field that reads whole as a number that is not finite: nan, -nan, inf, ...
 // Text fields are not numbers and pass.
 bool non_finite_number(std::string_view field) {
+    // Finite numbers hold neither letter; most fields end here.
+    if (field.find_first_of("nNiI") == std::string_view::npos) return false;
     if (!field.empty() && field.front() == '+') field.remove_prefix(1);
     double value = 0;
     const std::from_chars_result read = std::from_chars(field.data(), field.data() + field.size(), value);

@@ -3,13 +3,21 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
+#include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
 
 std::vector<double> amplification_frequencies(double max_hz) {
     constexpr double min_hz = 0.1;
+    // At least two frequencies: one would space them by 0 / 0.
+    if (!(max_hz > min_hz * std::pow(10.0, 0.01)) || !std::isfinite(max_hz)) {
+        throw std::invalid_argument("amplification_frequencies: " + std::to_string(max_hz) + " Hz is not above 0.1 Hz");
+    }
     const int count = static_cast<int>(std::ceil(100.0 * std::log10(max_hz / min_hz))) + 1;
     std::vector<double> frequency_hz(count);
     for (int i = 0; i < count; ++i) {
@@ -36,7 +44,16 @@ Amplification fourier_amplification(const std::vector<double>& input_smoothed, c
     Amplification amplification;
     amplification.frequency_hz = at_hz;
     amplification.ratio.resize(at_hz.size());
-    for (std::size_t i = 0; i < at_hz.size(); ++i) amplification.ratio[i] = surface_smoothed[i] / input_smoothed[i];
+    for (std::size_t i = 0; i < at_hz.size(); ++i) {
+        // Where the input carries nothing, no ratio exists to report.
+        if (!(input_smoothed[i] > 0)) {
+            char frequency[32];
+            std::snprintf(frequency, sizeof frequency, "%.4g", at_hz[i]);
+            throw InputError(std::string("the input motion has no Fourier amplitude near ") + frequency +
+                             " Hz, so the surface's cannot be compared with it");
+        }
+        amplification.ratio[i] = surface_smoothed[i] / input_smoothed[i];
+    }
     return amplification;
 }
 

@@ -7,7 +7,8 @@
 
 namespace dampmatch_site {
 
-// From 0.1 Hz to max_hz, 100 a decade spaced evenly in log.
+// From 0.1 Hz to max_hz, 100 a decade spaced evenly in log; max_hz must lie
+// above 0.1 Hz by a step at least (std::invalid_argument).
 std::vector<double> amplification_frequencies(double max_hz);
 
 // The Fourier amplitude of a motion smoothed with the Konno-Ohmachi window
@@ -17,7 +18,8 @@ std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_
 
 // Surface over input Fourier amplitude, each smoothed before the division;
 // the input's smoothed amplitude is given, as every method run on one motion
-// shares it. Theory is left empty.
+// shares it. Theory is left empty. Throws InputError where the input's
+// smoothed amplitude is zero, where no ratio exists.
 Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz);
 

@@ -51,6 +51,14 @@ void copy_state(LayerState& to, LayerState& from) {
     copy_header(to.header, from.header);
     copy_memory_sharing_spares(to.memory, from.memory);
 }
+
+// A zeroed record whose stacks have their storage reserved; released again
+// if that fails.
+LayerState* new_state() {
+    auto state = std::make_unique<LayerState>();
+    reserve_memory(state->memory);
+    return state.release();
+}
 }  // namespace
 
 DAMPMATCH_EXPORT const char* query_input() { return kInputNames; }
@@ -61,8 +69,8 @@ DAMPMATCH_EXPORT void initialize_layer(const HostSoilLayer* layer, const HostStr
     LayerModel* model = new LayerModel{};
     copy_layer_values(model->layer_values, *layer);
     *model_slot = model;
-    *first_state_slot = new LayerState{};
-    *second_state_slot = new LayerState{};
+    *first_state_slot = new_state();
+    *second_state_slot = new_state();
     calibrate_layer(model->curves, read_input_list(inputs));
 }
 

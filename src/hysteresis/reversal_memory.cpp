@@ -1,5 +1,12 @@
 #include "hysteresis/reversal_memory.hpp"
 
+void reserve_memory(ReversalMemory& memory) {
+    stack_reserve(memory.origin_strains);
+    stack_reserve(memory.target_strains);
+    stack_reserve(memory.origin_stresses);
+    stack_reserve(memory.target_stresses);
+}
+
 void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from) {
     stack_copy(to.origin_strains, from.origin_strains);
     stack_copy(to.target_strains, from.target_strains);
@@ -8,10 +15,10 @@ void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from) {
 }
 
 void copy_filled_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from) {
-    stack_copy_sharing_spares(to.origin_strains, from.origin_strains);
-    stack_copy_sharing_spares(to.target_strains, from.target_strains);
-    stack_copy_sharing_spares(to.origin_stresses, from.origin_stresses);
-    stack_copy_sharing_spares(to.target_stresses, from.target_stresses);
+    stack_copy_sharing_spares(to.origin_strains, from.origin_strains, to.target_strains, from.target_strains);
+    stack_copy_sharing_spares(to.target_strains, from.target_strains, to.origin_strains, from.origin_strains);
+    stack_copy_sharing_spares(to.origin_stresses, from.origin_stresses, to.target_stresses, from.target_stresses);
+    stack_copy_sharing_spares(to.target_stresses, from.target_stresses, to.origin_stresses, from.origin_stresses);
 }
 
 namespace {
@@ -62,9 +69,9 @@ void reset_memory_from(ReversalMemory& to, const ReversalMemory& from, double st
 
 void push_reversal(ReversalMemory& memory, double strain, double stress) {
     stack_swap(memory.origin_strains, memory.target_strains);
-    stack_push(memory.origin_strains, strain);
+    stack_push(memory.origin_strains, strain, memory.target_strains);
     stack_swap(memory.origin_stresses, memory.target_stresses);
-    stack_push(memory.origin_stresses, stress);
+    stack_push(memory.origin_stresses, stress, memory.target_stresses);
 }
 
 bool close_inner_loops(ReversalMemory& memory, double sign, double strain) {

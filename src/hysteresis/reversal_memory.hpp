@@ -19,6 +19,10 @@ inline bool memory_empty(const ReversalMemory& memory) {
             stack_size(memory.origin_stresses) | stack_size(memory.target_stresses)) == 0;
 }
 
+// Storage for kReservedEntries entries in each stack, so that neither the
+// pushes nor the copies of a memory up to that depth allocate.
+void reserve_memory(ReversalMemory& memory);
+
 void copy_filled_memory(ReversalMemory& to, const ReversalMemory& from);
 void copy_filled_memory_sharing_spares(ReversalMemory& to, ReversalMemory& from);
 

@@ -27,8 +27,16 @@
 // run on different threads may share nodes after such a copy. The figures for
 // all three are in bench/README.md.
 //
-// Nodes a stack lets go of and no one else holds are kept, a few per stack,
-// for its next pushes, so that a path at a steady depth allocates nothing.
+// Nodes a stack lets go of and no one else holds are kept for the next
+// pushes, and a stack can be given spare nodes in advance (stack_reserve).
+// The spares are counted per pair of stacks that a reversal swaps (origin
+// and target strains, origin and target stresses): a push may take its
+// partner's, and a copy between records leaves what it frees with the record
+// whose pair has fewer. So the record that takes the trials gets back every
+// node it pushed once the other record lets go of it, and a layer whose
+// records were made with their reserve allocates nothing for memories up to
+// kReservedEntries entries a stack, as long as each of its records only ever
+// serves as the trial or only as the accepted one, as in every host.
 //
 // pop and top on an empty stack are not reached along valid strain paths;
 // they do nothing and give NaN, so a NaN trial strain cannot crash an update.
@@ -56,12 +64,21 @@ struct ReversalStack {
     ~ReversalStack();
 };
 
+// The depth a stack holds without allocating once reserved: 64 entries, a
+// memory 126 reversals deep, far deeper than earthquake records take the
+// memory between two resets.
+constexpr std::size_t kReservedEntries = 64;
+
 namespace reversal_nodes {
 
-// Enough that cycles reaching up to 16 entries a stack deeper than they
-// start, and closing them again, or resetting the memory, allocate nothing
-// once warm; at most 8 × 24 bytes a stack lie idle.
-constexpr std::size_t kSpareLimit = 8;
+// The nodes stack_reserve gives a stack: the entries below `recent`.
+constexpr std::size_t kReservedNodes = kReservedEntries - kRecentEntries;
+
+// The spare nodes a stack keeps: all that a layer's two records reserve for
+// one pair of stacks, so that none of them is ever freed as they move
+// between the four stacks; beyond that a deep excursion's nodes are freed
+// as it closes. At most 224 × 24 bytes a stack lie idle.
+constexpr std::size_t kSpareLimit = 4 * kReservedNodes;
 
 inline void take_reference(ReversalNode* node) {
     if (node != nullptr) node->references.fetch_add(1, std::memory_order_relaxed);
@@ -95,11 +112,13 @@ inline void release_chain(ReversalStack& keeper, ReversalNode* node) {
     }
 }
 
-inline ReversalNode* new_node(ReversalStack& stack) {
-    ReversalNode* node = stack.spare;
+// A spare node of the stack's, or of its partner's when it has none.
+inline ReversalNode* new_node(ReversalStack& stack, ReversalStack& partner) {
+    ReversalStack& source = stack.spare != nullptr ? stack : partner;
+    ReversalNode* node = source.spare;
     if (node == nullptr) return new ReversalNode;
-    stack.spare = node->below;
-    --stack.spare_count;
+    source.spare = node->below;
+    --source.spare_count;
     return node;
 }
 
@@ -136,11 +155,12 @@ inline double stack_top(const ReversalStack& stack) {
     return stack.older == nullptr ? std::numeric_limits<double>::quiet_NaN() : stack.older->value;
 }
 
-// Only a push onto a full `recent` allocates, to move its bottom entry onto
-// the chain; a failed allocation leaves the stack as it was.
-inline void stack_push(ReversalStack& stack, double value) {
+// Only a push onto a full `recent` needs a node, to move its bottom entry
+// onto the chain: a spare of the stack's or its partner's, or a new one; a
+// failed allocation leaves the stack as it was.
+inline void stack_push(ReversalStack& stack, double value, ReversalStack& partner) {
     if (stack.recent_count == kRecentEntries) {
-        ReversalNode* const node = reversal_nodes::new_node(stack);
+        ReversalNode* const node = reversal_nodes::new_node(stack, partner);
         node->value = stack.recent[0];
         node->below = stack.older;  // the stack's reference to the chain passes to the node
         node->references.store(1, std::memory_order_relaxed);
@@ -152,6 +172,8 @@ inline void stack_push(ReversalStack& stack, double value) {
     ++stack.recent_count;
     ++stack.size;
 }
+
+inline void stack_push(ReversalStack& stack, double value) { stack_push(stack, value, stack); }
 
 inline void stack_pop(ReversalStack& stack) {
     if (stack.recent_count > 0) {
@@ -193,6 +215,17 @@ inline void stack_restart(ReversalStack& stack, double value) {
     if (chain != nullptr) reversal_nodes::release_chain(stack, chain);
 }
 
+// Gives the stack kReservedNodes spare nodes, counting those it has. A
+// failed allocation leaves it with those it got, which its destructor frees.
+inline void stack_reserve(ReversalStack& stack) {
+    while (stack.spare_count < reversal_nodes::kReservedNodes) {
+        ReversalNode* const node = new ReversalNode;
+        node->below = stack.spare;
+        stack.spare = node;
+        ++stack.spare_count;
+    }
+}
+
 // Exchanges whole contents without copying a node; `recent` is of fixed size.
 inline void stack_swap(ReversalStack& a, ReversalStack& b) {
     std::swap(a.recent, b.recent);
@@ -211,12 +244,14 @@ inline void stack_copy(ReversalStack& to, const ReversalStack& from) {
 }
 
 // stack_copy for two stacks that are both the caller's to change: the nodes
-// `to` lets go of are kept by whichever of the two has fewer spare, so that
-// accepting and discarding trials leaves spares where the next push will be.
-inline void stack_copy_sharing_spares(ReversalStack& to, ReversalStack& from) {
+// `to` lets go of are kept by whichever of the two has fewer spares with its
+// partner, so that accepting and discarding trials leaves spares where the
+// next push will be.
+inline void stack_copy_sharing_spares(ReversalStack& to, ReversalStack& from, const ReversalStack& to_partner,
+                                      const ReversalStack& from_partner) {
     if (&to == &from) return;
-    reversal_nodes::copy_contents(to, from, [&to, &from]() -> ReversalStack& {
-        return to.spare_count <= from.spare_count ? to : from;
+    reversal_nodes::copy_contents(to, from, [&]() -> ReversalStack& {
+        return to.spare_count + to_partner.spare_count <= from.spare_count + from_partner.spare_count ? to : from;
     });
 }
 

@@ -256,14 +256,23 @@ const ErrorCase error_cases[] = {
     {"MotionMissing", {"site", "--motion", "none.at2"}, "dampmatch: none.at2: cannot open the motion file\n"},
     {"MotionStepVaries", {"site", "--motion", "motion_uneven_step.csv"},
      "dampmatch: motion_uneven_step.csv:6: time 0.041 s is 0.011 s after the one before; the step so far is 0.01 s\n"},
+    // Bounds, checked before anything is sized after them.
+    {"StepCountBeyondAnyRun", {"site", "site_max_frequency_1e9.toml", "--motion", "motion_step_1s.txt"},
+     "dampmatch: site_max_frequency_1e9.toml: [discretization] max_frequency 1e+09 Hz with the motion's step of 1 s "
+     "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
+     "max_frequency\n"},
+    {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
+     "dampmatch: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
+     "ms?)\n"},
     {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
      "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
-    // Special files are read up to a bound, not to the end of memory.
-    {"ProfileNeverEnds", {"site", "/dev/zero"}, "dampmatch: /dev/zero: is larger than 16 MiB, too large for a profile file\n"},
+    // Special files are refused: one may never end.
+    {"ProfileNeverEnds", {"site", "/dev/zero"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a profile file is read from a file on disk\n"},
     {"MotionNeverEnds", {"site", "--motion", "/dev/zero"},
-     "dampmatch: /dev/zero: is larger than 256 MiB, too large for a motion file\n"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a motion file is read from a file on disk\n"},
     {"ScaleNotPositive", {"site", "--scale-pga", "0"}, "dampmatch: --scale-pga: 0 is not a positive acceleration in g\n"},
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},

@@ -50,12 +50,13 @@ std::vector<Operation> host_operations() {
     return operations;
 }
 
-// Loading to 1 % and then 60 reversals of a slowly decaying oscillation, each
-// accepted: every one opens an inner loop and none closes, so the updates go
-// deep enough to need storage beyond a record's own.
+// Loading to 1 % and then 150 reversals of a slowly decaying oscillation,
+// each accepted: every one opens an inner loop and none closes, so the
+// updates go deeper than the 64 entries a stack for which a record has
+// storage from the start.
 std::vector<Operation> opening_loop_operations() {
     std::vector<Operation> operations;
-    for (double strain : testing_host::decaying_oscillation(0.01, 0.002, 60)) {
+    for (double strain : testing_host::decaying_oscillation(0.01, 0.002, 150)) {
         operations.push_back({Operation::trial, strain});
         operations.push_back({Operation::accept, 0.0});
     }

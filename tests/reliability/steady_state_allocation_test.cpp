@@ -1,5 +1,6 @@
 // Once a layer runs at a steady depth, neither UserDefinedModel nor iteration
-// touches the heap: every allocation of the program is counted.
+// touches the heap, and up to 64 entries a stack not even on the way there:
+// every allocation of the program is counted.
 #include <cmath>
 #include <cstdint>
 
@@ -81,6 +82,46 @@ TEST_F(SteadyState, RepeatedNestedCyclesAllocateNothingOnceWarm) {
         for (int warm = 0; warm < 10; ++warm) cycle();
         const std::uint64_t before = allocations();
         for (int n = 0; n < 20; ++n) cycle();
+        EXPECT_EQ(allocations() - before, 0u);
+    }
+}
+
+// Every stack has storage for 64 entries from initialize_layer on: a path
+// whose memory goes that deep allocates nothing, not even the first time it
+// gets there, with trials discarded around every step as an equilibrium
+// iteration makes them, its loops all closed and opened again, and the
+// memory reset by a larger strain.
+TEST_F(SteadyState, MemoriesUpTo64EntriesAStackAllocateNothingFromTheStart) {
+    // Each step of the oscillation is a reversal: 64 reversals deep, and 124,
+    // where with the loop that closing the others leaves open and a trial
+    // that reverses once more a stack holds 64 entries.
+    for (std::size_t reversals : {std::size_t{64}, std::size_t{124}}) {
+        SCOPED_TRACE(reversals);
+        // Each peak beyond the last, so each round starts with a reset; the
+        // second time from just below the peak: the first step closes every
+        // inner loop, and the rest open them again.
+        std::vector<std::vector<double>> rounds;
+        for (double peak : {0.01, 0.012, 0.015}) {
+            for (double first : {peak, peak * 0.999}) {
+                rounds.push_back(testing_host::decaying_oscillation(first, peak * 0.2, reversals));
+            }
+        }
+        const Layer layer;
+        const std::uint64_t before = allocations();
+        double accepted = 0.0;
+        for (const std::vector<double>& round : rounds) {
+            for (double strain : round) {
+                const double increment = strain - accepted;
+                layer.trial(strain + increment * 0.3);  // overshoot
+                layer.discard();
+                layer.trial(accepted - increment * 0.1);  // the other way: a reversal of its own
+                layer.discard();
+                layer.trial(accepted);  // no increment
+                layer.discard();
+                layer.step(strain);
+                accepted = strain;
+            }
+        }
         EXPECT_EQ(allocations() - before, 0u);
     }
 }

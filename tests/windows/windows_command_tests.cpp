@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -262,13 +263,13 @@ TEST(WindowsCommand, CurvesAndLoopsGiveTheLinuxBuildsNumbers) {
     expect_same_numbers(loops.out, native("loops_csv").out, "loops --csv");
 }
 
-TEST(WindowsCommand, PlotWithoutGnuplotOnPathSaysSoInOneLineAfterTheResults) {
+// Found out before anything is computed or printed.
+TEST(WindowsCommand, PlotWithoutGnuplotOnPathSaysSoInOneLineBeforeAnyResult) {
     const fs::path file = awkward_copy("example_rows.csv");
     const fs::path png = file.parent_path() / L"Kurven \u00fc.png";
-    const RunResult plain = run_command({L"curves", L"--csv", file.wstring()}, file.parent_path());
     const RunResult plotted = run_command({L"curves", L"--csv", file.wstring(), L"--plot", png.wstring()}, file.parent_path());
     EXPECT_EQ(plotted.status, 2u);
-    EXPECT_EQ(plotted.out, plain.out) << "the results come first, complete";
+    EXPECT_EQ(plotted.out, "");
     EXPECT_NE(plotted.err.find("no gnuplot.exe on PATH"), std::string::npos) << plotted.err;
     EXPECT_EQ(std::count(plotted.err.begin(), plotted.err.end(), '\n'), 1) << plotted.err;
     EXPECT_FALSE(fs::exists(png));
@@ -358,6 +359,87 @@ TEST(WindowsCommand, LoadsTheDllBesideItWhereverItIsUnpacked) {
     EXPECT_EQ(version.out, "dampmatch " DAMPMATCH_VERSION "\nmodel library: " + utf8(dir / L"dampmatch.dll") + "\n");
     const RunResult curves = run(dir / L"dampmatch.exe", {L"curves"}, fs::temp_directory_path());
     EXPECT_EQ(curves.status, 0u) << curves.err;
+}
+
+// What Windows users meet, each answered with what to do: a path starting
+// with / is a file, not an option; profiles saved by Notepad as "Unicode" or
+// in the ANSI code page; a Windows path in TOML double quotes; a DLL that is
+// missing or not a 64-bit DLL.
+TEST(WindowsCommand, WindowsHabitsGetAnswersThatSayWhatToDo) {
+    const fs::path dir = fresh_directory(L"habits");
+    const std::string layer = "[[layer]]\nthickness = 10.0\nunit_weight = 18.0\nvs = 200.0\n";
+    const std::string bedrock = "[bedrock]\nvs = 760.0\nunit_weight = 22.0\n";
+    const auto write = [&](const wchar_t* name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).wstring();
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (char c : layer + "curves = \"example\"\n" + bedrock) utf16 += std::string{c, '\0'};
+    // The examples' directory on the drive wine maps to /, named from its root.
+    std::string slash_path = utf8(examples / L"curves.csv").substr(2);
+    std::replace(slash_path.begin(), slash_path.end(), '\\', '/');
+    const struct {
+        std::vector<std::wstring> args;
+        DWORD status;
+        std::string expected;  // in what it prints, on either stream
+    } cases[] = {
+        {{L"check", fs::u8path(slash_path).wstring()}, 0, "curves.csv: 0 errors, 0 warnings"},
+        {{L"site", write(L"unicode.toml", utf16)}, 2, "is UTF-16 text (little-endian), which is not read here: save it as UTF-8"},
+        {{L"site", write(L"ansi.toml", "title = \"Kies \xFC\"\n" + layer + "curves = \"example\"\n" + bedrock)}, 2,
+         "ansi.toml:1: is not UTF-8 text (the byte 0xFC"},
+        {{L"site", write(L"quotes.toml", layer + "curves = { file = \"C:\\x\\clay.csv\" }\n" + bedrock)}, 2,
+         "write it in single quotes, 'C:\\data\\clay.csv', or with /"},
+        {{L"site", write(L"tab.toml", layer + "curves = { file = \"Z:\\tmp\\new.csv\" }\n" + bedrock)}, 2,
+         "the name holds a tab"},
+        {{L"curves", L"--library", (dir / L"none.dll").wstring()}, 2, "error 126: the file, or a DLL it needs, was not found"},
+        {{L"curves", L"--library", write(L"text.dll", "not a library")}, 2, "error 193: not a 64-bit Windows DLL"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = run_command(c.args, dir);
+        EXPECT_EQ(result.status, c.status) << utf8(c.args.back().c_str()) << ": " << result.err;
+        EXPECT_NE((result.out + result.err).find(c.expected), std::string::npos)
+            << utf8(c.args.back().c_str()) << ": " << result.out << result.err;
+    }
+}
+
+// What Properties > Details shows, and the manifest Windows reads at start.
+TEST(WindowsCommand, ProgramAndDllCarryTheirVersionAndManifest) {
+    const struct {
+        fs::path file;
+        LPCWSTR manifest_id;
+    } files[] = {{command_path, MAKEINTRESOURCEW(1)}, {command_path.parent_path() / L"dampmatch.dll", MAKEINTRESOURCEW(2)}};
+    for (const auto& f : files) {
+        DWORD ignored = 0;
+        const DWORD size = ::GetFileVersionInfoSizeW(f.file.c_str(), &ignored);
+        ASSERT_GT(size, 0u) << utf8(f.file) << " has no version resource";
+        std::vector<char> info(size);
+        ASSERT_TRUE(::GetFileVersionInfoW(f.file.c_str(), 0, size, info.data()));
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+        unsigned major = 0, minor = 0, patch = 0;
+        std::sscanf(DAMPMATCH_VERSION, "%u.%u.%u", &major, &minor, &patch);
+        EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor) << utf8(f.file);
+        EXPECT_EQ(fixed->dwFileVersionLS, patch << 16) << utf8(f.file);
+        EXPECT_EQ(fixed->dwProductVersionMS, (major << 16) | minor) << utf8(f.file);
+        wchar_t* text = nullptr;
+        ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\StringFileInfo\\040904B0\\ProductVersion",
+                                     reinterpret_cast<void**>(&text), &length));
+        EXPECT_EQ(utf8(text), DAMPMATCH_VERSION) << utf8(f.file);
+
+        const HMODULE module =
+            ::LoadLibraryExW(f.file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module, nullptr) << utf8(f.file);
+        const HRSRC resource = ::FindResourceW(module, f.manifest_id, MAKEINTRESOURCEW(24));
+        ASSERT_NE(resource, nullptr) << utf8(f.file) << " has no manifest";
+        const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(module, resource)));
+        const std::string manifest(bytes, ::SizeofResource(module, resource));
+        EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<"),
+                  std::string::npos);
+        EXPECT_NE(manifest.find("<activeCodePage xmlns=\"http://schemas.microsoft.com/SMI/2019/WindowsSettings\">UTF-8<"),
+                  std::string::npos);
+        ::FreeLibrary(module);
+    }
 }
 
 int main(int argc, char** argv) {

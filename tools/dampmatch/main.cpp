@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,11 @@ int main(int argc, char** argv) {
     int status = 3;
     try {
         status = dampmatch_cli::run(arguments.count(), arguments.values());
+    } catch (const std::bad_alloc&) {
+        // Inputs are bounded before anything is sized after them; this is the
+        // machine's limit, not a file's fault.
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: not enough memory for this run\n");
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());

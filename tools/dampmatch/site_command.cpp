@@ -25,6 +25,7 @@
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 #include "tracing/run_record.hpp"
+#include "analysis/equivalent_linear_settings.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_cli {
@@ -48,6 +49,7 @@ struct SiteCommandOptions {
     std::string motion_type = "outcrop";
     std::string method = "nonlinear";
     std::optional<double> loops_at_m;
+    dampmatch_site::EquivalentLinearSettings equivalent_linear;
     std::string library;
     std::string out = "site-results";
     bool plot = false;
@@ -132,11 +134,11 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
         std::printf("method   linear: %d sublayers at their smallest-strain properties, frequency domain, %.2f s\n",
                     s.sublayers, s.run_time_s);
     } else {
-        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s, last change %.2g %%), effective "
-                    "strain %.3g x the largest, %.2f s\n",
+        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
+                    "fixed point, last change of G or damping %.2g %%), effective strain %.3g x the largest, %.2f s\n",
                     s.sublayers, s.equivalent_linear_iterations,
-                    s.equivalent_linear_converged ? "converged" : "NOT converged", s.largest_change_percent,
-                    s.effective_strain_ratio, s.run_time_s);
+                    s.equivalent_linear_converged ? "converged" : "NOT converged", s.estimated_strain_error_percent,
+                    s.largest_change_percent, s.effective_strain_ratio, s.run_time_s);
     }
 }
 
@@ -263,6 +265,10 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (motion.scale_pga_g) given.push_back({"scale_pga", *motion.scale_pga_g});
     given.push_back({"motion_type", options.motion_type});
     given.push_back({"method", options.method});
+    const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
+    if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
+    if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
+    if (equivalent.iterations) given.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
     if (options.loops_at_m) given.push_back({"loops_at", *options.loops_at_m});
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
@@ -276,6 +282,8 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
 
 int run_site(const SiteCommandOptions& options) {
     if (options.plot) dampmatch_site::require_gnuplot();
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
@@ -312,6 +320,7 @@ int run_site(const SiteCommandOptions& options) {
     if (uses_model) site.library_path = library_path(options.library);
     site.loops_at_depth_m = options.loops_at_m;
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
+    site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     std::vector<dampmatch_site::SiteResults> runs;
@@ -387,6 +396,17 @@ Subcommand add_site_command(CLI::App& app) {
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
         ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "all"}))
         ->capture_default_str();
+    site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
+                     "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
+                     "the profile's [equivalent_linear] strain_ratio)")
+        ->type_name("R");
+    site->add_option("--eql-tolerance", options->equivalent_linear.tolerance_percent,
+                     "Equivalent-linear: how far (percent) the strains may lie from the fixed point, estimated, and "
+                     "G and damping may still change (default 1)")
+        ->type_name("PERCENT");
+    site->add_option("--eql-iterations", options->equivalent_linear.iterations,
+                     "Equivalent-linear: at most this many iterations (default 20)")
+        ->type_name("N");
     site->add_option("--loops-at", options->loops_at_m,
                      "Keep the stress-strain path of the sublayer at this depth (m) through the nonlinear run "
                      "(loops.png with --plot)")
@@ -394,7 +414,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--library", options->library,
                      "Model library to load (default: " + default_library_help() + ")")
         ->type_name("PATH");
-    site->add_option("--out", options->out, "Directory for the results (created; files in it replaced)")
+    site->add_option("--out", options->out,
+                     "Directory of the results, replaced whole by this run's set once it is complete (a new, "
+                     "empty or result directory)")
         ->type_name("DIR")
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
