@@ -76,6 +76,9 @@ struct Profile {
     Bedrock bedrock;
     Discretization discretization;
     std::optional<RayleighDamping> rayleigh;
+    // A viscous damping proportional to frequency (C = b K), this many percent
+    // at max_frequency, where the mesh cuts off; the nonlinear method's only.
+    double high_frequency_damping_percent = 0;
     std::optional<double> water_table_m;  // depth below the surface
     EquivalentLinearSettings equivalent_linear;
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets

@@ -75,8 +75,7 @@ Discretization read_discretization(const TableFields& fields) {
 }
 
 // [damping] rayleigh = { damping = 0.5, frequencies = [1.0, 10.0] }
-std::optional<RayleighDamping> read_damping(const TableFields& fields) {
-    fields.reject_unknown({"rayleigh"});
+std::optional<RayleighDamping> read_rayleigh(const TableFields& fields) {
     const toml::node* node = fields.find("rayleigh");
     if (!node) return std::nullopt;
     const toml::table* table = node->as_table();
@@ -137,7 +136,15 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (top.find("discretization")) {
         profile.discretization = read_discretization({table_at(top, "discretization"), source, "discretization"});
     }
-    if (top.find("damping")) profile.rayleigh = read_damping({table_at(top, "damping"), source, "damping"});
+    if (top.find("damping")) {
+        // [damping] high_frequency = 1.0: percent at max_frequency
+        const TableFields damping{table_at(top, "damping"), source, "damping"};
+        damping.reject_unknown({"rayleigh", "high_frequency"});
+        profile.rayleigh = read_rayleigh(damping);
+        if (const auto percent = damping.optional_non_negative("high_frequency")) {
+            profile.high_frequency_damping_percent = *percent;
+        }
+    }
     if (top.find("equivalent_linear")) {
         profile.equivalent_linear =
             read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
