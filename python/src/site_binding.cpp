@@ -304,6 +304,10 @@ py::dict profile_columns(const Result& result) {
         {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
         {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
         {"reference_strain_percent", &dampmatch_site::SublayerResult::reference_strain_percent},
+        {"vertical_stress_kpa", &dampmatch_site::SublayerResult::vertical_stress_kpa},
+        {"implied_strength_kpa", &dampmatch_site::SublayerResult::implied_strength_kpa},
+        {"implied_strength_ratio", &dampmatch_site::SublayerResult::implied_strength_ratio},
+        {"strength_kpa", &dampmatch_site::SublayerResult::strength_kpa},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;

@@ -8,6 +8,8 @@
 
 #include "profile/curve_forms.hpp"
 #include "profile/plausibility_checks.hpp"
+#include "profile/strength_checks.hpp"
+#include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
@@ -41,12 +43,13 @@ double unit_weight(const TableFields& fields) {
 
 ProfileLayer read_layer(const TableFields& fields, const Profile& profile, const std::string& directory,
                         std::vector<std::string>& warnings) {
-    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0"});
+    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0", "strength_kpa", "friction_angle"});
     ProfileLayer layer;
     layer.thickness_m = fields.positive("thickness");
     layer.unit_weight_kn_m3 = unit_weight(fields);
     layer.vs_m_s = fields.positive("vs");
     if (const std::optional<double> k0 = fields.optional_positive("k0")) layer.k0 = *k0;
+    layer.strength = read_shear_strength(fields);
     const toml::node* curves = fields.find("curves");
     if (!curves) fields.fail_missing("curves");
     CurveFormContext context{profile, layer, directory, warnings};
@@ -177,6 +180,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.layers.push_back(std::move(layer));
     }
     for (std::string& warning : plausibility_warnings(root, profile)) profile.warnings.push_back(std::move(warning));
+    for (std::string& warning : strength_warnings(profile)) profile.warnings.push_back(std::move(warning));
     return profile;
 }
 
