@@ -14,7 +14,8 @@ __all__ = ["Result", "run"]
 
 
 def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
-        library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None):
+        library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
+        eql_tolerance=None, eql_iterations=None):
     """Runs one analysis and returns its :class:`Result`.
 
     method
@@ -46,6 +47,12 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         Another model library with the same five entry points.
     loops_at
         Keep the stress-strain path of the sublayer at this depth (m).
+    strain_ratio, eql_tolerance, eql_iterations
+        The equivalent-linear iteration, as ``--strain-ratio``,
+        ``--eql-tolerance`` and ``--eql-iterations`` set it: effective over
+        largest strain, how far (percent) the strains may lie from the fixed
+        point and G and damping may still change, and at most how many
+        iterations; over the profile's ``[equivalent_linear]`` table.
 
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
@@ -53,4 +60,4 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
     depth.
     """
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, motion_units)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)

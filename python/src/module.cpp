@@ -8,6 +8,7 @@
 
 PYBIND11_MODULE(_dampmatch, module) {
     module.doc() = "dampmatch: the soil model through its entry points, curve sets and site-response analyses";
+    module.attr("__version__") = DAMPMATCH_VERSION;
     dampmatch_python::bind_errors(module);
     dampmatch_python::bind_curve_sets(module);
     dampmatch_python::bind_layers(module);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
@@ -151,7 +152,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
-                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units) {
+                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
+                std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
+                std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
     if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
@@ -176,6 +179,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
     if (magnitude) options.magnitude = *magnitude;
+    options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"strain_ratio", "eql_tolerance", "eql_iterations"});
     options.input_warnings = read.warnings;
     if (scale_pga_g) {
         for (std::string& warning : dampmatch_site::scaled_peak_warnings(*scale_pga_g, "scale_pga")) {
@@ -304,7 +310,8 @@ void bind_site(py::module_& module) {
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
-               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"));
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
 }
 
 }  // namespace dampmatch_python

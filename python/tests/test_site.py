@@ -80,8 +80,12 @@ def result_files(directory):
       "--magnitude", "7.5"],
      {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "scale_pga": 0.4, "method": "equivalent-linear",
       "magnitude": 7.5}),
+    (["--scale-pga", "0.3", "--method", "equivalent-linear", "--strain-ratio", "0.5", "--eql-tolerance", "0.1",
+      "--eql-iterations", "6"],
+     {"scale_pga": 0.3, "method": "equivalent-linear", "strain_ratio": 0.5, "eql_tolerance": 0.1,
+      "eql_iterations": 6}),
 ], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
-        "equivalent-linear"])
+        "equivalent-linear", "equivalent-linear iteration set"])
 def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
     expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
@@ -200,6 +204,9 @@ def profile_with_curve_values(index, value):
      "library: the linear method reads the curve sets and loads no model library"),
     ({"method": "equivalent-linear", "loops_at": 5.0},
      "loops_at: the stress-strain path is the nonlinear method's"),
+    ({"method": "equivalent-linear", "strain_ratio": 0.0}, "strain_ratio: 0 is not above 0 and at most 1"),
+    ({"method": "equivalent-linear", "eql_tolerance": -1.0}, "eql_tolerance: -1 is not a positive percentage"),
+    ({"method": "equivalent-linear", "eql_iterations": 0}, "eql_iterations: 0 is not from 1 to 1000"),
     ({"motion": np.zeros(100), "dt": 0.01, "magnitude": 7.0},
      "seed, magnitude and distance describe the built-in motion, not an array"),
     ({"motion": np.zeros(100), "dt": 0.01}, "motion: every acceleration is zero"),

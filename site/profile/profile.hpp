@@ -11,6 +11,10 @@ namespace dampmatch_site {
 
 constexpr double gravity_m_s2 = 9.81;
 
+// More equivalent-linear iterations than this are refused: each is a whole
+// solution of the column.
+constexpr int max_equivalent_linear_iterations = 1000;
+
 // A layer's curve set, ready for the model library: 15 strains (percent),
 // 15 G/Gmax and 15 damping ratios (percent), in input order.
 struct LayerCurves {
@@ -55,6 +59,14 @@ struct RayleighDamping {
     double second_frequency_hz = 0;
 };
 
+// How the equivalent-linear iteration is run, where the profile or the
+// command line says so; what neither says takes the method's defaults.
+struct EquivalentLinearSettings {
+    std::optional<double> strain_ratio;  // effective over largest strain
+    std::optional<double> tolerance_percent;
+    std::optional<int> iterations;  // at most
+};
+
 struct Profile {
     std::string source;  // the file name, or "built-in example"
     std::string title;
@@ -63,6 +75,7 @@ struct Profile {
     Discretization discretization;
     std::optional<RayleighDamping> rayleigh;
     std::optional<double> water_table_m;  // depth below the surface
+    EquivalentLinearSettings equivalent_linear;
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 

@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "profile/curve_forms.hpp"
@@ -99,6 +100,26 @@ std::optional<RayleighDamping> read_damping(const TableFields& fields) {
     return damping;
 }
 
+// [equivalent_linear] strain_ratio = 0.65, tolerance = 1.0, iterations = 20
+EquivalentLinearSettings read_equivalent_linear(const TableFields& fields) {
+    fields.reject_unknown({"strain_ratio", "tolerance", "iterations"});
+    EquivalentLinearSettings settings;
+    settings.strain_ratio = fields.optional_positive("strain_ratio");
+    if (settings.strain_ratio && *settings.strain_ratio > 1) {
+        fields.fail(*fields.find("strain_ratio"), "strain_ratio", "is above 1");
+    }
+    settings.tolerance_percent = fields.optional_positive("tolerance");
+    if (const toml::node* node = fields.find("iterations")) {
+        const std::optional<std::int64_t> count = node->value<std::int64_t>();
+        if (!node->is_integer() || !count || *count < 1 || *count > max_equivalent_linear_iterations) {
+            fields.fail(*node, "iterations",
+                        "is not a whole number from 1 to " + std::to_string(max_equivalent_linear_iterations));
+        }
+        settings.iterations = static_cast<int>(*count);
+    }
+    return settings;
+}
+
 const toml::table& table_at(const TableFields& fields, const char* key) {
     const toml::node* node = fields.find(key);
     if (!node->is_table()) fields.fail(*node, key, "is not a table");
@@ -107,7 +128,7 @@ const toml::table& table_at(const TableFields& fields, const char* key) {
 
 Profile read_profile(const toml::table& root, const std::string& source, const std::string& directory) {
     const TableFields top{root, source, "profile"};
-    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping"});
+    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear"});
     Profile profile;
     profile.source = source;
     profile.title = top.optional_text("title").value_or("");
@@ -116,6 +137,10 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.discretization = read_discretization({table_at(top, "discretization"), source, "discretization"});
     }
     if (top.find("damping")) profile.rayleigh = read_damping({table_at(top, "damping"), source, "damping"});
+    if (top.find("equivalent_linear")) {
+        profile.equivalent_linear =
+            read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
+    }
     if (!top.find("bedrock")) top.fail_missing("[bedrock]");
     profile.bedrock = read_bedrock({table_at(top, "bedrock"), source, "bedrock"});
 

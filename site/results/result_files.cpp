@@ -147,6 +147,9 @@ std::string summary_json(const SiteResults& results) {
             {"iterations", statistics.equivalent_linear_iterations},
             {"converged", statistics.equivalent_linear_converged},
             {"largest_change_percent", statistics.largest_change_percent},
+            {"largest_strain_change_percent", statistics.largest_strain_change_percent},
+            {"estimated_strain_error_percent", statistics.estimated_strain_error_percent},
+            {"tolerance_percent", statistics.equivalent_linear_tolerance_percent},
             {"effective_strain_ratio", statistics.effective_strain_ratio},
             {"sublayers", sublayers},
         };

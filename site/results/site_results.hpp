@@ -79,7 +79,10 @@ struct RunStatistics {
     int max_iterations_per_step = 0;
     long split_steps = 0;
     int equivalent_linear_iterations = 0;  // 0 for other methods
-    double largest_change_percent = 0;     // equivalent-linear: of the last iteration
+    double largest_change_percent = 0;     // equivalent-linear: of G or damping in the last iteration
+    double largest_strain_change_percent = 0;        // equivalent-linear: of an effective strain, likewise
+    double estimated_strain_error_percent = 0;       // equivalent-linear: of the effective strains, from the fixed point
+    double equivalent_linear_tolerance_percent = 0;  // equivalent-linear: on the error and the change of G and damping
     double effective_strain_ratio = 0;     // equivalent-linear: effective over largest strain
     bool equivalent_linear_converged = false;
     double run_time_s = 0;

@@ -24,6 +24,7 @@
 #include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
+#include "analysis/equivalent_linear_settings.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_cli {
@@ -47,6 +48,7 @@ struct SiteCommandOptions {
     std::string motion_type = "outcrop";
     std::string method = "nonlinear";
     std::optional<double> loops_at_m;
+    dampmatch_site::EquivalentLinearSettings equivalent_linear;
     std::string library;
     std::string out = "site-results";
     bool plot = false;
@@ -131,11 +133,11 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
         std::printf("method   linear: %d sublayers at their smallest-strain properties, frequency domain, %.2f s\n",
                     s.sublayers, s.run_time_s);
     } else {
-        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s, last change %.2g %%), effective "
-                    "strain %.3g x the largest, %.2f s\n",
+        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
+                    "fixed point, last change of G or damping %.2g %%), effective strain %.3g x the largest, %.2f s\n",
                     s.sublayers, s.equivalent_linear_iterations,
-                    s.equivalent_linear_converged ? "converged" : "NOT converged", s.largest_change_percent,
-                    s.effective_strain_ratio, s.run_time_s);
+                    s.equivalent_linear_converged ? "converged" : "NOT converged", s.estimated_strain_error_percent,
+                    s.largest_change_percent, s.effective_strain_ratio, s.run_time_s);
     }
 }
 
@@ -241,6 +243,8 @@ void print_warnings(const dampmatch_site::SiteResults& results, const std::vecto
 
 int run_site(const SiteCommandOptions& options) {
     if (options.plot) dampmatch_site::require_gnuplot();
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
@@ -277,6 +281,7 @@ int run_site(const SiteCommandOptions& options) {
     if (uses_model) site.library_path = library_path(options.library);
     site.loops_at_depth_m = options.loops_at_m;
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
+    site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     std::vector<dampmatch_site::SiteResults> runs;
     try {
@@ -351,6 +356,17 @@ Subcommand add_site_command(CLI::App& app) {
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
         ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "all"}))
         ->capture_default_str();
+    site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
+                     "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
+                     "the profile's [equivalent_linear] strain_ratio)")
+        ->type_name("R");
+    site->add_option("--eql-tolerance", options->equivalent_linear.tolerance_percent,
+                     "Equivalent-linear: how far (percent) the strains may lie from the fixed point, estimated, and "
+                     "G and damping may still change (default 1)")
+        ->type_name("PERCENT");
+    site->add_option("--eql-iterations", options->equivalent_linear.iterations,
+                     "Equivalent-linear: at most this many iterations (default 20)")
+        ->type_name("N");
     site->add_option("--loops-at", options->loops_at_m,
                      "Keep the stress-strain path of the sublayer at this depth (m) through the nonlinear run "
                      "(loops.png with --plot)")
