@@ -63,7 +63,8 @@ void inverse_spectrum(const FourierTransform& transform, const Spectrum& spectru
     samples.resize(length);
     transform.plan->fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
     // The FFT divides by n; the continuous inverse integrates over df = 1 / (n dt).
-    for (double& sample : samples) sample /= transform.dt_s;
+    const double per_dt = 1 / transform.dt_s;
+    for (double& sample : samples) sample *= per_dt;
 }
 
 Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length) {

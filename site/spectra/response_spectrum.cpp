@@ -79,14 +79,19 @@ __attribute__((always_inline)) inline void peak_displacements(const std::vector<
     for (int l = 0; l < lanes; ++l) peak[l] = top[l];
 }
 
-// Eight lanes are two chains of AVX registers where the processor has them
-// (without fused multiply-adds, so the arithmetic stays the same), four of
-// SSE registers elsewhere.
+// The lanes fill AVX registers where the processor has them (without fused
+// multiply-adds, so the arithmetic stays the same), SSE registers elsewhere.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void eight_peak_displacements(const std::vector<double>& accel, int splits, const StepMatrices* m, double* peak) {
-    peak_displacements<8>(accel, splits, m, peak);
+void lanes_of_peak_displacements(int lanes, const std::vector<double>& accel, int splits, const StepMatrices* m,
+                                 double* peak) {
+    switch (lanes) {
+        case 8: return peak_displacements<8>(accel, splits, m, peak);
+        case 4: return peak_displacements<4>(accel, splits, m, peak);
+        case 2: return peak_displacements<2>(accel, splits, m, peak);
+        default: return peak_displacements<1>(accel, splits, m, peak);
+    }
 }
 
 }  // namespace
@@ -117,18 +122,9 @@ std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& acce
     for (std::size_t j = 0; j < count;) {
         std::size_t same = 1;
         while (same < 8 && j + same < count && splits[j + same] == splits[j]) ++same;
-        if (same == 8) {
-            eight_peak_displacements(accel, splits[j], &matrices[j], &peak[j]);
-        } else if (same >= 4) {
-            same = 4;
-            peak_displacements<4>(accel, splits[j], &matrices[j], &peak[j]);
-        } else if (same >= 2) {
-            same = 2;
-            peak_displacements<2>(accel, splits[j], &matrices[j], &peak[j]);
-        } else {
-            peak_displacements<1>(accel, splits[j], &matrices[j], &peak[j]);
-        }
-        j += same;
+        const int lanes = same == 8 ? 8 : same >= 4 ? 4 : same >= 2 ? 2 : 1;
+        lanes_of_peak_displacements(lanes, accel, splits[j], &matrices[j], &peak[j]);
+        j += static_cast<std::size_t>(lanes);
     }
     std::vector<double> psa(count);
     for (std::size_t j = 0; j < count; ++j) {
