@@ -6,6 +6,7 @@
 
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
+#include "profile/viscous_damping.hpp"
 #include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
@@ -46,10 +47,14 @@ struct ResponseWorkspace {
 };
 
 // Throws InputError, naming the motion, the step and the sublayers, for a
-// response beyond those bounds. A workspace given is for this one motion.
+// response beyond those bounds.
+//
+// `viscous` adds a frequency-dependent damping ratio to every layer's own, as
+// in transfer_functions. A workspace given is for this one motion.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail);
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {});
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail, ResponseWorkspace& workspace);
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
+                               ResponseWorkspace& workspace);
 
 }  // namespace dampmatch_site

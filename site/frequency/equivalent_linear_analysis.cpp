@@ -120,7 +120,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
             properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
         }
         const ColumnResponse strains = column_response(column_layers(sublayers, properties), base, type, motion,
-                                                       ResponseDetail::strains, workspace);
+                                                       ResponseDetail::strains, {}, workspace);
         for (std::size_t m = 0; m < count; ++m) {
             effective_strain_percent[m] = 100.0 * ratio * strains.max_strain[m];
             gave[m] = clamped_log_strain(sublayers[m].curve_values, effective_strain_percent[m]);
@@ -158,7 +158,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     }
 
     const ColumnResponse response = column_response(column_layers(sublayers, properties), base, type, motion,
-                                                    ResponseDetail::everything, workspace);
+                                                    ResponseDetail::everything, {}, workspace);
     SiteResults results = frequency_domain_results("equivalent-linear", profile, sublayers, motion, type, response);
     for (std::size_t m = 0; m < count; ++m) {
         results.sublayers[m].effective_strain_percent = effective_strain_percent[m];

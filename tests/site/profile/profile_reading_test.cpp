@@ -271,7 +271,7 @@ TEST(ProfileReading, FilesThatAreNoProfileAreNamed) {
     const std::pair<std::string, std::string> cases[] = {
         {FIXTURE_DIR "/no_such_profile.toml", FIXTURE_DIR "/no_such_profile.toml: cannot open the profile file"},
         {FIXTURE_DIR, FIXTURE_DIR ": is a directory, not a profile file"},
-        {"/dev/zero", "/dev/zero: is larger than 16 MiB, too large for a profile file"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file: a profile file is read from a file on disk"},
     };
     for (const auto& [path, message] : cases) {
         try {

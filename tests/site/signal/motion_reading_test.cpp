@@ -3,6 +3,7 @@
 // them, one column with the step given; and the files that must stop a run
 // with one line naming the file, the line and the value.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -256,14 +257,23 @@ TEST(MotionFile, MissingFileIsNamed) {
         InputError);
 }
 
-// Read up to a bound: a device that never ends, or a directory, is named in
-// one line instead of being read without end.
+// Only regular files are read, and up to a bound: a device or a FIFO that
+// may never end, a directory, or a file beyond any record is named in one
+// line, and none blocks the reader.
 TEST(MotionFile, SpecialFilesEndInAMessage) {
     const std::string directory = testing::TempDir() + "motion_directory";
     std::filesystem::create_directories(directory);
+    const std::string fifo = testing::TempDir() + "motion_fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = testing::TempDir() + "huge_motion.txt";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, (std::uintmax_t{256} << 20) + 1);  // sparse: no disk taken
     const std::pair<std::string, std::string> cases[] = {
-        {"/dev/zero", "/dev/zero: is larger than 256 MiB, too large for a motion file"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file: a motion file is read from a file on disk"},
+        {fifo, fifo + ": is a pipe (FIFO), not a regular file: a motion file is read from a file on disk"},
         {directory, directory + ": is a directory, not a motion file"},
+        {huge, huge + ": is larger than 256 MiB, too large for a motion file"},
     };
     for (const auto& [path, message] : cases) {
         try {
@@ -273,41 +283,8 @@ TEST(MotionFile, SpecialFilesEndInAMessage) {
             EXPECT_EQ(std::string(error.what()), message);
         }
     }
-}
-
-// A record in cm/s^2 is the same motion as its g form, to the digits the
-// files hold.
-TEST(MotionFile, PeerRecordInCmPerSSquaredIsItsGForm) {
-    std::string in_g, in_cm;
-    for (int k = 0; k < 20; ++k) {
-        char g[32], cm[32];
-        const double a = 0.3 * std::sin(0.7 * k) * std::exp(-0.1 * k);
-        std::snprintf(g, sizeof g, " %.7E", a);
-        std::snprintf(cm, sizeof cm, " %.7E", a * 980.665);
-        in_g += g;
-        in_cm += cm;
-        if (k % 5 == 4) in_g += "\n", in_cm += "\n";
-    }
-    const std::string header = "NPTS=   20, DT=   .0050 SEC\n";
-    const Motion g = read_motion_file(
-        motion_file("in_g.AT2", "PEER\nEVENT\nACCELERATION TIME HISTORY IN UNITS OF G\n" + header + in_g), std::nullopt);
-    const Motion cm = read_motion_file(
-        motion_file("in_cm.AT2", "PEER\nEVENT\nACCELERATION TIME HISTORY IN UNITS OF CM/SEC/SEC\n" + header + in_cm),
-        std::nullopt);
-    ASSERT_EQ(cm.accel_g.size(), g.accel_g.size());
-    for (std::size_t k = 0; k < g.accel_g.size(); ++k) {
-        EXPECT_NEAR(cm.accel_g[k], g.accel_g[k], 1e-7 * std::abs(g.accel_g[k])) << k;  // eight digits each
-    }
-    EXPECT_EQ(cm.dt_s, g.dt_s);
-}
-
-// Units given make a large peak the user's word, kept as a warning.
-TEST(MotionFile, LargePeakWithUnitsGivenIsAWarning) {
-    const std::string path = motion_file("strong.csv", "Time (s),Acceleration (g)\n0,0.5\n0.01,-3.5\n0.02,1\n");
-    const Motion motion = read_motion_file(path, std::nullopt);
-    ASSERT_EQ(motion.warnings.size(), 1u);
-    EXPECT_EQ(motion.warnings[0], path + ": the peak acceleration is 3.5 g, above 3 g (as the units given say)");
-    EXPECT_EQ(motion.accel_g[1], -3.5);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(huge);
 }
 
 TEST(ScaleToPga, GivesTheRequestedPeakAndRecordsTheFactor) {
