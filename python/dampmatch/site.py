@@ -8,24 +8,28 @@ The analysis is the command's, in the same C++ code, the model reached
 through its library's entry points; ``Result.save`` writes the command's
 files through the command's writers.
 """
-from ._dampmatch import Result, run_site as _run_site
+from ._dampmatch import Comparison, Result, run_site as _run_site
 
-__all__ = ["Result", "run"]
+__all__ = ["Comparison", "Result", "run"]
 
 
 def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
         eql_tolerance=None, eql_iterations=None):
-    """Runs one analysis and returns its :class:`Result`.
+    """Runs one analysis and returns its :class:`Result`, or with
+    method="all" the three methods' :class:`Comparison`.
 
     method
         "nonlinear" (in the time domain, through the model library),
         "linear" or "equivalent-linear" (in the frequency domain, from the
-        curve sets; these load no model library).
+        curve sets; these load no model library), or "all": the three, as
+        ``dampmatch site --method all`` runs and compares them
+        (``comparison["linear"]``, ``comparison.spectra``, ``.save(dir)``).
     profile
         A profile file (TOML), a dict with the structure of one (relative
-        curve-file paths are then relative to the current directory), or None
-        for the built-in example profile.
+        curve-file paths are then relative to the current directory; errors
+        name its keys, ``layer[2].vs``), or None for the built-in example
+        profile.
     motion
         A motion file (PEER .AT2, two columns time and acceleration, or one
         column with ``dt``), an array of accelerations in g with ``dt`` in s,

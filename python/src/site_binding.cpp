@@ -31,6 +31,7 @@
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
+#include "site_result.hpp"
 
 namespace py = pybind11;
 
@@ -44,7 +45,7 @@ std::string exact(double value) { return dampmatch::format_input_value(value); }
 dampmatch_site::Profile load_profile(const py::object& profile) {
     if (profile.is_none()) return dampmatch_site::builtin_profile();
     if (py::isinstance<py::dict>(profile)) {
-        return dampmatch_site::read_profile_text(profile_toml_text(profile.cast<py::dict>()), "profile dict", "");
+        return read_profile_dict(profile.cast<py::dict>());
     }
     return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
 }
@@ -144,11 +145,8 @@ dampmatch_site::MotionType motion_type_of(const std::string& name) {
     throw InputError("motion_type: '" + name + "' is not outcrop or within");
 }
 
-struct Result {
-    dampmatch_site::SiteResults results;
-};
-
-Result run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
+// A Result, or for method "all" a Comparison of the three methods.
+py::object run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
@@ -156,10 +154,12 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
                 std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
                 std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
-    if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
+    const bool all = method == "all";
+    const bool runs_equivalent_linear = method == "equivalent-linear" || all;
+    if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.
-    const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
+    const bool magnitude_is_the_methods = runs_equivalent_linear && !motion.is_none();
     SourceChoice source;
     source.given = seed || distance_km || (magnitude && !magnitude_is_the_methods);
     source.source.seed = seed.value_or(source.source.seed);
@@ -167,7 +167,7 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     source.source.distance_km = distance_km.value_or(source.source.distance_km);
     const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g, motion_units);
     // Only the nonlinear method calls a model; the others read the curve sets.
-    const bool uses_model = method == "nonlinear";
+    const bool uses_model = method == "nonlinear" || all;
     if (!uses_model && library) {
         throw InputError("library: the " + method + " method reads the curve sets and loads no model library");
     }
@@ -200,15 +200,20 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
     Result result;
+    Comparison comparison;
     {
         py::gil_scoped_release released;
         try {
-            result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+            if (all) {
+                comparison.runs = dampmatch_site::run_all_methods(read, input, model, options);
+            } else {
+                result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+            }
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
         }
     }
-    return result;
+    return all ? py::cast(std::move(comparison)) : py::cast(std::move(result));
 }
 
 py::array_t<double> column(const std::vector<dampmatch_site::SublayerResult>& rows,
@@ -239,6 +244,10 @@ py::dict profile_columns(const Result& result) {
         {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
         {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
         {"reference_strain_percent", &dampmatch_site::SublayerResult::reference_strain_percent},
+        {"vertical_stress_kpa", &dampmatch_site::SublayerResult::vertical_stress_kpa},
+        {"implied_strength_kpa", &dampmatch_site::SublayerResult::implied_strength_kpa},
+        {"implied_strength_ratio", &dampmatch_site::SublayerResult::implied_strength_ratio},
+        {"strength_kpa", &dampmatch_site::SublayerResult::strength_kpa},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;

@@ -94,6 +94,30 @@ def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     assert result_files(inputs / "python") == expected
 
 
+def test_run_of_all_methods_gives_the_commands_comparison_bit_for_bit(inputs):
+    library = dampmatch.default_library_path()
+    command = command_results(inputs / "command", inputs / "profile.toml", "--motion", inputs / "burst.txt",
+                              "--scale-pga", "0.2", "--method", "all", "--library", library)
+    comparison = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2, method="all",
+                                    library=library)
+    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear"]
+    comparison.save(inputs / "python")
+
+    files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*"))
+    assert files(inputs / "python") == files(command)
+    for method in comparison.methods:
+        assert result_files(inputs / "python" / method) == result_files(command / method), method
+        assert comparison[method].summary["surface_pga_g"] == result_files(command / method)[1]["surface_pga_g"]
+    for name, columns in [("spectra", comparison.spectra), ("amplification", comparison.amplification),
+                          ("profile", comparison.profile)]:
+        text = (command / f"comparison_{name}.csv").read_text()
+        assert (inputs / "python" / f"comparison_{name}.csv").read_text() == text
+        written = read_csv_columns(text)
+        assert list(columns) == list(written), name
+        for column, values in written.items():
+            assert columns[column].tolist() == values, (name, column)
+
+
 def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
     result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt")
     result.save(inputs / "out")
@@ -183,11 +207,25 @@ def profile_with_curve_values(index, value):
     return profile
 
 
+def profile_edited(edit):
+    """PROFILE as a dict, edited."""
+    profile = tomllib.loads(PROFILE)
+    edit(profile)
+    return profile
+
+
 @pytest.mark.parametrize("call, message", [
+    # A dict's errors name its keys, not lines of a text the user never saw.
     ({"profile": profile_with_curve_values(15, math.nan), "method": "linear"},
-     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[16\] nan is not a finite number$"),
+     r"^profile dict: layer\[1\].curves.values\[16\]: layer 1 \(clay\): curves: values\[16\] nan is not a finite number$"),
     ({"profile": profile_with_curve_values(44, math.inf)},
-     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[45\] inf is not a finite number$"),
+     r"^profile dict: layer\[1\].curves.values\[45\]: layer 1 \(clay\): curves: values\[45\] inf is not a finite number$"),
+    ({"profile": profile_edited(lambda p: p["layer"][1].update(vs=-260.0))},
+     r"^profile dict: layer\[2\].vs: layer 2 \(sand\): vs -260 is not a positive number$"),
+    ({"profile": profile_edited(lambda p: p["layer"][1].pop("thickness"))},
+     r"^profile dict: layer\[2\]: layer 2 \(sand\): thickness is missing$"),
+    ({"profile": profile_edited(lambda p: p["bedrock"].update(vs=math.nan))},
+     r"^profile dict: bedrock.vs: bedrock: vs nan is not a finite number$"),
     ({"method": "equivalent-linear", "magnitude": 1.0},
      r"^magnitude: 1 gives an effective strain ratio \(M - 1\) / 10 of 0, not above 0 and at most 1$"),
     ({"scale_pga": -0.1}, "scale_pga: -0.1 is not a positive acceleration in g"),

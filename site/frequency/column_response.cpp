@@ -114,7 +114,7 @@ void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion
 }  // namespace
 
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail) {
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous) {
     const std::size_t count = motion.accel_g.size();
     const double dt = motion.dt_s;
     const double quiet_s = quiet_time_s(layers, base, type);
@@ -126,7 +126,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     const Spectrum input = forward_spectrum(motion.accel_g, dt, length);
     std::vector<double> frequency_hz(input.values.size());
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;
-    const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz);
+    const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz, viscous);
 
     // Input displacement (m) per unit input acceleration (g): -g / omega^2;
     // the mean is left out.
@@ -154,9 +154,12 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     for (std::size_t m = 0; m < n; ++m) {
         const auto& strain = transfer.mid_strain_per_m[m];
         const auto& top = transfer.top[m];
-        const Complex modulus = complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping);
+        const auto modulus = [&](std::size_t f) {
+            const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
+            return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added);
+        };
         response.max_stress_kpa[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
-            return modulus * strain[f] * displacement_per_g[f];
+            return modulus(f) * strain[f] * displacement_per_g[f];
         }));
         std::vector<double> accel = history(input, length, dt, count, [&](std::size_t f) { return top[f]; });
         response.top_pga_g[m] = peak_of(accel);

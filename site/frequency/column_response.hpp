@@ -6,6 +6,7 @@
 
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
+#include "profile/viscous_damping.hpp"
 
 namespace dampmatch_site {
 
@@ -36,7 +37,10 @@ constexpr double max_transfer_function_bytes = 4.0 * (1 << 30);
 
 // Throws InputError, naming the motion, the step and the sublayers, for a
 // response beyond those bounds.
+//
+// `viscous` adds a frequency-dependent damping ratio to every layer's own, as
+// in transfer_functions.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail);
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {});
 
 }  // namespace dampmatch_site

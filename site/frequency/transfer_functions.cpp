@@ -23,7 +23,7 @@ Complex reciprocal(Complex z) {
 }  // namespace
 
 TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                                     const std::vector<double>& frequency_hz) {
+                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous) {
     const std::size_t count = layers.size();
     TransferFunctions result;
     result.frequency_hz = frequency_hz;
@@ -31,17 +31,21 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     result.mid_strain_per_m.assign(count, std::vector<Complex>(frequency_hz.size()));
     result.base.resize(frequency_hz.size());
 
-    std::vector<Complex> vs(count + 1), slowness(count);
-    for (std::size_t m = 0; m < count; ++m) {
-        vs[m] = std::sqrt(complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping) / layers[m].density_t_m3);
-    }
-    vs[count] = base.vs_m_s * std::sqrt(Complex(1.0, 2.0 * base.damping));
-    for (std::size_t m = 0; m < count; ++m) slowness[m] = reciprocal(vs[m]);
-    std::vector<Complex> alpha(count);  // impedance ratio of each layer over the one below
-    for (std::size_t m = 0; m < count; ++m) {
-        const double below_density = m + 1 < count ? layers[m + 1].density_t_m3 : base.density_t_m3;
-        alpha[m] = complex_impedance(layers[m].density_t_m3, vs[m]) / complex_impedance(below_density, vs[m + 1]);
-    }
+    std::vector<Complex> vs(count + 1), slowness(count), alpha(count);  // alpha: impedance over the one below
+    const auto set_layer_properties = [&](double added_damping) {
+        for (std::size_t m = 0; m < count; ++m) {
+            vs[m] = std::sqrt(complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added_damping) /
+                              layers[m].density_t_m3);
+        }
+        vs[count] = base.vs_m_s * std::sqrt(Complex(1.0, 2.0 * base.damping));
+        for (std::size_t m = 0; m < count; ++m) slowness[m] = reciprocal(vs[m]);
+        for (std::size_t m = 0; m < count; ++m) {
+            const double below_density = m + 1 < count ? layers[m + 1].density_t_m3 : base.density_t_m3;
+            alpha[m] = complex_impedance(layers[m].density_t_m3, vs[m]) / complex_impedance(below_density, vs[m + 1]);
+        }
+    };
+    const bool viscous_part = viscous.mass_proportional_1_s != 0 || viscous.stiffness_proportional_s != 0;
+    set_layer_properties(0.0);
 
     // Amplitudes are a scale exp(log_scale) times a pair of moderate size:
     // across a soft, damped sublayer the growing wave gains more than a
@@ -52,6 +56,8 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     std::vector<double> top_log_scale(count), mid_log_scale(count);
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
         const double omega = 2.0 * pi * frequency_hz[f];
+        // At 0 Hz the column moves as a rigid body whatever its damping.
+        if (viscous_part && frequency_hz[f] > 0) set_layer_properties(viscous_damping_ratio(viscous, frequency_hz[f]));
         // u = A exp(i k* z) + B exp(-i k* z) in each layer, z down from its
         // top; the free surface gives A = B.
         Complex a = 1.0, b = 1.0;

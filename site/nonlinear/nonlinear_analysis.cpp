@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "nonlinear/base_input.hpp"
 #include "nonlinear/model_layers.hpp"
 #include "nonlinear/shear_column.hpp"
 #include "nonlinear/tridiagonal.hpp"
@@ -16,40 +17,6 @@
 
 namespace dampmatch_site {
 namespace {
-
-// The input at the base: acceleration linear between the motion's samples,
-// velocity its exact integral.
-struct BaseInput {
-    double dt_s = 0;
-    std::vector<double> accel_m_s2;
-    std::vector<double> velocity_m_s;
-};
-
-struct InputAt {
-    double accel_m_s2;
-    double velocity_m_s;
-};
-
-BaseInput make_base_input(const Motion& motion) {
-    BaseInput input;
-    input.dt_s = motion.dt_s;
-    for (double a : motion.accel_g) input.accel_m_s2.push_back(a * gravity_m_s2);
-    input.velocity_m_s.assign(input.accel_m_s2.size(), 0.0);
-    for (std::size_t k = 1; k < input.accel_m_s2.size(); ++k) {
-        input.velocity_m_s[k] = input.velocity_m_s[k - 1] + 0.5 * motion.dt_s * (input.accel_m_s2[k - 1] + input.accel_m_s2[k]);
-    }
-    return input;
-}
-
-InputAt input_at(const BaseInput& input, double t) {
-    const std::size_t last = input.accel_m_s2.size() - 1;
-    const double position = t / input.dt_s;
-    const std::size_t k = position <= 0 ? 0 : std::min(last - 1, static_cast<std::size_t>(position));
-    const double s = t - static_cast<double>(k) * input.dt_s;
-    const double a0 = input.accel_m_s2[k];
-    const double slope = (input.accel_m_s2[k + 1] - a0) / input.dt_s;
-    return {a0 + slope * s, input.velocity_m_s[k] + a0 * s + 0.5 * slope * s * s};
-}
 
 struct StrainPoint {
     double strain;
@@ -178,7 +145,7 @@ void factor_effective_stiffness(Analysis& run, double dt) {
         const double below = i < count ? run.stiffness[i] + damping_factor * column.stiffness_kpa_m[i] : 0.0;
         run.diagonal[i] = mass_factor * column.node_mass_t_m2[i] + above + below;
         if (i == count) run.diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
-        if (i + 1 < n) run.off_diagonal[i] = -below;
+        if (i + 1 < n) run.off_diagonal[i] = mass_factor * column.coupling_mass_t_m2[i] - below;
     }
     factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
 }
@@ -243,20 +210,28 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
     const double base_velocity = outcrop ? run.v_next[count] : 0.0;
     Unbalance unbalance{0, 0, 0};
     for (std::size_t i = 0; i < static_cast<std::size_t>(column.unknowns); ++i) {
-        const double m = column.node_mass_t_m2[i];
+        const double m = column.lumped_mass_t_m2[i];
         const double stress_below = i < count ? run.stress[i] : 0.0;
         const double stress_above = i > 0 ? run.stress[i - 1] : 0.0;
         const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
         const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
         double external = outcrop ? 0.0 : -m * input.accel_m_s2;
-        double damping = column.mass_proportional_1_s * m * (run.v_next[i] - base_velocity) +
+        // M a and M (v - v_base) along the row; a within run's base node is at rest.
+        const double coupled_above = i > 0 ? column.coupling_mass_t_m2[i - 1] : 0.0;
+        const double coupled_below = i < count ? column.coupling_mass_t_m2[i] : 0.0;
+        const double a_above = i > 0 ? run.a_next[i - 1] : 0.0, a_below = i < count ? run.a_next[i + 1] : 0.0;
+        const double v_above = i > 0 ? run.v_next[i - 1] : 0.0, v_below = i < count ? run.v_next[i + 1] : 0.0;
+        const double relative_momentum = column.node_mass_t_m2[i] * (run.v_next[i] - base_velocity) +
+                                         coupled_above * (v_above - base_velocity) +
+                                         coupled_below * (v_below - base_velocity);
+        double damping = column.mass_proportional_1_s * relative_momentum +
                          column.stiffness_proportional_s * (shear_below - shear_above);
         if (i == count) {
             // The incident wave, half the outcrop motion, against the radiation dashpot.
             external = column.base_dashpot_kpa_s_m * input.velocity_m_s;
             damping += column.base_dashpot_kpa_s_m * run.v_next[i];
         }
-        const double inertia = m * run.a_next[i];
+        const double inertia = column.node_mass_t_m2[i] * run.a_next[i] + coupled_above * a_above + coupled_below * a_below;
         const double internal = stress_below - stress_above;
         run.residual[i] = external - inertia - damping - internal;
         const double displacement_force =
@@ -432,14 +407,15 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     results.motion_type = options.motion_type;
     results.warnings = profile.warnings;
 
-    const ShearColumn column = make_shear_column(profile, options.motion_type);
-    const BaseInput input = make_base_input(motion);
+    const int substeps = substeps_per_motion_step(
+        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
+    const ShearColumn column =
+        make_shear_column(profile, options.motion_type, motion.dt_s / substeps, options.mass_matrix);
+    const BaseInput input = make_base_input(motion, substeps, options.input_interpolation);
     const ModelLayers model(library, column.sublayers);
     const std::size_t count = column.sublayers.size();
     const std::size_t nodes = count + 1;
     const std::size_t samples = motion.accel_g.size();
-    const int substeps = substeps_per_motion_step(
-        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
 
     RunStatistics& statistics = results.statistics;
     statistics.sublayers = static_cast<int>(count);
@@ -466,9 +442,9 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     std::vector<double> node_pga_m_s2(nodes, 0.0), node_displacement_m(nodes, 0.0);
     double ground_velocity = 0, ground_displacement = 0;  // of the rigid base, within runs
     const auto record_sample = [&](std::size_t k) {
-        const double ground_accel = within ? input.accel_m_s2[k] : 0.0;
+        const double ground_accel = within ? motion.accel_g[k] * gravity_m_s2 : 0.0;
         if (within && k > 0) {
-            const double a_sum = input.accel_m_s2[k - 1] + input.accel_m_s2[k];
+            const double a_sum = motion.accel_g[k - 1] * gravity_m_s2 + motion.accel_g[k] * gravity_m_s2;
             ground_displacement += motion.dt_s * ground_velocity + motion.dt_s * motion.dt_s / 4 * a_sum;
             ground_velocity += motion.dt_s / 2 * a_sum;
         }

@@ -132,6 +132,10 @@ Target resolve_target(const std::string& directory) {
         throw InputError(located_message(directory, 0, "is the current directory or holds it: --out replaces the whole "
                                                        "directory, so give it one of its own"));
     }
+    if (is_mount_point(u8(path), u8(path.parent_path()))) {
+        throw InputError(located_message(directory, 0, "is a mount point, which a finished set cannot be renamed "
+                                                       "into: give --out a directory inside it"));
+    }
     std::error_code marker_failed;
     if (fs::is_regular_file(fs::symlink_status(path / result_set_marker, marker_failed)) || is_empty_directory(path)) {
         return {path, directory};

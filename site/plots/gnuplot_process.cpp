@@ -231,7 +231,6 @@ void require_png_target(const std::string& png_path) {
         throw InputError(located_message(png_path, 0, "cannot write the plot file"));
     }
     if (!existed) remove_file(png_path);
-    require_gnuplot();
 }
 
 void require_gnuplot() {

@@ -5,7 +5,7 @@
 namespace dampmatch_site {
 
 // Before any computation: throws InputError unless png_path ends in .png and
-// can be written (an existing file is left as it is) and gnuplot is found.
+// can be written (an existing file is left as it is).
 void require_png_target(const std::string& png_path);
 
 // Before any computation when pictures are asked for: throws InputError

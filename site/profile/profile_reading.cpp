@@ -8,6 +8,8 @@
 
 #include "profile/curve_forms.hpp"
 #include "profile/plausibility_checks.hpp"
+#include "profile/strength_checks.hpp"
+#include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
@@ -40,12 +42,13 @@ double unit_weight(const TableFields& fields) {
 
 ProfileLayer read_layer(const TableFields& fields, const Profile& profile, const std::string& directory,
                         std::vector<std::string>& warnings) {
-    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0"});
+    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0", "strength_kpa", "friction_angle"});
     ProfileLayer layer;
     layer.thickness_m = fields.positive("thickness");
     layer.unit_weight_kn_m3 = unit_weight(fields);
     layer.vs_m_s = fields.positive("vs");
     if (const std::optional<double> k0 = fields.optional_positive("k0")) layer.k0 = *k0;
+    layer.strength = read_shear_strength(fields);
     const toml::node* curves = fields.find("curves");
     if (!curves) fields.fail_missing("curves");
     CurveFormContext context{profile, layer, directory, warnings};
@@ -74,8 +77,7 @@ Discretization read_discretization(const TableFields& fields) {
 }
 
 // [damping] rayleigh = { damping = 0.5, frequencies = [1.0, 10.0] }
-std::optional<RayleighDamping> read_damping(const TableFields& fields) {
-    fields.reject_unknown({"rayleigh"});
+std::optional<RayleighDamping> read_rayleigh(const TableFields& fields) {
     const toml::node* node = fields.find("rayleigh");
     if (!node) return std::nullopt;
     const toml::table* table = node->as_table();
@@ -136,7 +138,15 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (top.find("discretization")) {
         profile.discretization = read_discretization({table_at(top, "discretization"), source, "discretization"});
     }
-    if (top.find("damping")) profile.rayleigh = read_damping({table_at(top, "damping"), source, "damping"});
+    if (top.find("damping")) {
+        // [damping] high_frequency = 1.0: percent at max_frequency
+        const TableFields damping{table_at(top, "damping"), source, "damping"};
+        damping.reject_unknown({"rayleigh", "high_frequency"});
+        profile.rayleigh = read_rayleigh(damping);
+        if (const auto percent = damping.optional_non_negative("high_frequency")) {
+            profile.high_frequency_damping_percent = *percent;
+        }
+    }
     if (top.find("equivalent_linear")) {
         profile.equivalent_linear =
             read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
@@ -169,6 +179,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.layers.push_back(std::move(layer));
     }
     for (std::string& warning : plausibility_warnings(root, profile)) profile.warnings.push_back(std::move(warning));
+    for (std::string& warning : strength_warnings(profile)) profile.warnings.push_back(std::move(warning));
     return profile;
 }
 

@@ -42,6 +42,10 @@ const OptionalColumn optional_columns[] = {
     {"damping_percent", &SublayerResult::damping_percent},
     {"mean_stress_kpa", &SublayerResult::mean_stress_kpa},
     {"reference_strain_percent", &SublayerResult::reference_strain_percent},
+    {"vertical_stress_kpa", &SublayerResult::vertical_stress_kpa},
+    {"implied_strength_kpa", &SublayerResult::implied_strength_kpa},
+    {"implied_strength_ratio", &SublayerResult::implied_strength_ratio},
+    {"strength_kpa", &SublayerResult::strength_kpa},
 };
 
 }  // namespace
@@ -162,6 +166,10 @@ std::string summary_json(const SiteResults& results) {
                                         {"bottom_m", layer.bottom_m},
                                         {"curves", layer.curves}};
         if (layer.mean_stress_kpa) entry["mean_stress_kpa"] = *layer.mean_stress_kpa;
+        if (layer.vertical_stress_kpa) entry["vertical_stress_kpa"] = *layer.vertical_stress_kpa;
+        if (layer.implied_strength_kpa) entry["implied_strength_kpa"] = *layer.implied_strength_kpa;
+        if (layer.implied_strength_ratio) entry["implied_strength_ratio"] = *layer.implied_strength_ratio;
+        if (layer.strength_kpa) entry["strength_kpa"] = *layer.strength_kpa;
         entry["max_strain_percent"] = layer.max_strain_percent;
         entry["max_stress_kpa"] = layer.max_stress_kpa;
         entry["pga_g"] = layer.pga_g;

@@ -49,6 +49,13 @@ struct SublayerResult {
     // their reference strain there.
     std::optional<double> mean_stress_kpa;
     std::optional<double> reference_strain_percent;
+    // What its curves carry at large strain (gmax × strain × G/Gmax at their
+    // last point), the vertical effective stress, their ratio, and the
+    // strength the layer gives at this depth.
+    std::optional<double> vertical_stress_kpa;
+    std::optional<double> implied_strength_kpa;
+    std::optional<double> implied_strength_ratio;
+    std::optional<double> strength_kpa;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.
@@ -61,6 +68,11 @@ struct LayerResult {
     double pga_g = 0;  // the largest at the tops of its sublayers
     std::string curves;                     // what its curves are: a file, a model and its parameters, ...
     std::optional<double> mean_stress_kpa;  // curve models: the stress their curves were made at
+    // At mid-depth, as for a sublayer.
+    std::optional<double> vertical_stress_kpa;
+    std::optional<double> implied_strength_kpa;
+    std::optional<double> implied_strength_ratio;
+    std::optional<double> strength_kpa;
 };
 
 // The stress-strain path of one sublayer through a nonlinear run (--loops-at).

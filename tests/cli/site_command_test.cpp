@@ -38,7 +38,8 @@ TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     EXPECT_EQ(line_count(spectra), 101);
     const std::string profile = read_file(out + "/profile.csv");
     EXPECT_EQ(first_line(profile),
-              "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m");
+              "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m,"
+              "vertical_stress_kpa,implied_strength_kpa,implied_strength_ratio");
     EXPECT_EQ(line_count(profile), 14);  // 13 sublayers
     const std::string summary = read_file(out + "/summary.json");
     for (const char* key : {"\"surface_pga_g\": ", "\"motion_type\": \"outcrop\"", "\"split_steps\": 0",
@@ -77,19 +78,21 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
     struct Expected {
         const char* method;
         const char* amplification_header;
-        const char* profile_header_end;
+        const char* profile_header_end;  // before the implied strength's columns
     };
     const Expected expected[] = {
-        {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m"},
-        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m"},
-        {"equivalent-linear", "frequency_hz,ratio", "max_displacement_m,effective_strain_percent,g_gmax,damping_percent"},
+        {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m,vertical_stress_kpa"},
+        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m,vertical_stress_kpa"},
+        {"equivalent-linear", "frequency_hz,ratio",
+         "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
     };
     for (const Expected& e : expected) {
         const std::string dir = out + "/" + e.method;
         EXPECT_EQ(first_line(read_file(dir + "/amplification.csv")), e.amplification_header) << e.method;
         const std::string header = first_line(read_file(dir + "/profile.csv"));
-        EXPECT_EQ(header.substr(header.size() - std::string(e.profile_header_end).size()), e.profile_header_end)
-            << e.method;
+        EXPECT_NE(header.find(std::string(e.profile_header_end) + ",implied_strength_kpa,implied_strength_ratio"),
+                  std::string::npos)
+            << e.method << ": " << header;
         EXPECT_EQ(line_count(read_file(dir + "/spectra.csv")), 101) << e.method;
         EXPECT_NE(read_file(dir + "/summary.json").find(std::string("\"method\": \"") + e.method + "\""),
                   std::string::npos)

@@ -58,10 +58,12 @@ struct IterationCase {
 // Each iteration is one trial of every sublayer, the last of a step the one
 // that passes the convergence test; the elastic-stiffness iteration these
 // replace took 2.57 (at most 4) on the example and 5.5 (at most 11) on it
-// refined to 99 sublayers.
+// refined to 99 sublayers. Thin sublayers carry fully consistent mass, whose
+// coupling of neighbouring nodes leaves the refined example 2.12 a step
+// (2.0 with lumped mass).
 const IterationCase iteration_cases[] = {
     {"Example", builtin_motion, 0.25, 13, 1.7, 3},
-    {"ExampleRefinedTo99Sublayers", builtin_motion, 0.03, 99, 2.1, 4},
+    {"ExampleRefinedTo99Sublayers", builtin_motion, 0.03, 99, 2.2, 4},
     {"StrongNoise", strong_noise, 0.25, 13, 2.2, 3},
     {"StrongNoiseRefinedTo99Sublayers", strong_noise, 0.03, 99, 3.0, 6},
 };
@@ -109,7 +111,8 @@ std::vector<double> max_strains(const SiteResults& results) {
 // Converged to the default tolerance, a run lies as close to one converged to
 // 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
 // 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
-// the sublayers' largest strains 6e-6 and 2.6e-6).
+// the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
+// 1.1e-5 of their peak.
 TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
         const SiteResults run = example_run(*motion, 0.25, testing_host::library());
@@ -118,7 +121,7 @@ TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
         EXPECT_LT(largest_difference_over_peak(tight.surface.surface_accel_g, run.surface.surface_accel_g), 1e-4)
             << motion->name;
         EXPECT_LT(largest_difference_over_peak(tight.surface.surface_velocity_m_s, run.surface.surface_velocity_m_s),
-                  1e-5)
+                  2e-5)
             << motion->name;
         EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 3e-6) << motion->name;
     }
