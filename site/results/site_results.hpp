@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion/motion.hpp"
+#include "tracing/run_record.hpp"
 
 namespace dampmatch_site {
 
@@ -121,6 +122,7 @@ struct SiteResults {
     std::optional<StressStrainPath> loops;
     RunStatistics statistics;
     std::vector<std::string> warnings;
+    RunRecord record;  // the program, its options and the files read
 };
 
 }  // namespace dampmatch_site
