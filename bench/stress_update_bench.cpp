@@ -3,6 +3,7 @@
 //   allocs/update    heap allocations per update, from the replaced operator new;
 //   residuals/loop   residual evaluations per update on a loop branch, from a
 //                    second, counting build of the library run along the same path;
+//   setups/loop      branch set-ups made per update on a loop branch, likewise;
 // and the depth cases the bytes each open inner loop keeps alive.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -34,7 +35,7 @@ const dampmatch::ModelLibrary& counting_library() {
     return library;
 }
 
-using TakeCounts = void (*)(std::uint64_t*, std::uint64_t*);
+using TakeCounts = void (*)(std::uint64_t*, std::uint64_t*, std::uint64_t*);
 
 TakeCounts take_counts() {
     static const TakeCounts take = [] {
@@ -120,11 +121,15 @@ void report_residuals(benchmark::State& state, const BenchCase& bench_case) {
     if (bench_case.updates_per_step == 0) return;
     Walk walk(counting_library(), bench_case.lead_in(), bench_case.cycle());
     walk.fresh_at_wrap = bench_case.fresh_at_wrap;
-    std::uint64_t loops = 0, residuals = 0;
-    take_counts()(&loops, &residuals);
+    std::uint64_t loops = 0, residuals = 0, setups = 0;
+    take_counts()(&loops, &residuals, &setups);
     for (int i = 0; i < 20000; ++i) bench_case.step(walk);
-    take_counts()(&loops, &residuals);
-    state.counters["residuals/loop"] = loops == 0 ? 0.0 : static_cast<double>(residuals) / static_cast<double>(loops);
+    take_counts()(&loops, &residuals, &setups);
+    const auto per_loop = [loops](std::uint64_t count) {
+        return loops == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(loops);
+    };
+    state.counters["residuals/loop"] = per_loop(residuals);
+    state.counters["setups/loop"] = per_loop(setups);
     state.counters["loop_share"] = static_cast<double>(loops) / (20000.0 * bench_case.updates_per_step);
 }
 

@@ -113,6 +113,7 @@ const BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, dou
     setups.last = setups.next;
     setups.next = (setups.next + 1) % kKeptBranches;
     BranchSetup& setup = setups.kept[setups.last];
+    count_branch_setup();
     make_setup(setup, tables, origin_strain, target_strain, origin_stress, target_stress, increasing);
     setup.tables = &tables;
     for (int i = 0; i < 4; ++i) setup.end_points[i] = end_points[i];
