@@ -71,7 +71,8 @@ struct Walk {
     }
     // With `fresh_at_wrap` the walk starts over on a new layer when the list
     // runs out (first loading must stay first loading); the allocations of
-    // that restart are left out of the count.
+    // that restart are left out of the count, and its time out of `timed`'s
+    // (InitializeLayer times it).
     double next_strain() {
         if (next == cycle.size()) {
             next = 0;
@@ -81,13 +82,16 @@ struct Walk {
     }
     bool fresh_at_wrap = false;
     std::uint64_t restart_allocations = 0;
+    benchmark::State* timed = nullptr;
 
   private:
     void restart() {
+        if (timed != nullptr) timed->PauseTiming();
         const std::uint64_t before = heap_counter::allocation_count();
         dampmatch::release_layer(*library, layer);
         layer = dampmatch::create_layer(*library, kGmax, dampmatch::example_curve_set());
         restart_allocations += heap_counter::allocation_count() - before;
+        if (timed != nullptr) timed->ResumeTiming();
     }
 };
 
@@ -137,6 +141,7 @@ void run_case(benchmark::State& state, const BenchCase& bench_case) {
     Walk walk(shipped_library(), bench_case.lead_in(), bench_case.cycle());
     walk.fresh_at_wrap = bench_case.fresh_at_wrap;
     for (int i = 0; i < 1000; ++i) bench_case.step(walk);  // the steady state: spare storage settled
+    walk.timed = &state;
     const std::uint64_t before = heap_counter::allocation_count();
     const std::uint64_t restarts_before = walk.restart_allocations;
     for (auto _ : state) bench_case.step(walk);
