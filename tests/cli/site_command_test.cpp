@@ -213,7 +213,7 @@ const ErrorCase error_cases[] = {
      "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
      "max_frequency\n"},
     {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
-     "dampmatch: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
+     "dampmatch: motion_one_sample.txt: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
      "ms?)\n"},
     {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
      "dampmatch: --motion-units: only for a --motion file\n"},
