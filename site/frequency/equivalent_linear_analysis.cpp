@@ -113,13 +113,14 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     double last_residual = 0;
     LargestChange strain_change, property_change, error_estimate;
     int iterations = 0;
+    ResponseWorkspace workspace;  // the motion transformed once for every solution
     for (;;) {
         ++iterations;
         for (std::size_t m = 0; m < count; ++m) {
             properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
         }
-        const ColumnResponse strains =
-            column_response(column_layers(sublayers, properties), base, type, motion, ResponseDetail::strains);
+        const ColumnResponse strains = column_response(column_layers(sublayers, properties), base, type, motion,
+                                                       ResponseDetail::strains, {}, workspace);
         for (std::size_t m = 0; m < count; ++m) {
             effective_strain_percent[m] = 100.0 * ratio * strains.max_strain[m];
             gave[m] = clamped_log_strain(sublayers[m].curve_values, effective_strain_percent[m]);
@@ -156,8 +157,8 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
         solved_at = std::move(next);
     }
 
-    const ColumnResponse response =
-        column_response(column_layers(sublayers, properties), base, type, motion, ResponseDetail::everything);
+    const ColumnResponse response = column_response(column_layers(sublayers, properties), base, type, motion,
+                                                    ResponseDetail::everything, {}, workspace);
     SiteResults results = frequency_domain_results("equivalent-linear", profile, sublayers, motion, type, response);
     for (std::size_t m = 0; m < count; ++m) {
         results.sublayers[m].effective_strain_percent = effective_strain_percent[m];
