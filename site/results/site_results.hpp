@@ -30,7 +30,8 @@ struct ResponseSpectra {
 struct Amplification {
     std::vector<double> frequency_hz;
     std::vector<double> ratio;
-    std::vector<double> theory;  // empty unless the method is linear
+    std::vector<double> theory;           // empty unless the method is linear
+    std::vector<double> input_amplitude;  // the input's smoothed Fourier amplitude, g s
 };
 
 struct SublayerResult {
