@@ -23,7 +23,8 @@ if(WIN32)
   configure_file(cmake/windows/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt COPYONLY)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(DIRECTORY examples/ DESTINATION examples)
+  install(DIRECTORY examples/ DESTINATION examples PATTERN windows EXCLUDE)
+  install(FILES examples/windows/host_example.c DESTINATION examples)
   return()
 endif()
 
@@ -64,7 +65,7 @@ Libs: -L\${libdir} -ldampmatch_host -ldampmatch ${dampmatch_pc_dl}
 install(FILES ${PROJECT_BINARY_DIR}/dampmatch.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples PATTERN windows EXCLUDE)
 
 if(TARGET dampmatch_cli)
   install(TARGETS dampmatch_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

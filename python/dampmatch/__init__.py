@@ -12,6 +12,6 @@ beside this package by default, any other with ``library=``).
 - :mod:`dampmatch.site`: one site-response analysis, ``site.run(...)``.
 - :mod:`dampmatch.batch`: many analyses on a Dask cluster.
 """
-from ._dampmatch import CurveSet, Finding, Layer, default_library_path
+from ._dampmatch import CurveSet, Finding, Layer, __version__, default_library_path
 
-__all__ = ["CurveSet", "Finding", "Layer", "default_library_path"]
+__all__ = ["CurveSet", "Finding", "Layer", "__version__", "default_library_path"]

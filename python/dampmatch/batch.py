@@ -3,28 +3,37 @@
 A batch is a list of cases, each one analysis (a profile, a motion, a scale and
 a method), read from a CASES.toml file or given in Python. Every case is one
 Dask task; the client writes each case's files into ``OUT/<case-id>/`` as the
-task finishes and adds its row to ``OUT/summary.csv``. A case that fails is
-recorded with its error while the others go on, and a batch run again over
-the same ``OUT`` skips the cases already done.
+task finishes and rewrites ``OUT/summary.csv`` with its row. A case that fails
+or runs past its time limit is recorded so while the others go on.
+
+A case is known by its key: a hash of everything that decides its result (the
+profile's text and every curve file it names, the motion file's bytes or the
+built-in motion's parameters, the scale, the method, the motion type, the
+model library's bytes for a nonlinear case, and the program). The key is kept
+in ``OUT/<case-id>/case.json`` and in the case's row; a batch run again over
+the same ``OUT`` skips the cases done with the same key and reruns the others.
 
 From a shell::
 
-    python3 -m dampmatch.batch CASES.toml --out DIR [--scheduler ADDRESS] [--workers N] [--force]
+    python3 -m dampmatch.batch CASES.toml --out DIR [--scheduler ADDRESS] [--workers N]
+                               [--case-timeout SECONDS] [--force]
 
 Without ``--scheduler`` the batch runs on a ``distributed.LocalCluster`` with
-one worker process per core (or ``--workers``), listening on this machine's
-loopback address only; with it, on the cluster whose scheduler listens there.
+one worker process per core (or ``--workers``), whose scheduler, workers and
+their HTTP pages listen on this machine's loopback address only; with it, on
+the cluster whose scheduler listens there.
 Dask's messages can carry code to run, so a scheduler on another machine is
 reached over TLS (``tls://``, with ``--tls-ca-file``, ``--tls-cert`` and
 ``--tls-key``), which checks the scheduler and proves the client to it; plain
 ``tcp://`` is refused there unless ``--insecure`` says the network is trusted. Workers of a cluster elsewhere need the dampmatch
 package installed and the profile and motion files at the same paths; the
-results come back to the client, which alone writes ``DIR``.
+results come back to the client, which alone writes ``DIR`` (and computes the
+keys from the files it sees).
 
 CASES.toml holds the product of lists, explicit cases, or both::
 
     profiles = ["clay.toml", "example"]          # "example": the built-in profile
-    motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in",
+    motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01, units = "cm/s2" }, "built-in",
                { seed = 2, magnitude = 7.0, distance = 30.0 }]
     scales = [0.05, 0.1, 0.2]                    # peak input acceleration (g); omit to keep the motions' own
     methods = ["nonlinear", "equivalent-linear"]  # or "linear"; default nonlinear
@@ -40,24 +49,40 @@ CASES.toml holds the product of lists, explicit cases, or both::
 Paths are relative to the CASES.toml file.
 """
 import argparse
-import csv
+import contextlib
 import dataclasses
-import itertools
+import json
+import logging
 import math
 import os
-import re
+import signal
 import sys
 import tempfile
+import threading
 import time
-import tomllib
+import warnings
 from pathlib import Path
+
+from .batch_cases import (BUILTIN_MOTION, BUILTIN_PROFILE, METHODS, MOTION_TYPES, MOTION_UNITS, RESERVED_IDS, Case,
+                          CasesError, Motion, cases_from_table, check_cases, default_case_id, read_cases)
+from .batch_keys import case_inputs, case_key
+from .batch_output import CASE_RECORD, NUMBER_COLUMNS, SUMMARY_COLUMNS, BusyError, Output, OutputError
+
+__all__ = ["BUILTIN_MOTION", "BUILTIN_PROFILE", "BusyError", "Case", "CasesError", "DEFAULT_CASE_TIMEOUT_S",
+           "Interrupted", "METHODS", "MOTION_TYPES", "MOTION_UNITS", "Motion", "OutputError", "RESERVED_IDS",
+           "SUMMARY_COLUMNS", "case_inputs", "case_key", "cases_from_table", "check_cases", "default_case_id", "main",
+           "read_cases", "read_summary", "run", "run_case"]
+
+# Long enough for a long motion through a finely divided profile (minutes),
+# short enough that a hung case does not hold a worker for a working day.
+DEFAULT_CASE_TIMEOUT_S = 3600.0
 
 _CASES_HELP = """\
 CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   profiles = ["clay.toml", "example"]     # "example": the built-in profile
-  motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01 }, "built-in", { seed = 2 }]
+  motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01, units = "cm/s2" }, "built-in", { seed = 2 }]
   scales = [0.05, 0.1, 0.2]               # peak input acceleration (g); omit to keep the motions' own
-  methods = ["nonlinear", "equivalent-linear"]
+  methods = ["nonlinear", "equivalent-linear", "linear"]
   motion_type = "outcrop"                 # or "within"
   library = "libmodel.so"                 # for the nonlinear cases
   [[case]]                                # any number; every key optional
@@ -68,223 +93,86 @@ CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   method = "nonlinear"
 """
 
-SUMMARY_COLUMNS = [
-    "case_id", "profile", "motion", "scale", "method", "input_pga_g", "surface_pga_g",
-    "largest_strain_percent", "largest_strain_depth_m", "run_time_s", "status", "error",
-]
-BUILTIN_PROFILE = "example"
-BUILTIN_MOTION = "built-in"
-_SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
-_CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library"}
-_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case"}
-_MOTION_FILE_KEYS = {"file", "dt"}
-_MOTION_SOURCE_KEYS = {"seed", "magnitude", "distance"}
+_EXIT_HELP = """\
+A case is done when DIR holds its result for its current inputs (the same key:
+profile and curve files, motion and its dt and units, scale, method, motion
+type, model library, program); the others run, whatever an earlier run
+recorded.
 
-
-@dataclasses.dataclass(frozen=True)
-class Motion:
-    """A motion file (``dt`` for one column of accelerations), or the built-in
-    point-source motion when ``file`` is None."""
-    file: str = None
-    dt: float = None
-    seed: int = None
-    magnitude: float = None
-    distance: float = None
-
-    def name(self):
-        if self.file:
-            return self.file
-        source = [f"{key}={value}" for key in ("seed", "magnitude", "distance")
-                  if (value := getattr(self, key)) is not None]
-        return BUILTIN_MOTION + (f" ({', '.join(source)})" if source else "")
-
-    def id_part(self):
-        if self.file:
-            return Path(self.file).stem
-        return "builtin" + "".join(f"-{key[0]}{value}" for key in ("seed", "magnitude", "distance")
-                                   if (value := getattr(self, key)) is not None)
-
-
-@dataclasses.dataclass(frozen=True)
-class Case:
-    """One analysis of a batch. ``profile`` None is the built-in profile;
-    ``scale`` None keeps the motion as it is."""
-    id: str
-    profile: str = None
-    motion: Motion = Motion()
-    scale: float = None
-    method: str = "nonlinear"
-    motion_type: str = "outcrop"
-    library: str = None
-
-
-class CasesError(ValueError):
-    """A CASES.toml or a list of cases that cannot be run: one line naming the
-    file, the case and the key."""
-
-
-# Reading cases
-
-def read_cases(path):
-    """The cases of a CASES.toml file, in order: the product of profiles,
-    motions, scales and methods, then the explicit [[case]] entries."""
-    path = Path(path)
-    try:
-        with open(path, "rb") as file:
-            table = tomllib.load(file)
-    except OSError as error:
-        raise CasesError(f"{path}: cannot be read ({error.strerror})") from None
-    except tomllib.TOMLDecodeError as error:
-        raise CasesError(f"{path}: {error}") from None
-    return cases_from_table(table, source=str(path), directory=path.parent)
-
-
-def cases_from_table(table, source="cases", directory="."):
-    """Cases from a table with the structure of a CASES.toml file."""
-    directory = Path(directory)
-    where = lambda key: f"{source}: {key}"
-    _reject_unknown(table, _BATCH_KEYS, where)
-    motion_type = _text(table.get("motion_type", "outcrop"), where("motion_type"))
-    library = _path(table["library"], directory, where("library")) if "library" in table else None
-    cases = []
-    if "profiles" in table or "motions" in table:
-        listed = lambda key, default, read: [read(value, where(f"{key}[{i}]")) for i, value in
-                                            enumerate(_list(table.get(key, default), where(key)), start=1)]
-        profiles = listed("profiles", [BUILTIN_PROFILE], lambda value, at: _profile(value, directory, at))
-        motions = listed("motions", [BUILTIN_MOTION], lambda value, at: _motion(value, directory, at))
-        scales = listed("scales", [None], _scale)
-        methods = listed("methods", ["nonlinear"], _text)
-        for profile, motion, scale, method in itertools.product(profiles, motions, scales, methods):
-            case = Case(id="", profile=profile, motion=motion, scale=scale, method=method,
-                        motion_type=motion_type, library=library)
-            cases.append(dataclasses.replace(case, id=default_case_id(case)))
-    explicit = table.get("case", [])
-    if not isinstance(explicit, list):
-        raise CasesError(f"{where('case')} is not an array of tables ([[case]])")
-    for i, entry in enumerate(explicit):
-        name = f"case[{i + 1}]"
-        if not isinstance(entry, dict):
-            raise CasesError(f"{where(name)} is not a table")
-        at = lambda key: where(f"{name}.{key}")
-        _reject_unknown(entry, _CASE_KEYS, at)
-        case = Case(
-            id="",
-            profile=_profile(entry.get("profile", BUILTIN_PROFILE), directory, at("profile")),
-            motion=_motion(entry.get("motion", BUILTIN_MOTION), directory, at("motion")),
-            scale=_scale(entry.get("scale"), at("scale")),
-            method=_text(entry.get("method", "nonlinear"), at("method")),
-            motion_type=_text(entry.get("motion_type", motion_type), at("motion_type")),
-            library=_path(entry["library"], directory, at("library")) if "library" in entry else library)
-        case_id = _text(entry["id"], at("id")) if "id" in entry else default_case_id(case)
-        cases.append(dataclasses.replace(case, id=case_id))
-    return check_cases(cases, source)
-
-
-def default_case_id(case):
-    """PROFILE_MOTION_SCALE_METHOD, from the file names."""
-    profile = Path(case.profile).stem if case.profile else BUILTIN_PROFILE
-    scale = "asis" if case.scale is None else f"{case.scale:g}g"
-    return re.sub(r"[^A-Za-z0-9._-]", "-", f"{profile}_{case.motion.id_part()}_{scale}_{case.method}")
-
-
-def check_cases(cases, source="cases"):
-    """The cases, when their ids are unique and safe as directory names."""
-    seen = set()
-    for case in cases:
-        if not _SAFE_ID.fullmatch(case.id) or case.id in (".", ".."):
-            raise CasesError(f"{source}: case id {case.id!r} is not a plain name "
-                             "(letters, digits, '.', '_' and '-', not starting with '.', '_' or '-')")
-        if case.id in seen:
-            raise CasesError(f"{source}: case id {case.id!r} appears twice; give the cases distinct ids")
-        seen.add(case.id)
-    return list(cases)
-
-
-def _reject_unknown(table, known, where):
-    for key in table:
-        if key not in known:
-            raise CasesError(f"{where(key)}: unknown key (known: {', '.join(sorted(known))})")
-
-
-def _list(value, where):
-    if not isinstance(value, list) or not value:
-        raise CasesError(f"{where} is not a list of one value or more")
-    return value
-
-
-def _text(value, where):
-    if not isinstance(value, str) or not value:
-        raise CasesError(f"{where}: {value!r} is not a text")
-    return value
-
-
-def _path(value, directory, where):
-    return str((directory / _text(value, where)).resolve())
-
-
-def _profile(value, directory, where):
-    return None if value == BUILTIN_PROFILE else _path(value, directory, where)
-
-
-def _scale(value, where):
-    if value is None:
-        return None
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or not (value > 0 and math.isfinite(value)):
-        raise CasesError(f"{where}: {value!r} is not a positive acceleration in g")
-    return float(value)
-
-
-def _motion(value, directory, where):
-    if value == BUILTIN_MOTION:
-        return Motion()
-    if isinstance(value, str):
-        return Motion(file=_path(value, directory, where))
-    if not isinstance(value, dict):
-        raise CasesError(f"{where}: {value!r} is not a motion file, {BUILTIN_MOTION!r} or a table")
-    if "file" in value:
-        _reject_unknown(value, _MOTION_FILE_KEYS, lambda key: f"{where}.{key}")
-        dt = value.get("dt")
-        if dt is not None and (isinstance(dt, bool) or not isinstance(dt, (int, float)) or not dt > 0):
-            raise CasesError(f"{where}.dt: {dt!r} is not a positive time step in s")
-        return Motion(file=_path(value["file"], directory, f"{where}.file"),
-                      dt=None if dt is None else float(dt))
-    _reject_unknown(value, _MOTION_SOURCE_KEYS, lambda key: f"{where}.{key}")
-    return Motion(seed=value.get("seed"), magnitude=value.get("magnitude"), distance=value.get("distance"))
+Exit status: 0 every case done; 1 some case failed or timed out (see
+DIR/summary.csv); 2 the cases or an option could not be used, or another batch
+is writing DIR; 3 DIR could not be written (a full disk, a read-only file
+system); 130 interrupted (Ctrl-C): run the same command again to resume.
+"""
 
 
 # One case, on a worker
 
-def run_case(case):
-    """Runs one analysis; returns its summary row and its files (name to
-    bytes), empty when it failed. Never raises for a failed analysis, so that
-    the batch goes on."""
+def run_case(case, key=None, timeout_s=DEFAULT_CASE_TIMEOUT_S):
+    """Runs one analysis for at most ``timeout_s`` seconds; returns its
+    summary row, its files (name to bytes, empty unless it succeeded), its
+    warnings and the address of the worker it ran on. Never raises for a
+    failed analysis, so that the batch goes on."""
+    started = time.perf_counter()
+    row = _case_row(case, key)
+    outcome = {}
+
+    def analyse():
+        try:
+            outcome["result"] = _analyse(case)
+        except BaseException as error:  # recorded in the summary; the batch goes on
+            outcome["error"] = error
+
+    # The analysis in a thread of its own, so that a case that hangs (in C++,
+    # which releases the GIL) still ends in a row; its worker is then
+    # restarted by the client.
+    thread = threading.Thread(target=analyse, name=f"dampmatch case {case.id}", daemon=True)
+    thread.start()
+    thread.join(timeout_s)
+    row["run_time_s"] = repr(time.perf_counter() - started)
+    if thread.is_alive():
+        row.update(status="timed out", error=f"still running after {timeout_s:g} s (--case-timeout)")
+        return row, {}, [], _worker_address()
+    if "error" in outcome:
+        row.update(status="failed", error=_one_line(outcome["error"]))
+        return row, {}, [], _worker_address()
+    summary, files, case_warnings = outcome["result"]
+    for key_name in ("input_pga_g", "surface_pga_g", "largest_strain_percent", "largest_strain_depth_m"):
+        row[key_name] = repr(summary[key_name])
+    row.update(status="ok", error="")
+    return row, files, case_warnings, _worker_address()
+
+
+def _analyse(case):
     from . import site
 
-    started = time.perf_counter()
-    row = _case_row(case)
-    source = {key: value for key in ("seed", "magnitude", "distance")
-              if (value := getattr(case.motion, key)) is not None}
+    # Warnings go back with the row, for the client to print once; here they
+    # would land on the worker's stderr with a source line.
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        result = site.run(case.profile, case.motion.file, dt=case.motion.dt, motion_units=case.motion.units,
+                          method=case.method, scale_pga=case.scale, motion_type=case.motion_type,
+                          library=case.library if case.method == "nonlinear" else None, **case.motion.source())
+    texts = list(dict.fromkeys([str(warning.message) for warning in caught] + list(result.warnings)))
+    with tempfile.TemporaryDirectory(prefix="dampmatch-case-") as scratch:
+        result.save(scratch)
+        files = {entry.name: entry.read_bytes() for entry in sorted(Path(scratch).iterdir()) if entry.is_file()}
+    return result.summary, files, texts
+
+
+def _worker_address():
     try:
-        # The library is the nonlinear method's; the others load none.
-        library = case.library if case.method == "nonlinear" else None
-        result = site.run(case.profile, case.motion.file, dt=case.motion.dt, method=case.method,
-                          scale_pga=case.scale, motion_type=case.motion_type, library=library, **source)
-        with tempfile.TemporaryDirectory(prefix="dampmatch-case-") as scratch:
-            result.save(scratch)
-            files = {entry.name: entry.read_bytes() for entry in sorted(Path(scratch).iterdir()) if entry.is_file()}
-    except Exception as error:  # recorded in the summary; the batch goes on
-        row.update(status="failed", error=_one_line(error), run_time_s=repr(time.perf_counter() - started))
-        return row, {}
-    summary = result.summary
-    for key in ("input_pga_g", "surface_pga_g", "largest_strain_percent", "largest_strain_depth_m"):
-        row[key] = repr(summary[key])
-    row.update(status="ok", error="", run_time_s=repr(time.perf_counter() - started))
-    return row, files
+        import distributed
+
+        return distributed.get_worker().address
+    except (ImportError, ValueError):
+        return None
 
 
-def _case_row(case):
+def _case_row(case, key):
     return {"case_id": case.id, "profile": case.profile or BUILTIN_PROFILE, "motion": case.motion.name(),
-            "scale": "" if case.scale is None else repr(case.scale), "method": case.method}
+            "scale": "" if case.scale is None else repr(case.scale), "method": case.method,
+            "motion_type": case.motion_type, "key": key or ""}
 
 
 def _one_line(error):
@@ -292,174 +180,313 @@ def _one_line(error):
     return f"{type(error).__name__}: {text}" if not isinstance(error, (ValueError, RuntimeError)) else text
 
 
-# Results on disk
-
-def read_summary(out):
-    """Rows of OUT/summary.csv by case id; a later row replaces an earlier one."""
-    rows = {}
-    try:
-        with open(Path(out) / "summary.csv", newline="") as file:
-            for row in csv.DictReader(file):
-                rows[row["case_id"]] = row
-    except FileNotFoundError:
-        pass
-    return rows
-
-
-def is_done(out, row):
-    return row.get("status") == "ok" and (Path(out) / row["case_id"]).is_dir()
-
-
-def pending_cases(cases, out, force=False):
-    """The cases a batch over ``out`` still has to run."""
-    rows = read_summary(out)
-    return [case for case in cases if force or not (case.id in rows and is_done(out, rows[case.id]))]
-
-
-_NUMBER_COLUMNS = ("scale", "input_pga_g", "surface_pga_g", "largest_strain_percent", "largest_strain_depth_m",
-                   "run_time_s")
-
-
 def _typed(row):
     """A summary row with its numbers as floats (None where empty)."""
     typed = dict(row)
-    for key in _NUMBER_COLUMNS:
+    for key in NUMBER_COLUMNS:
         text = typed.get(key, "")
         typed[key] = float(text) if text else None
     return typed
 
 
-def _write_case_files(out, case_id, files):
-    """Into OUT/<case-id>/ as one result set, through the writer of
-    ``dampmatch site``: the case directory holds the previous run's files or
-    this one's, never a mix."""
-    from ._dampmatch import write_result_set
-
-    write_result_set(Path(out) / case_id, files)
-
-
-def _write_summary(out, rows):
-    scratch = Path(out) / ".summary.csv.partial"
-    with open(scratch, "w", newline="") as file:
-        writer = csv.DictWriter(file, SUMMARY_COLUMNS, extrasaction="ignore")
-        writer.writeheader()
-        writer.writerows(rows)
-    os.replace(scratch, Path(out) / "summary.csv")
-
-
-class _SummaryLog:
-    """OUT/summary.csv while the batch runs: a row appended as each case
-    finishes, so that an interrupted batch keeps what it did."""
-
-    def __init__(self, out, earlier_rows):
-        _write_summary(out, earlier_rows)
-        self.file = open(Path(out) / "summary.csv", "a", newline="")
-        self.writer = csv.DictWriter(self.file, SUMMARY_COLUMNS, extrasaction="ignore")
-
-    def add(self, row):
-        self.writer.writerow(row)
-        self.file.flush()
-
-    def close(self):
-        self.file.close()
+def read_summary(out):
+    """Rows of OUT/summary.csv by case id, a later row replacing an earlier
+    one; rows that do not parse are dropped with a warning."""
+    return Output(out).read_summary(lambda text: warnings.warn(text, stacklevel=3))
 
 
 # The batch
 
-def run(cases, client=None, out="batch-results", force=False, workers=None, progress=False):
+@dataclasses.dataclass
+class Report:
+    """What a batch did: every case's row in case order, and how many were
+    done before (skipped) and how many ran again because their inputs
+    changed."""
+    rows: list
+    done_before: int = 0
+    changed: int = 0
+
+
+class Interrupted(KeyboardInterrupt):
+    """Ctrl-C: the cases done so far are kept."""
+
+    def __init__(self, done, total):
+        super().__init__(f"interrupted: {done} of {total} cases done; run again to resume")
+        self.done, self.total = done, total
+
+
+def run(cases, client=None, out="batch-results", force=False, workers=None, progress=False,
+        case_timeout=DEFAULT_CASE_TIMEOUT_S):
     """Runs the cases (a list of Case, or a CASES.toml path) on Dask and
     returns their summary rows in case order (dicts keyed by the columns of
     summary.csv, numbers as floats).
 
     ``client``: a ``distributed.Client``; without one, a LocalCluster of
     ``workers`` processes (one per core by default) for the length of the
-    batch. Cases already done in ``out`` are skipped unless ``force``.
+    batch. Cases done in ``out`` with their current inputs are skipped unless
+    ``force``. A case still running after ``case_timeout`` seconds is recorded
+    as timed out and its worker restarted. Raises BusyError when another
+    batch holds ``out``, OutputError when ``out`` cannot be written, and
+    Interrupted (a KeyboardInterrupt) on Ctrl-C, each after recording what was
+    done.
     """
     if isinstance(cases, (str, os.PathLike)):
         cases = read_cases(cases)
+    connect = (lambda: contextlib.nullcontext(client)) if client is not None else (lambda: _local_client(workers))
+    notice = lambda text: warnings.warn(text, stacklevel=4)
+    return [_typed(row) for row in
+            _batch(cases, out, connect, force=force, case_timeout=case_timeout, progress=progress,
+                   notice=notice).rows]
+
+
+def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S, progress=False, notice=print):
     cases = check_cases(cases)
-    out = Path(out)
-    out.mkdir(parents=True, exist_ok=True)
-    pending = pending_cases(cases, out, force)
-    rows = read_summary(out)
+    if not (case_timeout > 0 and math.isfinite(case_timeout)):
+        raise ValueError(f"case_timeout: {case_timeout!r} is not a positive number of seconds")
+    output = Output(out)
+    with _writing_output(output.path):
+        output.path.mkdir(parents=True, exist_ok=True)
+    with output:
+        output.remove_partials()
+        inputs = {case.id: case_inputs(case) for case in cases}
+        keys = {case_id: case_key(record) for case_id, record in inputs.items()}
+        rows = output.read_summary(notice)
+        done = lambda case: _is_done(output, rows.get(case.id), keys[case.id])
+        pending = [case for case in cases if force or not done(case)]
+        report = Report(rows=[], done_before=len(cases) - len(pending),
+                        changed=sum(1 for case in pending if not force and _changed(rows.get(case.id), keys[case.id])))
+        order = [case.id for case in cases]
+        summary = _Summary(output, rows, order)
+        try:
+            if pending:
+                with connect() as client:
+                    _run_pending(client, pending, inputs, keys, output, rows, summary, progress, case_timeout,
+                                 notice)
+        except KeyboardInterrupt:
+            summary.save_quietly()
+            raise Interrupted(summary.done(cases, keys), len(cases)) from None
+        except BaseException as error:
+            summary.save_quietly()
+            error.cases_done, error.cases = summary.done(cases, keys), len(cases)
+            raise
+        finally:
+            with contextlib.suppress(OSError):
+                output.remove_partials()
+        summary.save()
+        output.remove_partials()
+        report.rows = [rows[case.id] for case in cases]
+        return report
 
-    if pending:
-        if client is None:
-            with _local_client(workers) as local:
-                _run_pending(local, pending, out, rows, progress)
-        else:
-            _run_pending(client, pending, out, rows, progress)
 
-    # One row per case, in case order; rows of cases outside this batch stay.
-    ordered = [rows[case.id] for case in cases if case.id in rows]
-    ids = {case.id for case in cases}
-    ordered += [row for case_id, row in rows.items() if case_id not in ids]
-    _write_summary(out, ordered)
-    return [_typed(rows[case.id]) for case in cases]
+@contextlib.contextmanager
+def _writing_output(path):
+    try:
+        yield
+    except OSError as error:
+        raise OutputError(error.errno, f"{path}: cannot be made ({error.strerror})") from None
+
+
+def _is_done(output, row, key):
+    return (row is not None and row["status"] == "ok" and row.get("key") == key
+            and output.recorded_key(row["case_id"]) == key)
+
+
+def _changed(row, key):
+    return row is not None and row["status"] == "ok" and row.get("key") != key
+
+
+class _Summary:
+    """summary.csv while the batch runs: the batch's rows in case order, then
+    the rows of cases outside it, rewritten whole as cases end (a crash
+    leaves the previous one)."""
+
+    def __init__(self, output, rows, order):
+        self.output, self.rows, self.order = output, rows, order
+        self.saved = dict(rows)  # what summary.csv holds
+
+    def _ordered(self):
+        ids = set(self.order)
+        return ([self.rows[case_id] for case_id in self.order if case_id in self.rows]
+                + [row for case_id, row in self.rows.items() if case_id not in ids])
+
+    def save(self):
+        self.output.write_summary(self._ordered())
+        self.saved = dict(self.rows)
+
+    def done(self, cases, keys):
+        """How many of the cases summary.csv and their directories record as
+        done: what a run again will skip."""
+        return sum(1 for case in cases if _is_done(self.output, self.saved.get(case.id), keys[case.id]))
+
+    def save_quietly(self):
+        """At an interruption or a failed write: the rows so far, if the disk
+        takes them; else the previous summary.csv stays whole."""
+        with contextlib.suppress(OSError, KeyboardInterrupt):
+            self.save()
+
+
+def _run_pending(client, pending, inputs, keys, output, rows, summary, progress, timeout_s, notice):
+    import distributed
+
+    bar = None
+    say = notice
+    if progress:
+        from tqdm import tqdm
+
+        bar = tqdm(total=len(pending), unit="case", file=sys.stderr)
+        say = bar.write
+    futures = {client.submit(run_case, case, keys[case.id], timeout_s, pure=False): case for case in pending}
+    printed = set()
+    try:
+        # Each pass takes every case that has ended since the last, so that
+        # summary.csv is rewritten once a pass, however fast cases end.
+        for ended in distributed.as_completed(futures).batches():
+            for future in ended:
+                case = futures.pop(future)
+                try:
+                    row, files, case_warnings, worker = future.result()
+                except Exception as error:  # the task itself was lost, e.g. its worker died
+                    row, files, case_warnings, worker = _lost_row(case, keys[case.id], error), {}, [], None
+                if row["status"] == "ok":
+                    record = {"case_id": case.id, "key": keys[case.id], "inputs": inputs[case.id]}
+                    files[CASE_RECORD] = (json.dumps(record, indent=2) + "\n").encode()
+                    output.write_case(case.id, files)
+                else:
+                    # An earlier run's result of other inputs is not this case's.
+                    output.remove_case(case.id)
+                for text in case_warnings:
+                    if text not in printed:  # a profile's warning once, not once per case
+                        printed.add(text)
+                        say(f"{case.id}: {text}")
+                if row["status"] == "timed out" and worker and _restart_worker(client, worker, case, say):
+                    row["error"] += "; its worker was restarted"
+                rows[case.id] = row
+                if bar:
+                    bar.update()
+            summary.save()
+    finally:
+        if futures:
+            with contextlib.suppress(Exception):
+                client.cancel(list(futures))
+        if bar:
+            bar.close()
+
+
+def _restart_worker(client, worker, case, say):
+    """The worker of a case that timed out still runs its analysis: a new
+    process takes its place (a worker without a nanny cannot be restarted)."""
+    try:
+        with _sigint_ignored(), _worker_log_level("error"):
+            client.restart_workers([worker], timeout=60)
+        return True
+    except Exception as error:
+        say(f"{case.id}: its worker {worker} could not be restarted ({_one_line(error)}); "
+            "its analysis may go on running there")
+        return False
+
+
+def _lost_row(case, key, error):
+    row = _case_row(case, key)
+    row.update(status="failed", error=_one_line(error), run_time_s="")
+    return row
 
 
 def _local_client(workers):
-    import logging
-
     import distributed
 
     count = workers or len(os.sched_getaffinity(0))
-    # Loopback only: nothing outside this machine can reach the workers.
-    cluster = distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True, host="127.0.0.1",
-                                       dashboard_address=None, silence_logs=logging.ERROR)
-    return _ClusterClient(cluster)
+    logs = _QuietLogs()
+    # Ctrl-C is the driver's to handle: worker processes started while it is
+    # ignored ignore it too, instead of each printing a traceback.
+    with logs, _sigint_ignored(), _worker_log_level("error"):
+        # Loopback only, the HTTP pages (which the scheduler and every worker
+        # serve, dashboards or not) as well as Dask's own connections: nothing
+        # outside this machine can reach the cluster.
+        cluster = distributed.LocalCluster(n_workers=count, threads_per_worker=1, processes=True, host="127.0.0.1",
+                                           dashboard_address="127.0.0.1:0", worker_dashboard_address="127.0.0.1:0",
+                                           silence_logs=logging.ERROR)
+    return _ClusterClient(cluster, logs)
+
+
+@contextlib.contextmanager
+def _worker_log_level(level):
+    """Worker processes started within it log from this level on, from their
+    first line (silence_logs takes effect only once a worker runs)."""
+    name = "DASK_LOGGING__DISTRIBUTED"
+    previous = os.environ.get(name)
+    os.environ[name] = level
+    try:
+        yield
+    finally:
+        if previous is None:
+            del os.environ[name]
+        else:
+            os.environ[name] = previous
+
+
+@contextlib.contextmanager
+def _sigint_ignored():
+    if threading.current_thread() is not threading.main_thread():
+        yield
+        return
+    previous = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, previous)
+
+
+class _QuietLogs:
+    """Dask's loggers in this process quiet but for errors while the local
+    cluster runs (its nannies and scheduler live here; the batch reports what
+    they warn of, such as a restarted worker, itself), and silent at its
+    shutdown, where its parts report each other's leaving as errors; as they
+    were after."""
+
+    def __init__(self):
+        self.logger = logging.getLogger("distributed")
+        self.level = self.logger.level
+
+    def __enter__(self):
+        self.logger.setLevel(logging.ERROR)
+
+    def __exit__(self, *exc):
+        pass
+
+    def silence(self):
+        self.logger.setLevel(logging.CRITICAL)
+
+    def restore(self):
+        self.logger.setLevel(self.level)
+
+
+def _silence_worker_logs():
+    logging.getLogger("distributed").setLevel(logging.CRITICAL)
 
 
 class _ClusterClient:
-    def __init__(self, cluster):
+    def __init__(self, cluster, logs):
         import distributed
 
-        self.cluster = cluster
+        self.cluster, self.logs = cluster, logs
         self.client = distributed.Client(cluster)
+        # Else the first worker up takes every case, and a case that hangs
+        # holds the ones queued behind it.
+        self.client.wait_for_workers(len(cluster.workers), timeout=120)
 
     def __enter__(self):
         return self.client
 
     def __exit__(self, *exc):
-        self.client.close()
-        self.cluster.close()
-
-
-def _run_pending(client, pending, out, rows, progress):
-    import distributed
-
-    log = _SummaryLog(out, list(rows.values()))
-    bar = None
-    if progress:
-        from tqdm import tqdm
-
-        bar = tqdm(total=len(pending), unit="case", file=sys.stderr)
-    try:
-        futures = {client.submit(run_case, case, pure=False): case for case in pending}
-        for future in distributed.as_completed(futures):
-            case = futures.pop(future)
-            try:
-                row, files = future.result()
-            except Exception as error:  # the task itself was lost, e.g. its worker died
-                row, files = _lost_row(case, error), {}
-            if row["status"] == "ok":
-                _write_case_files(out, case.id, files)
-            rows[case.id] = row
-            log.add(row)
-            if bar:
-                bar.update()
-                if row["status"] != "ok":
-                    bar.write(f"{case.id}: {row['error']}")
-    finally:
-        if bar:
-            bar.close()
-        log.close()
-
-
-def _lost_row(case, error):
-    row = _case_row(case)
-    row.update(status="failed", error=_one_line(error), run_time_s="")
-    return row
+        with contextlib.suppress(Exception):
+            self.client.run(_silence_worker_logs)
+        self.logs.silence()
+        try:
+            # The client first, then the workers, then the scheduler.
+            self.client.close()
+            self.cluster.close()
+        finally:
+            self.logs.restore()
 
 
 # The command
@@ -496,13 +523,37 @@ def scheduler_security(address, tls_ca_file=None, tls_cert=None, tls_key=None, i
     return None
 
 
+
+
+@contextlib.contextmanager
+def _scheduler_client(address, security):
+    import distributed
+
+    try:
+        client = distributed.Client(address, timeout="20s", security=security)
+    except (OSError, TimeoutError, ValueError) as error:
+        raise SchedulerError(f"--scheduler {address}: cannot connect ({error})") from None
+    with client:
+        yield client
+
+
+def _positive_seconds(text):
+    try:
+        value = float(text)
+    except ValueError:
+        value = math.nan
+    if not (value > 0 and math.isfinite(value)):
+        raise argparse.ArgumentTypeError(f"{text!r} is not a positive number of seconds")
+    return value
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(
         prog="python3 -m dampmatch.batch", formatter_class=argparse.RawDescriptionHelpFormatter,
         description="Run a batch of site-response analyses on Dask: each case's files go to DIR/<case-id>/, "
-                    "one row per case to DIR/summary.csv. Cases already done in DIR are skipped.",
-        epilog=_CASES_HELP + "\nExit status: 0 every case done, 1 some case failed (see DIR/summary.csv), "
-               "2 the cases or an option could not be used.")
+                    "one row per case to DIR/summary.csv. Cases already done in DIR with the same inputs are "
+                    "skipped; the others run.",
+        epilog=_CASES_HELP + "\n" + _EXIT_HELP)
     parser.add_argument("cases", metavar="CASES.toml", help="profiles, motions, scales and methods, or [[case]] lists")
     parser.add_argument("--out", metavar="DIR", required=True, help="directory for the results (created)")
     parser.add_argument("--scheduler", metavar="ADDRESS",
@@ -515,6 +566,9 @@ def main(argv=None):
                         help="allow a plain tcp:// scheduler on another machine (a network you trust)")
     parser.add_argument("--workers", metavar="N", type=int,
                         help="worker processes of the local cluster (default: one per core)")
+    parser.add_argument("--case-timeout", metavar="SECONDS", type=_positive_seconds, default=DEFAULT_CASE_TIMEOUT_S,
+                        help="a case still running after this long is recorded as timed out and its worker "
+                             f"restarted (default: {DEFAULT_CASE_TIMEOUT_S:g})")
     parser.add_argument("--force", action="store_true", help="rerun the cases already done")
     options = parser.parse_args(argv)
     if options.workers is not None and options.scheduler:
@@ -522,41 +576,48 @@ def main(argv=None):
     if options.workers is not None and options.workers < 1:
         parser.error(f"--workers: {options.workers} is not a positive number of workers")
 
+    fail = lambda text: print(f"dampmatch.batch: {text}", file=sys.stderr)
     try:
         cases = read_cases(options.cases)
-        Path(options.out).mkdir(parents=True, exist_ok=True)
     except CasesError as error:
-        print(f"dampmatch.batch: {error}", file=sys.stderr)
+        fail(error)
         return 2
+    try:
+        Path(options.out).mkdir(parents=True, exist_ok=True)
     except OSError as error:
-        print(f"dampmatch.batch: --out {options.out}: cannot be made ({error.strerror})", file=sys.stderr)
+        fail(f"--out {options.out}: cannot be made ({error.strerror})")
         return 2
-    show_progress = sys.stderr.isatty()
-    skipped = len(cases) - len(pending_cases(cases, options.out, options.force))
-    if options.scheduler:
-        import distributed
-
-        try:
-            security = scheduler_security(options.scheduler, options.tls_ca_file, options.tls_cert, options.tls_key,
-                                          options.insecure)
-        except SchedulerError as error:
-            print(f"dampmatch.batch: {error}", file=sys.stderr)
-            return 2
-        try:
-            client = distributed.Client(options.scheduler, timeout="20s", security=security)
-        except (OSError, TimeoutError, ValueError) as error:
-            print(f"dampmatch.batch: --scheduler {options.scheduler}: cannot connect ({error})", file=sys.stderr)
-            return 2
-        with client:
-            rows = run(cases, client, out=options.out, force=options.force, progress=show_progress)
-    else:
-        rows = run(cases, out=options.out, force=options.force, workers=options.workers, progress=show_progress)
-    failed = [row for row in rows if row["status"] != "ok"]
-    for row in failed:
-        print(f"dampmatch.batch: {row['case_id']}: {row['error']}", file=sys.stderr)
-    print(f"{len(rows)} cases: {len(rows) - len(failed)} done ({skipped} of them before), {len(failed)} failed; "
-          f"summary in {Path(options.out) / 'summary.csv'}")
-    return 1 if failed else 0
+    try:
+        if options.scheduler:
+            security = scheduler_security(options.scheduler, options.tls_ca_file, options.tls_cert,
+                                          options.tls_key, options.insecure)
+            connect = lambda: _scheduler_client(options.scheduler, security)
+        else:
+            connect = lambda: _local_client(options.workers)
+        report = _batch(cases, options.out, connect, force=options.force, case_timeout=options.case_timeout,
+                        progress=sys.stderr.isatty(), notice=lambda text: print(text, file=sys.stderr))
+    except (CasesError, SchedulerError, BusyError) as error:
+        fail(error)
+        return 2
+    except OutputError as error:
+        done = getattr(error, "cases_done", None)
+        fail(error.strerror + (f"; {done} of {error.cases} cases done, run again to resume" if done is not None
+                               else ""))
+        return 3
+    except KeyboardInterrupt as interrupted:
+        print(interrupted if isinstance(interrupted, Interrupted) else "interrupted; run again to resume",
+              file=sys.stderr)
+        return 130
+    rows = report.rows
+    failed = [row for row in rows if row["status"] == "failed"]
+    timed_out = [row for row in rows if row["status"] == "timed out"]
+    for row in failed + timed_out:
+        fail(f"{row['case_id']}: {row['error']}")
+    done = len(rows) - len(failed) - len(timed_out)
+    changed = f"{report.changed} rerun because their inputs changed; " if report.changed else ""
+    print(f"{len(rows)} cases: {done} done ({report.done_before} of them before), {len(failed)} failed, "
+          f"{len(timed_out)} timed out; {changed}summary in {Path(options.out) / 'summary.csv'}")
+    return 1 if failed or timed_out else 0
 
 
 if __name__ == "__main__":

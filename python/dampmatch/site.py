@@ -8,23 +8,28 @@ The analysis is the command's, in the same C++ code, the model reached
 through its library's entry points; ``Result.save`` writes the command's
 files through the command's writers.
 """
-from ._dampmatch import Result, run_site as _run_site
+from ._dampmatch import Comparison, Result, run_site as _run_site
 
-__all__ = ["Result", "run"]
+__all__ = ["Comparison", "Result", "run"]
 
 
 def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
-        library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None):
-    """Runs one analysis and returns its :class:`Result`.
+        library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
+        eql_tolerance=None, eql_iterations=None):
+    """Runs one analysis and returns its :class:`Result`, or with
+    method="all" the three methods' :class:`Comparison`.
 
     method
         "nonlinear" (in the time domain, through the model library),
         "linear" or "equivalent-linear" (in the frequency domain, from the
-        curve sets; these load no model library).
+        curve sets; these load no model library), or "all": the three, as
+        ``dampmatch site --method all`` runs and compares them
+        (``comparison["linear"]``, ``comparison.spectra``, ``.save(dir)``).
     profile
         A profile file (TOML), a dict with the structure of one (relative
-        curve-file paths are then relative to the current directory), or None
-        for the built-in example profile.
+        curve-file paths are then relative to the current directory; errors
+        name its keys, ``layer[2].vs``), or None for the built-in example
+        profile.
     motion
         A motion file (PEER .AT2, two columns time and acceleration, or one
         column with ``dt``), an array of accelerations in g with ``dt`` in s,
@@ -46,6 +51,12 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         Another model library with the same five entry points.
     loops_at
         Keep the stress-strain path of the sublayer at this depth (m).
+    strain_ratio, eql_tolerance, eql_iterations
+        The equivalent-linear iteration, as ``--strain-ratio``,
+        ``--eql-tolerance`` and ``--eql-iterations`` set it: effective over
+        largest strain, how far (percent) the strains may lie from the fixed
+        point and G and damping may still change, and at most how many
+        iterations; over the profile's ``[equivalent_linear]`` table.
 
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
@@ -53,4 +64,4 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
     depth.
     """
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, motion_units)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)

@@ -5,13 +5,16 @@
 
 #include "bindings.hpp"
 #include "library_choice.hpp"
+#include "tracing/run_record.hpp"
 
 PYBIND11_MODULE(_dampmatch, module) {
     module.doc() = "dampmatch: the soil model through its entry points, curve sets and site-response analyses";
+    module.attr("__version__") = dampmatch_site::program_version();
     dampmatch_python::bind_errors(module);
     dampmatch_python::bind_curve_sets(module);
     dampmatch_python::bind_layers(module);
     dampmatch_python::bind_site(module);
+    dampmatch_python::bind_comparison(module);
     module.def("default_library_path", &dampmatch_python::default_library_path,
                "The model library loaded when library= is not given: the one installed with this package, "
                "else the one of the build tree it was built in.");

@@ -2,11 +2,15 @@
 
 #include <toml++/toml.h>
 
+#include <cctype>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
 
 namespace py = pybind11;
@@ -58,7 +62,58 @@ TomlValue value_of(const py::handle& value, const std::string& path) {
                                      " is not a profile value");
 }
 
+constexpr const char* dict_source = "profile dict";
+
+// Each line of the generated text to the key of the outermost value that
+// starts on it: parents are noted before their children.
+void note_keys(const toml::node& node, const std::string& path, std::map<int, std::string>& keys) {
+    const int line = static_cast<int>(node.source().begin.line);
+    // An array of tables starts at its first table's header, which is that
+    // table's line.
+    const bool tables = node.is_array_of_tables();
+    if (!path.empty() && line > 0 && !tables) keys.emplace(line, path);
+    if (const toml::table* table = node.as_table()) {
+        for (const auto& [key, value] : *table) {
+            const std::string name(key.str());
+            note_keys(value, path.empty() ? name : path + "." + name, keys);
+        }
+    } else if (const toml::array* array = node.as_array()) {
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            note_keys((*array)[i], path + "[" + std::to_string(i + 1) + "]", keys);
+        }
+    }
+}
+
+// "profile dict:LINE: TEXT" to "profile dict: KEY: TEXT".
+std::string with_key(const std::string& message, const std::map<int, std::string>& keys) {
+    const std::string prefix = std::string(dict_source) + ":";
+    if (message.compare(0, prefix.size(), prefix) != 0) return message;
+    std::size_t end = prefix.size();
+    while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+    if (end == prefix.size() || end >= message.size() || message[end] != ':') return message;
+    const auto found = keys.find(std::stoi(message.substr(prefix.size(), end - prefix.size())));
+    if (found == keys.end()) return message;
+    return std::string(dict_source) + ": " + found->second + message.substr(end);
+}
+
 }  // namespace
+
+dampmatch_site::Profile read_profile_dict(const py::dict& profile) {
+    const std::string text = profile_toml_text(profile);
+    std::map<int, std::string> keys;
+    try {
+        note_keys(toml::parse(text), "", keys);
+    } catch (const toml::parse_error&) {
+        // The reader reports it, with the line.
+    }
+    try {
+        dampmatch_site::Profile read = dampmatch_site::read_profile_text(text, dict_source, "");
+        for (std::string& warning : read.warnings) warning = with_key(warning, keys);
+        return read;
+    } catch (const dampmatch_site::InputError& error) {
+        throw dampmatch_site::InputError(with_key(error.what(), keys));
+    }
+}
 
 std::string profile_toml_text(const py::dict& profile) {
     std::ostringstream text;

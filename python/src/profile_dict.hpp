@@ -4,10 +4,17 @@
 
 #include <string>
 
+#include "profile/profile.hpp"
+
 namespace dampmatch_python {
 
 // The dict as TOML text, for the profile reader to read and check as it reads
 // a file. Throws InputError naming the key of a value TOML cannot hold.
 std::string profile_toml_text(const pybind11::dict& profile);
+
+// The profile a dict describes, read and checked as a file is read; its
+// errors and warnings name the dict's keys ("profile dict: layer[2].vs: ...")
+// where a file's name lines.
+dampmatch_site::Profile read_profile_dict(const pybind11::dict& profile);
 
 }  // namespace dampmatch_python

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scaled_motion_warnings.hpp"
+#include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
@@ -25,11 +27,12 @@
 #include "numpy_arrays.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
-#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
+#include "site_result.hpp"
+#include "tracing/run_record.hpp"
 
 namespace py = pybind11;
 
@@ -43,7 +46,7 @@ std::string exact(double value) { return dampmatch::format_input_value(value); }
 dampmatch_site::Profile load_profile(const py::object& profile) {
     if (profile.is_none()) return dampmatch_site::builtin_profile();
     if (py::isinstance<py::dict>(profile)) {
-        return dampmatch_site::read_profile_text(profile_toml_text(profile.cast<py::dict>()), "profile dict", "");
+        return read_profile_dict(profile.cast<py::dict>());
     }
     return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
 }
@@ -143,20 +146,77 @@ dampmatch_site::MotionType motion_type_of(const std::string& name) {
     throw InputError("motion_type: '" + name + "' is not outcrop or within");
 }
 
-struct Result {
-    dampmatch_site::SiteResults results;
+// What run() was given, resolved as the command records its options, and the
+// files it read.
+struct GivenArguments {
+    const py::object& profile;
+    const py::object& motion;
+    std::optional<double> dt_s;
+    const std::string& method;
+    std::optional<double> scale_pga_g;
+    const std::string& motion_type;
+    std::optional<double> loops_at_depth_m;
+    const std::optional<std::string>& motion_units;
+    std::optional<double> magnitude;
+    const dampmatch_site::EquivalentLinearSettings& equivalent_linear;
 };
 
-Result run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
+std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
+
+bool is_path(const py::object& value) { return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__"); }
+
+dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatch_site::Profile& profile,
+                                     const dampmatch_site::PointSource& source, const std::string& library) {
+    dampmatch_site::RunRecord record;
+    record.program_version = dampmatch_site::program_version();
+    auto& options = record.options;
+    const bool profile_file = !given.profile.is_none() && !py::isinstance<py::dict>(given.profile);
+    options.push_back({"profile", given.profile.is_none() ? std::string("built-in example")
+                                  : profile_file          ? dampmatch_site::full_path(path_of(given.profile))
+                                                          : std::string("dict")});
+    const bool motion_file = !given.motion.is_none() && is_path(given.motion);
+    if (given.motion.is_none()) {
+        options.push_back({"motion", std::string("built-in")});
+        options.push_back({"seed", source.seed});
+        options.push_back({"magnitude", source.magnitude});
+        options.push_back({"distance", source.distance_km});
+    } else {
+        options.push_back({"motion", motion_file ? dampmatch_site::full_path(path_of(given.motion)) : "array"});
+        if (given.dt_s) options.push_back({"dt", *given.dt_s});
+        if (given.motion_units) options.push_back({"motion_units", *given.motion_units});
+        if (given.magnitude) options.push_back({"magnitude", *given.magnitude});
+    }
+    if (given.scale_pga_g) options.push_back({"scale_pga", *given.scale_pga_g});
+    options.push_back({"motion_type", given.motion_type});
+    options.push_back({"method", given.method});
+    const dampmatch_site::EquivalentLinearSettings& equivalent = given.equivalent_linear;
+    if (equivalent.strain_ratio) options.push_back({"strain_ratio", *equivalent.strain_ratio});
+    if (equivalent.tolerance_percent) options.push_back({"eql_tolerance", *equivalent.tolerance_percent});
+    if (equivalent.iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
+    if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
+    if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
+
+    record.files = dampmatch_site::profile_files(profile);
+    if (motion_file) record.files.push_back(dampmatch_site::input_file("motion", path_of(given.motion)));
+    if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
+    return record;
+}
+
+// A Result, or for method "all" a Comparison of the three methods.
+py::object run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
                 std::optional<double> magnitude, std::optional<double> distance_km,
-                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units) {
+                std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
+                std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
+                std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
-    if (magnitude && method == "equivalent-linear") dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
+    const bool all = method == "all";
+    const bool runs_equivalent_linear = method == "equivalent-linear" || all;
+    if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.
-    const bool magnitude_is_the_methods = method == "equivalent-linear" && !motion.is_none();
+    const bool magnitude_is_the_methods = runs_equivalent_linear && !motion.is_none();
     SourceChoice source;
     source.given = seed || distance_km || (magnitude && !magnitude_is_the_methods);
     source.source.seed = seed.value_or(source.source.seed);
@@ -164,7 +224,7 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     source.source.distance_km = distance_km.value_or(source.source.distance_km);
     const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g, motion_units);
     // Only the nonlinear method calls a model; the others read the curve sets.
-    const bool uses_model = method == "nonlinear";
+    const bool uses_model = method == "nonlinear" || all;
     if (!uses_model && library) {
         throw InputError("library: the " + method + " method reads the curve sets and loads no model library");
     }
@@ -176,6 +236,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
     if (magnitude) options.magnitude = *magnitude;
+    options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
+    dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                     {"strain_ratio", "eql_tolerance", "eql_iterations"});
     options.input_warnings = read.warnings;
     if (scale_pga_g) {
         for (std::string& warning : dampmatch_site::scaled_peak_warnings(*scale_pga_g, "scale_pga")) {
@@ -187,6 +250,9 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
         options.library_path = chosen_library_path(library);
         model = open_model_library(library);
     }
+    options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, loops_at_depth_m,
+                                 motion_units, magnitude, options.equivalent_linear},
+                                read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
@@ -194,15 +260,20 @@ Result run_site(const py::object& profile, const py::object& motion, std::option
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
     Result result;
+    Comparison comparison;
     {
         py::gil_scoped_release released;
         try {
-            result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+            if (all) {
+                comparison.runs = dampmatch_site::run_all_methods(read, input, model, options);
+            } else {
+                result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+            }
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
         }
     }
-    return result;
+    return all ? py::cast(std::move(comparison)) : py::cast(std::move(result));
 }
 
 py::array_t<double> column(const std::vector<dampmatch_site::SublayerResult>& rows,
@@ -233,6 +304,10 @@ py::dict profile_columns(const Result& result) {
         {"damping_percent", &dampmatch_site::SublayerResult::damping_percent},
         {"mean_stress_kpa", &dampmatch_site::SublayerResult::mean_stress_kpa},
         {"reference_strain_percent", &dampmatch_site::SublayerResult::reference_strain_percent},
+        {"vertical_stress_kpa", &dampmatch_site::SublayerResult::vertical_stress_kpa},
+        {"implied_strength_kpa", &dampmatch_site::SublayerResult::implied_strength_kpa},
+        {"implied_strength_ratio", &dampmatch_site::SublayerResult::implied_strength_ratio},
+        {"strength_kpa", &dampmatch_site::SublayerResult::strength_kpa},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;
@@ -304,7 +379,8 @@ void bind_site(py::module_& module) {
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
-               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"));
+               py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
 }
 
 }  // namespace dampmatch_python

@@ -1,11 +1,18 @@
-"""Batches on Dask give what one-by-one runs give, go on past a failing case,
-and resume where an earlier run stopped."""
+"""Batches on Dask give what one-by-one runs give, go on past a failing or
+hanging case, rerun exactly the cases whose inputs changed, and leave their
+output directory whole under crashes, kills, a full disk and a second
+driver."""
 import csv
+import dataclasses
+import errno
 import json
 import math
+import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 from pathlib import Path
 
 import pytest
@@ -28,7 +35,7 @@ vs = 760.0
 unit_weight = 22.0
 damping = 1.0
 [discretization]
-max_frequency = 10.0
+max_frequency = 30.0
 """
 
 
@@ -77,13 +84,19 @@ scale = 0.1
 """
 
 
+def batch_command(*args, env=None):
+    return subprocess.run([sys.executable, "-m", "dampmatch.batch", *map(str, args)], capture_output=True,
+                          text=True, env=env)
+
+
 def one_by_one(case):
     return dampmatch.site.run(case.profile, case.motion.file, dt=case.motion.dt, method=case.method,
                               scale_pga=case.scale)
 
 
 def files_of(directory):
-    files = {entry.name: entry.read_bytes() for entry in sorted(Path(directory).iterdir())}
+    files = {entry.name: entry.read_bytes() for entry in sorted(Path(directory).iterdir())
+             if entry.name != "case.json"}  # the batch's record of the case's inputs
     summary = json.loads(files.pop("summary.json"))
     summary.pop("run_time_s", None)  # the one thing that differs between two runs
     return files, summary
@@ -112,6 +125,7 @@ def test_a_batch_on_two_worker_processes_matches_one_by_one_runs_and_reports_the
     assert [row["status"] for row in rows] == ["ok"] * 7 + ["failed"]
     assert rows[-1]["error"] == str(refused.value)
     assert not (out / "broken").exists()
+    assert sorted(entry.name for entry in out.iterdir() if entry.name.startswith(".")) == [".batch.lock"]
     for case, row in zip(cases[:7], rows):
         alone = one_by_one(case)
         alone.save(study / "alone" / case.id)
@@ -122,8 +136,9 @@ def test_a_batch_on_two_worker_processes_matches_one_by_one_runs_and_reports_the
 
 @pytest.fixture(scope="module")
 def client():
+    # In this process; its HTTP pages on loopback, on a port of their own.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         yield client
 
 
@@ -173,19 +188,45 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
     ({"case": [{"id": "../elsewhere"}]}, "case id '../elsewhere' is not a plain name"),
     ({"case": [{"id": "same"}, {"id": "same"}]}, "case id 'same' appears twice"),
     ({"case": [{"profile": "a.toml", "scale": "big"}]}, r"cases: case\[1\].scale: 'big' is not a positive"),
+    # Names of the batch's own files in its output directory.
+    ({"case": [{"id": "summary.csv"}]}, "case id 'summary.csv' is the name of the batch's own summary.csv"),
+    ({"case": [{"id": "Summary.CSV"}]}, "case id 'Summary.CSV' is the name of the batch's own summary.csv"),
+    ({"case": [{"id": ".partial-a"}]}, "case id '.partial-a' is not a plain name"),
+    ({"case": [{"id": ".batch.lock"}]}, "case id '.batch.lock' is not a plain name"),
+    # Methods and values found before any case runs, not case by case.
+    ({"methods": ["nonlinar"]}, r"cases: methods\[1\]: 'nonlinar' is not one of nonlinear, linear, equivalent"),
+    ({"methods": ["all"]}, r"'all' is not one of .*; list the methods"),
+    ({"motion_type": "inside"}, "cases: motion_type: 'inside' is not one of outcrop, within"),
+    ({"case": [{"method": "linear", "library": "lib.so"}]},
+     r"case\[1\].library: the linear method reads the curve sets and loads no model library"),
+    ({"motions": [{"seed": -1}]}, r"motions\[1\].seed: -1 is not a whole number"),
+    ({"motions": [{"file": "m.txt", "units": "gal"}]}, r"motions\[1\].units: 'gal' is not one of g, m/s2, cm/s2"),
+    ({"motions": [{"magnitude": 12}]}, r"motions\[1\].magnitude: 12 is not a magnitude from 3 to 9"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
     with pytest.raises(batch.CasesError, match=message):
         batch.cases_from_table(table)
 
 
-def test_the_command_refuses_a_bad_cases_file_with_status_2(tmp_path):
-    (tmp_path / "cases.toml").write_text('profiles = ["a.toml"]\nscale = [0.1]\n')
-    done = subprocess.run([sys.executable, "-m", "dampmatch.batch", str(tmp_path / "cases.toml"), "--out",
-                           str(tmp_path / "out")], capture_output=True, text=True)
+@pytest.mark.parametrize("text, message", [
+    ('profiles = ["a.toml"]\nscale = [0.1]\n',
+     "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, scales)"),
+    ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear"),
+])
+def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2(tmp_path, text, message):
+    (tmp_path / "cases.toml").write_text(text)
+    done = batch_command(tmp_path / "cases.toml", "--out", tmp_path / "out")
     assert done.returncode == 2
-    assert done.stderr.strip() == f"dampmatch.batch: {tmp_path / 'cases.toml'}: scale: unknown key " \
-                                  "(known: case, library, methods, motion_type, motions, profiles, scales)"
+    assert done.stderr.strip() == f"dampmatch.batch: {tmp_path / 'cases.toml'}: {message}"
+    assert not (tmp_path / "out").exists()
+
+
+def test_the_command_refuses_an_output_directory_it_cannot_make_with_status_2(tmp_path):
+    (tmp_path / "cases.toml").write_text('methods = ["linear"]\n')
+    (tmp_path / "file").write_text("")
+    done = batch_command(tmp_path / "cases.toml", "--out", tmp_path / "file" / "out")
+    assert done.returncode == 2
+    assert done.stderr == f"dampmatch.batch: --out {tmp_path / 'file' / 'out'}: cannot be made (Not a directory)\n"
 
 
 # Dask's messages can carry code to run: a scheduler elsewhere is reached over
@@ -228,3 +269,353 @@ def test_command_refuses_plain_tcp_elsewhere_before_connecting(tmp_path, study):
     assert completed.returncode == 2
     assert "plain TCP to another machine" in completed.stderr
     assert len(completed.stderr.strip().splitlines()) == 1
+
+
+# What decides a case's result, edited one at a time: each edit reruns exactly
+# the cases it touches. soft.toml names a curve file; stiff.toml the built-in
+# curves; "soft-within" is the one case whose option is edited.
+CONTENT_CASES = """\
+profiles = ["soft.toml", "stiff.toml"]
+motions = ["burst.txt"]
+scales = [0.05, 0.1]
+methods = ["linear"]
+
+[[case]]
+id = "soft-deep"
+profile = "soft.toml"
+motion = "burst.txt"
+scale = 0.1
+method = "nonlinear"
+motion_type = "outcrop"
+"""
+SOFT = ["soft_burst_0.05g_linear", "soft_burst_0.1g_linear", "soft-deep"]
+STIFF = ["stiff_burst_0.05g_linear", "stiff_burst_0.1g_linear"]
+
+
+def edit(path, old, new):
+    text = path.read_text()
+    assert old in text, (path, old)
+    path.write_text(text.replace(old, new, 1))
+
+
+CONTENT_EDITS = [
+    ("a profile's vs", lambda d: edit(d / "stiff.toml", "vs = 300.0", "vs = 250.0"), STIFF),
+    ("a curve file's damping", lambda d: edit(d / "soft.csv", "0.0001,1,0.6", "0.0001,1,0.55"), SOFT),
+    ("a case's motion type", lambda d: edit(d / "cases.toml", 'motion_type = "outcrop"', 'motion_type = "within"'),
+     ["soft-deep"]),
+    ("the motion file", lambda d: edit(d / "burst.txt", "0.01 ", "0.0100 "), SOFT + STIFF),
+]
+
+
+def case_directories(out):
+    """Each case directory's inode: a case written again is a new directory."""
+    return {entry.name: entry.stat().st_ino for entry in out.iterdir() if entry.is_dir()}
+
+
+def test_an_edited_profile_curve_file_option_or_motion_reruns_exactly_the_cases_it_decides(study):
+    shutil.copy(Path(__file__).parents[2] / "examples" / "curves.csv", study / "soft.csv")
+    edit(study / "soft.toml", 'curves = "example"', 'curves = { file = "soft.csv" }')
+    (study / "cases.toml").write_text(CONTENT_CASES)
+    out = study / "out"
+    first = batch_command(study / "cases.toml", "--out", out, "--workers", "2")
+    assert first.returncode == 0, first.stderr
+    unchanged = batch_command(study / "cases.toml", "--out", out, "--workers", "2")
+    assert "5 cases: 5 done (5 of them before), 0 failed, 0 timed out; summary in" in unchanged.stdout
+
+    for what, make_edit, touched in CONTENT_EDITS:
+        before = case_directories(out)
+        make_edit(study)
+        again = batch_command(study / "cases.toml", "--out", out, "--workers", "2")
+        assert again.returncode == 0, (what, again.stderr)
+        assert f"5 done ({5 - len(touched)} of them before), 0 failed, 0 timed out; " \
+               f"{len(touched)} rerun because their inputs changed;" in again.stdout, (what, again.stdout)
+        after = case_directories(out)
+        assert sorted(case_id for case_id in before if after[case_id] != before[case_id]) == sorted(touched), what
+        rows = {row["case_id"]: row for row in summary_rows(out)}
+        for case_id in rows:
+            record = json.loads((out / case_id / "case.json").read_text())
+            assert record["key"] == rows[case_id]["key"], (what, case_id)
+
+    # The results are those of the edited inputs.
+    cases = {case.id: case for case in batch.read_cases(study / "cases.toml")}
+    assert cases["soft-deep"].motion_type == "within"
+    alone = dampmatch.site.run(str(study / "soft.toml"), str(study / "burst.txt"), scale_pga=0.1,
+                               motion_type="within")
+    assert float(rows["soft-deep"]["surface_pga_g"]) == alone.summary["surface_pga_g"]
+    assert float(rows["stiff_burst_0.1g_linear"]["surface_pga_g"]) == one_by_one(
+        cases["stiff_burst_0.1g_linear"]).summary["surface_pga_g"]
+
+
+def test_a_case_recorded_as_failed_runs_again_though_an_earlier_run_left_its_directory(study, client):
+    (study / "cases.toml").write_text(CASES)
+    cases = batch.read_cases(study / "cases.toml")[:2]
+    out = study / "out"
+    batch.run(cases, client, out=out)
+    rows = summary_rows(out)
+    rows[0].update(status="failed", error="the run before")
+    with open(out / "summary.csv", "w", newline="") as file:
+        writer = csv.DictWriter(file, batch.SUMMARY_COLUMNS)
+        writer.writeheader()
+        writer.writerows(rows)
+    before = case_directories(out)
+
+    again = batch.run(cases, client, out=out)
+
+    assert [row["status"] for row in again] == ["ok", "ok"]
+    after = case_directories(out)
+    assert after[cases[0].id] != before[cases[0].id], "a failed case taken as done"
+    assert after[cases[1].id] == before[cases[1].id]
+
+
+def test_a_model_library_goes_to_the_nonlinear_cases_only(study, client):
+    library = os.environ.get("COUNTING_MODEL")
+    if not library:
+        pytest.skip("COUNTING_MODEL (the test model library) not set")
+    table = {"profiles": ["soft.toml"], "motions": ["burst.txt"], "scales": [0.1], "library": library}
+    out = study / "out"
+    linear_only = batch.run(batch.cases_from_table(dict(table, methods=["linear"]), directory=study), client,
+                            out=out)
+    assert [row["status"] for row in linear_only] == ["ok"], linear_only[0]["error"]
+
+    both = batch.cases_from_table(dict(table, methods=["nonlinear", "equivalent-linear"]), directory=study)
+    assert [case.library for case in both] == [library, None]
+    rows = batch.run(both, client, out=out)
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert json.loads((out / both[0].id / "summary.json").read_text())["inputs"]["library"] == library
+
+
+def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):
+    gal = [f"{float(t)!r} {980.665 * float(a)!r}" for t, a in
+           (line.split() for line in (study / "burst.txt").read_text().splitlines())]
+    (study / "burst-gal.txt").write_text("\n".join(gal) + "\n")
+    table = {"profiles": ["soft.toml"], "motions": ["burst.txt", {"file": "burst-gal.txt", "units": "cm/s2"}],
+             "methods": ["linear"]}
+    cases = batch.cases_from_table(table, directory=study)
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert rows[1]["input_pga_g"] == pytest.approx(rows[0]["input_pga_g"], rel=1e-15)
+    assert rows[1]["surface_pga_g"] == pytest.approx(rows[0]["surface_pga_g"], rel=1e-12)
+    in_m = batch.Motion(file=cases[1].motion.file, units="m/s2")
+    assert batch.case_key(batch.case_inputs(cases[1])) != batch.case_key(
+        batch.case_inputs(dataclasses.replace(cases[1], motion=in_m)))
+
+
+def test_a_summary_that_cannot_be_written_stops_the_batch_and_leaves_the_previous_one_whole(study, client,
+                                                                                             monkeypatch):
+    (study / "cases.toml").write_text(CASES)
+    cases = batch.read_cases(study / "cases.toml")[:3]
+    out = study / "out"
+    batch.run(cases[:1], client, out=out)
+    before = (out / "summary.csv").read_bytes()
+
+    def full_disk(path, data):
+        with open(path, "wb") as file:
+            file.write(data[:len(data) // 2])  # what reached the disk before it filled
+        raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+    monkeypatch.setattr("dampmatch.batch_output._write_synced", full_disk)
+    with pytest.raises(batch.OutputError) as raised:
+        batch.run(cases, client, out=out)
+    assert raised.value.strerror == f"{out / '.partial-summary.csv'}: cannot be written (No space left on device)"
+    assert (raised.value.cases_done, raised.value.cases) == (1, 3)
+    assert (out / "summary.csv").read_bytes() == before
+    assert not [entry.name for entry in out.iterdir() if entry.name.startswith(".partial")]
+
+    monkeypatch.undo()
+    assert [row["status"] for row in batch.run(cases, client, out=out)] == ["ok"] * 3
+
+
+def test_a_row_cut_short_is_dropped_with_a_warning_and_its_case_runs_again(study, client):
+    (study / "cases.toml").write_text(CASES)
+    cases = batch.read_cases(study / "cases.toml")[:3]
+    out = study / "out"
+    batch.run(cases, client, out=out)
+    text = (out / "summary.csv").read_text()
+    lines = text.splitlines(keepends=True)
+    # As a crash mid-append leaves it: the last row stops inside its key.
+    (out / "summary.csv").write_text("".join(lines[:3]) + lines[3][:-20])
+    before = case_directories(out)
+
+    with pytest.warns(UserWarning, match=r"summary.csv:4: a row that does not parse \(cut short\?\); dropped"):
+        again = batch.run(cases, client, out=out)
+
+    assert [row["status"] for row in again] == ["ok"] * 3
+    after = case_directories(out)
+    assert [case.id for case in cases if after[case.id] != before[case.id]] == [cases[2].id]
+    assert [row["case_id"] for row in summary_rows(out)] == [case.id for case in cases]
+
+
+# A case that hangs: a nonlinear case through the test model library, each of
+# whose stress updates sleeps for an hour.
+HANG_CASES = """\
+profiles = ["soft.toml", "stiff.toml"]
+motions = ["burst.txt"]
+scales = [0.1]
+methods = ["linear"]
+
+[[case]]
+id = "hangs"
+profile = "soft.toml"
+motion = "burst.txt"
+method = "nonlinear"
+library = "{library}"
+"""
+
+
+@pytest.fixture
+def hanging_study(study):
+    library = os.environ.get("COUNTING_MODEL")
+    if not library:
+        pytest.skip("COUNTING_MODEL (the test model library) not set")
+    (study / "cases.toml").write_text(HANG_CASES.format(library=library))
+    return study
+
+
+def hanging_env():
+    return dict(os.environ, COUNTING_MODEL_SLEEP_S="3600")
+
+
+def start_batch(study, *options):
+    """The command in a session of its own, as from a terminal; returns once
+    the two quick cases are recorded, so that the one that hangs is running."""
+    driver = subprocess.Popen([sys.executable, "-m", "dampmatch.batch", str(study / "cases.toml"), "--out",
+                               str(study / "out"), "--workers", "2", *options], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, env=hanging_env(), start_new_session=True)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        if (study / "out" / "summary.csv").exists() and len(summary_rows(study / "out")) == 2:
+            return driver
+        assert driver.poll() is None, driver.communicate()
+        time.sleep(0.1)
+    os.killpg(driver.pid, signal.SIGKILL)
+    pytest.fail("the quick cases did not end within a minute")
+
+
+def listening_addresses(pid):
+    psutil = pytest.importorskip("psutil")
+    driver = psutil.Process(pid)
+    addresses = set()
+    for process in [driver, *driver.children(recursive=True)]:
+        for connection in process.connections(kind="inet"):
+            if connection.status == psutil.CONN_LISTEN:
+                addresses.add((process.pid, connection.laddr.ip))
+    return addresses
+
+
+def test_a_running_batch_listens_on_loopback_only_holds_its_directory_and_ends_on_ctrl_c(hanging_study):
+    driver = start_batch(hanging_study)
+    try:
+        listening = listening_addresses(driver.pid)
+        # The scheduler and the nannies in the driver, and each worker process.
+        assert len({pid for pid, _ in listening}) == 3, listening
+        assert {ip for _, ip in listening} == {"127.0.0.1"}, listening
+
+        second = batch_command(hanging_study / "cases.toml", "--out", hanging_study / "out", "--workers", "1")
+        assert second.returncode == 2
+        assert second.stderr == f"dampmatch.batch: {hanging_study / 'out'}: another batch is writing it " \
+                                f"(process {driver.pid}); wait for it to end or choose another output directory\n"
+        assert second.stdout == ""
+    finally:
+        os.killpg(driver.pid, signal.SIGINT)  # Ctrl-C at the terminal: the whole process group
+    out, err = driver.communicate(timeout=60)
+    assert driver.returncode == 130
+    assert err == "interrupted: 2 of 3 cases done; run again to resume\n"
+    assert out == ""
+    assert [row["status"] for row in summary_rows(hanging_study / "out")] == ["ok", "ok"]
+    assert not [entry.name for entry in (hanging_study / "out").iterdir() if entry.name.startswith(".partial")]
+
+
+def test_a_hanging_case_times_out_while_the_others_finish_after_a_killed_driver(hanging_study):
+    out = hanging_study / "out"
+    killed = start_batch(hanging_study)
+    os.killpg(killed.pid, signal.SIGKILL)  # its lock and workers die with it
+    killed.communicate()
+
+    resumed = subprocess.run([sys.executable, "-m", "dampmatch.batch", str(hanging_study / "cases.toml"), "--out",
+                              str(out), "--workers", "1", "--case-timeout", "1.5"], capture_output=True, text=True,
+                             env=hanging_env(), timeout=120)
+
+    assert resumed.returncode == 1, resumed.stderr
+    assert resumed.stderr == "dampmatch.batch: hangs: still running after 1.5 s (--case-timeout); " \
+                             "its worker was restarted\n"
+    assert "3 cases: 2 done (2 of them before), 0 failed, 1 timed out;" in resumed.stdout
+    rows = summary_rows(out)
+    assert [(row["case_id"], row["status"]) for row in rows] == [
+        ("soft_burst_0.1g_linear", "ok"), ("stiff_burst_0.1g_linear", "ok"), ("hangs", "timed out")]
+    assert float(rows[2]["run_time_s"]) >= 1.5
+    assert not (out / "hangs").exists()
+    assert not [entry.name for entry in out.iterdir() if entry.name.startswith(".partial")]
+
+
+WARNING_PROFILE = PROFILE.replace('curves = "example"', 'curves = {{ file = "damping_decreasing.csv" }}')
+
+
+def test_a_clean_run_prints_its_summary_line_and_each_warning_once_as_case_and_text(study, fixture_file):
+    shutil.copy(fixture_file("damping_decreasing.csv"), study)
+    (study / "warns.toml").write_text(WARNING_PROFILE.format(title="warns", thickness=10.0, vs=150.0))
+    (study / "cases.toml").write_text('profiles = ["warns.toml"]\nmotions = ["burst.txt"]\nscales = [0.05, 0.1]\n'
+                                      'methods = ["linear", "nonlinear"]\n')
+    done = batch_command(study / "cases.toml", "--out", study / "out", "--workers", "2")
+    assert done.returncode == 0, done.stderr
+    lines = done.stderr.splitlines()
+    assert len(lines) == 1, done.stderr  # no log line, no traceback, the warning once for four cases
+    case_id, _, text = lines[0].partition(": ")
+    assert case_id in {row["case_id"] for row in summary_rows(study / "out")}
+    assert text == f"{study / 'warns.toml'}: layer 1 (soft): curves: {study / 'damping_decreasing.csv'}:15: " \
+                   "warning: row 14: damping 16 % is below the damping of row 13 (16.4 %)"
+    assert done.stdout == f"4 cases: 4 done (0 of them before), 0 failed, 0 timed out; " \
+                          f"summary in {study / 'out' / 'summary.csv'}\n"
+
+
+def can_mount_tmpfs(directory):
+    try:
+        return subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+                               f"mount -t tmpfs -o size=64k tmpfs '{directory}'"],
+                              capture_output=True, timeout=30).returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+
+
+FULL_DISK_SCRIPT = """\
+mount -t tmpfs -o size=512k tmpfs "$OUT" || exit 99
+"$PYTHON" -m dampmatch.batch first.toml --out "$OUT" --workers 1 > first.out 2>&1; echo $? > first.status
+dd if=/dev/zero of="$OUT/filler" bs=1k 2> /dev/null
+"$PYTHON" -m dampmatch.batch second.toml --out "$OUT" --workers 1 > full.out 2> full.err; echo $? > full.status
+ls -A "$OUT" > full.listing
+cp "$OUT/summary.csv" full.summary.csv
+rm "$OUT/filler"
+"$PYTHON" -m dampmatch.batch second.toml --out "$OUT" --workers 1 > again.out 2>&1; echo $? > again.status
+"""
+
+
+def test_a_full_disk_stops_the_batch_with_one_line_and_status_3_leaving_the_last_whole_state(study):
+    out = study / "out"
+    out.mkdir()
+    if not can_mount_tmpfs(out):
+        pytest.skip("no tmpfs can be mounted here (user namespaces unavailable)")
+    (study / "first.toml").write_text('profiles = ["soft.toml"]\nmotions = ["burst.txt"]\nscales = [0.05, 0.1]\n'
+                                      'methods = ["linear"]\n')
+    (study / "second.toml").write_text('profiles = ["soft.toml", "stiff.toml"]\nmotions = ["burst.txt"]\n'
+                                       'scales = [0.05, 0.1]\nmethods = ["linear"]\n')
+    done = subprocess.run(["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", FULL_DISK_SCRIPT],
+                          cwd=study, env=dict(os.environ, OUT=str(out), PYTHON=sys.executable), timeout=300)
+    assert done.returncode == 0
+    status = lambda name: int((study / f"{name}.status").read_text())
+    assert status("first") == 0, (study / "first.out").read_text()
+
+    assert status("full") == 3
+    assert (study / "full.out").read_text() == ""
+    error = (study / "full.err").read_text()
+    assert len(error.splitlines()) == 1, error
+    assert error.startswith(f"dampmatch.batch: {out}/")
+    assert "No space left on device" in error
+    assert error.endswith("; 2 of 4 cases done, run again to resume\n")
+    listing = (study / "full.listing").read_text().split()
+    assert sorted(listing) == [".batch.lock", "filler", "soft_burst_0.05g_linear", "soft_burst_0.1g_linear",
+                               "summary.csv"]
+    full_rows = list(csv.DictReader((study / "full.summary.csv").read_text().splitlines()))
+    assert [(row["case_id"], row["status"]) for row in full_rows] == [
+        ("soft_burst_0.05g_linear", "ok"), ("soft_burst_0.1g_linear", "ok")]
+
+    assert status("again") == 0, (study / "again.out").read_text()
+    assert "4 cases: 4 done (2 of them before), 0 failed, 0 timed out;" in (study / "again.out").read_text()

@@ -1,6 +1,7 @@
 """dampmatch.site.run gives the command's results bit for bit, from every form
 of profile and motion, and reports bad input and failed analyses as the
 command does."""
+import hashlib
 import json
 import math
 import os
@@ -63,6 +64,10 @@ def result_files(directory):
              for name in ("surface.csv", "spectra.csv", "amplification.csv", "profile.csv")}
     summary = json.loads((Path(directory) / "summary.json").read_text())
     summary.pop("run_time_s")
+    # Where the files went and whether pictures were drawn are options of the
+    # command alone.
+    for option in ("out", "plot"):
+        summary.get("options", {}).pop(option, None)
     return files, summary
 
 
@@ -80,14 +85,42 @@ def result_files(directory):
       "--magnitude", "7.5"],
      {"profile": "{dir}/profile.toml", "motion": "{dir}/burst.txt", "scale_pga": 0.4, "method": "equivalent-linear",
       "magnitude": 7.5}),
+    (["--scale-pga", "0.3", "--method", "equivalent-linear", "--strain-ratio", "0.5", "--eql-tolerance", "0.1",
+      "--eql-iterations", "6"],
+     {"scale_pga": 0.3, "method": "equivalent-linear", "strain_ratio": 0.5, "eql_tolerance": 0.1,
+      "eql_iterations": 6}),
 ], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
-        "equivalent-linear"])
+        "equivalent-linear", "equivalent-linear iteration set"])
 def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
     expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
     result = dampmatch.site.run(**{key: fill(value) for key, value in call.items()})
     result.save(inputs / "python")
     assert result_files(inputs / "python") == expected
+
+
+def test_run_of_all_methods_gives_the_commands_comparison_bit_for_bit(inputs):
+    library = dampmatch.default_library_path()
+    command = command_results(inputs / "command", inputs / "profile.toml", "--motion", inputs / "burst.txt",
+                              "--scale-pga", "0.2", "--method", "all", "--library", library)
+    comparison = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2, method="all",
+                                    library=library)
+    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear"]
+    comparison.save(inputs / "python")
+
+    files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*"))
+    assert files(inputs / "python") == files(command)
+    for method in comparison.methods:
+        assert result_files(inputs / "python" / method) == result_files(command / method), method
+        assert comparison[method].summary["surface_pga_g"] == result_files(command / method)[1]["surface_pga_g"]
+    for name, columns in [("spectra", comparison.spectra), ("amplification", comparison.amplification),
+                          ("profile", comparison.profile)]:
+        text = (command / f"comparison_{name}.csv").read_text()
+        assert (inputs / "python" / f"comparison_{name}.csv").read_text() == text
+        written = read_csv_columns(text)
+        assert list(columns) == list(written), name
+        for column, values in written.items():
+            assert columns[column].tolist() == values, (name, column)
 
 
 def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
@@ -179,11 +212,25 @@ def profile_with_curve_values(index, value):
     return profile
 
 
+def profile_edited(edit):
+    """PROFILE as a dict, edited."""
+    profile = tomllib.loads(PROFILE)
+    edit(profile)
+    return profile
+
+
 @pytest.mark.parametrize("call, message", [
+    # A dict's errors name its keys, not lines of a text the user never saw.
     ({"profile": profile_with_curve_values(15, math.nan), "method": "linear"},
-     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[16\] nan is not a finite number$"),
+     r"^profile dict: layer\[1\].curves.values\[16\]: layer 1 \(clay\): curves: values\[16\] nan is not a finite number$"),
     ({"profile": profile_with_curve_values(44, math.inf)},
-     r"^profile dict:\d+: layer 1 \(clay\): curves: values\[45\] inf is not a finite number$"),
+     r"^profile dict: layer\[1\].curves.values\[45\]: layer 1 \(clay\): curves: values\[45\] inf is not a finite number$"),
+    ({"profile": profile_edited(lambda p: p["layer"][1].update(vs=-260.0))},
+     r"^profile dict: layer\[2\].vs: layer 2 \(sand\): vs -260 is not a positive number$"),
+    ({"profile": profile_edited(lambda p: p["layer"][1].pop("thickness"))},
+     r"^profile dict: layer\[2\]: layer 2 \(sand\): thickness is missing$"),
+    ({"profile": profile_edited(lambda p: p["bedrock"].update(vs=math.nan))},
+     r"^profile dict: bedrock.vs: bedrock: vs nan is not a finite number$"),
     ({"method": "equivalent-linear", "magnitude": 1.0},
      r"^magnitude: 1 gives an effective strain ratio \(M - 1\) / 10 of 0, not above 0 and at most 1$"),
     ({"scale_pga": -0.1}, "scale_pga: -0.1 is not a positive acceleration in g"),
@@ -200,6 +247,9 @@ def profile_with_curve_values(index, value):
      "library: the linear method reads the curve sets and loads no model library"),
     ({"method": "equivalent-linear", "loops_at": 5.0},
      "loops_at: the stress-strain path is the nonlinear method's"),
+    ({"method": "equivalent-linear", "strain_ratio": 0.0}, "strain_ratio: 0 is not above 0 and at most 1"),
+    ({"method": "equivalent-linear", "eql_tolerance": -1.0}, "eql_tolerance: -1 is not a positive percentage"),
+    ({"method": "equivalent-linear", "eql_iterations": 0}, "eql_iterations: 0 is not from 1 to 1000"),
     ({"motion": np.zeros(100), "dt": 0.01, "magnitude": 7.0},
      "seed, magnitude and distance describe the built-in motion, not an array"),
     ({"motion": np.zeros(100), "dt": 0.01}, "motion: every acceleration is zero"),
@@ -213,6 +263,21 @@ def profile_with_curve_values(index, value):
 def test_bad_arguments_raise_value_error_naming_them(call, message):
     with pytest.raises(ValueError, match=message):
         dampmatch.site.run(**call)
+
+
+def test_the_summary_records_the_version_the_arguments_and_every_file_read_with_its_digest(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2)
+    summary = result.summary
+    assert summary["program"] == {"name": "dampmatch", "version": dampmatch.__version__}
+    library = dampmatch.default_library_path()
+    assert summary["options"] == {
+        "profile": str(inputs / "profile.toml"), "motion": str(inputs / "burst.txt"), "scale_pga": 0.2,
+        "motion_type": "outcrop", "method": "nonlinear", "library": os.path.abspath(library)}
+    files = [(f["role"], f["path"], f["sha256"]) for f in summary["files"]]
+    digest = lambda path: hashlib.sha256(Path(path).read_bytes()).hexdigest()
+    assert files == [(role, str(path), digest(path)) for role, path in [
+        ("profile", inputs / "profile.toml"), ("motion", inputs / "burst.txt"),
+        ("model library", os.path.abspath(library))]]
 
 
 def test_warnings_about_the_inputs_are_given_once_and_kept_in_the_summary():

@@ -34,6 +34,12 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     if (options.method == "equivalent-linear") {
         EquivalentLinearOptions equivalent;
         equivalent.magnitude = options.magnitude;
+        const EquivalentLinearSettings& given = options.equivalent_linear;
+        const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+        equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+        equivalent.tolerance_percent =
+            given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
+        equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
         return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type, equivalent);
     }
     throw std::invalid_argument("unknown method " + options.method);
@@ -65,6 +71,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
     }
     results.warnings = std::move(warnings);
+    results.record = options.record;
     results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
     results.amplification =
         fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);

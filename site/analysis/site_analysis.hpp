@@ -21,10 +21,12 @@ struct SiteOptions {
     std::string library_path;                // recorded in the results
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
     std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio
+    EquivalentLinearSettings equivalent_linear;  // over the profile's own
     std::function<void(double)> progress;    // share of the motion done
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
     std::vector<std::string> input_warnings;
+    RunRecord record;  // copied into the results
 };
 
 // Throws InputError for a profile and motion beyond the analysis's bounds

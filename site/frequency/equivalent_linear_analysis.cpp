@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "curve_sets/curve_set_reading.hpp"
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
+#include "frequency/fixed_point_acceleration.hpp"
 #include "frequency/frequency_domain_results.hpp"
 #include "reading/input_error.hpp"
 
@@ -25,7 +27,8 @@ struct LargestChange {
     std::size_t sublayer = 0;
 };
 
-LargestChange largest_change(const std::vector<SoilProperties>& before, const std::vector<SoilProperties>& after) {
+LargestChange largest_property_change(const std::vector<SoilProperties>& before,
+                                      const std::vector<SoilProperties>& after) {
     LargestChange largest;
     for (std::size_t m = 0; m < before.size(); ++m) {
         const double change = std::max(change_percent(before[m].g_gmax, after[m].g_gmax),
@@ -34,6 +37,46 @@ LargestChange largest_change(const std::vector<SoilProperties>& before, const st
     }
     return largest;
 }
+
+// Effective strains, in log, between the curves' first and last strains:
+// the properties are those of the end points outside them, so strains
+// beyond them are all one.
+double clamped_log_strain(const std::vector<double>& curve_values, double strain_percent) {
+    const double lowest = curve_values[0];
+    const double highest = curve_values[curve_rows - 1];
+    return std::log(std::clamp(strain_percent, lowest, highest));
+}
+
+LargestChange largest_strain_change(const std::vector<double>& solved_at, const std::vector<double>& gave) {
+    LargestChange largest;
+    for (std::size_t m = 0; m < solved_at.size(); ++m) {
+        const double change = 100.0 * std::expm1(std::abs(gave[m] - solved_at[m]));
+        if (change > largest.percent) largest = {change, m};
+    }
+    return largest;
+}
+
+// How fast the changes from one solution to the next fall: the largest of
+// the last three ratios, for an iteration that wanders may shrink its change
+// twice by chance; one half while no ratio is known (the change itself is
+// then the estimate); below 1, so that a creeping iteration still gets a
+// finite (large) estimate.
+struct ContractionRate {
+    double last_change = 0;
+    std::vector<double> ratios;  // newest last, at most three
+
+    double next(double change) {
+        if (last_change > 0) {
+            ratios.push_back(change / last_change);
+            if (ratios.size() > 3) ratios.erase(ratios.begin());
+        }
+        last_change = change;
+        if (ratios.empty()) return 0.5;
+        double largest = 0;
+        for (double ratio : ratios) largest = std::max(largest, ratio);
+        return std::min(largest, 0.95);
+    }
+};
 
 }  // namespace
 
@@ -54,50 +97,95 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
                                   const Motion& motion, MotionType type, const EquivalentLinearOptions& options) {
     const auto start = std::chrono::steady_clock::now();
     const HalfSpace base = half_space(profile.bedrock);
-    const double ratio = effective_strain_ratio(options.magnitude);
-    auto curves_of = [&](std::size_t m) -> const std::vector<double>& { return sublayers[m].curve_values; };
+    const double ratio = options.strain_ratio ? *options.strain_ratio : effective_strain_ratio(options.magnitude);
+    const std::size_t count = sublayers.size();
 
-    std::vector<SoilProperties> properties(sublayers.size());
-    for (std::size_t m = 0; m < sublayers.size(); ++m) properties[m] = smallest_strain_properties(curves_of(m));
-
-    std::vector<SoilProperties> compatible(sublayers.size());
-    std::vector<double> effective_strain_percent(sublayers.size());
-    LargestChange change;
+    // The iteration runs on the log of each sublayer's effective strain: the
+    // strains the properties are read at, and the ones their solution gives.
+    // It starts at the curves' first strain, the linear method's properties.
+    std::vector<double> solved_at(count), gave(count);
+    for (std::size_t m = 0; m < count; ++m) solved_at[m] = std::log(sublayers[m].curve_values[0]);
+    std::vector<double> gave_before = solved_at;
+    std::vector<SoilProperties> properties(count), compatible(count);
+    std::vector<double> effective_strain_percent(count);
+    AndersonAcceleration acceleration;
+    ContractionRate rate;
+    double last_residual = 0;
+    LargestChange strain_change, property_change, error_estimate;
     int iterations = 0;
+    ResponseWorkspace workspace;  // the motion transformed once for every solution
     for (;;) {
         ++iterations;
-        const ColumnResponse strains =
-            column_response(column_layers(sublayers, properties), base, type, motion, ResponseDetail::strains);
-        for (std::size_t m = 0; m < sublayers.size(); ++m) {
-            effective_strain_percent[m] = 100.0 * ratio * strains.max_strain[m];
-            compatible[m] = properties_at_strain(curves_of(m), effective_strain_percent[m]);
+        for (std::size_t m = 0; m < count; ++m) {
+            properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
         }
-        change = largest_change(properties, compatible);
-        if (change.percent < options.tolerance_percent || iterations == options.max_iterations) break;
-        properties = compatible;
+        const ColumnResponse strains = column_response(column_layers(sublayers, properties), base, type, motion,
+                                                       ResponseDetail::strains, {}, workspace);
+        for (std::size_t m = 0; m < count; ++m) {
+            effective_strain_percent[m] = 100.0 * ratio * strains.max_strain[m];
+            gave[m] = clamped_log_strain(sublayers[m].curve_values, effective_strain_percent[m]);
+            compatible[m] = properties_at_strain(sublayers[m].curve_values, effective_strain_percent[m]);
+        }
+        strain_change = largest_strain_change(gave_before, gave);
+        property_change = largest_property_change(properties, compatible);
+        gave_before = gave;
+
+        // A step whose residual grew leaves the fit's history behind: it no
+        // longer describes the map near where the iteration is.
+        double residual = 0;
+        for (std::size_t m = 0; m < count; ++m) residual = std::max(residual, std::abs(gave[m] - solved_at[m]));
+        if (iterations > 1 && residual > last_residual) forget(acceleration);
+        last_residual = residual;
+        std::vector<double> next = next_iterate(acceleration, solved_at, gave);
+        for (std::size_t m = 0; m < count; ++m) {
+            const std::vector<double>& curves = sublayers[m].curve_values;
+            next[m] = std::clamp(next[m], std::log(curves[0]), std::log(curves[curve_rows - 1]));
+        }
+
+        // Where the iteration creeps, the solutions' strains change little
+        // from one to the next while they are still far from the fixed point:
+        // the error is judged by the way still to go, at the rate the changes
+        // fall (the rest of a geometric series), and by the accelerated step,
+        // a secant estimate of it.
+        // The first change, from the curves' first strain, says nothing of the rate.
+        const double contraction = iterations == 1 ? 0.5 : rate.next(strain_change.percent);
+        error_estimate = {strain_change.percent * contraction / (1 - contraction), strain_change.sublayer};
+        const LargestChange secant = largest_strain_change(gave, next);
+        if (secant.percent > error_estimate.percent) error_estimate = secant;
+        const bool converged = std::max(error_estimate.percent, property_change.percent) < options.tolerance_percent;
+        if (converged || iterations == options.max_iterations) break;
+        solved_at = std::move(next);
     }
 
-    const ColumnResponse response =
-        column_response(column_layers(sublayers, properties), base, type, motion, ResponseDetail::everything);
+    const ColumnResponse response = column_response(column_layers(sublayers, properties), base, type, motion,
+                                                    ResponseDetail::everything, {}, workspace);
     SiteResults results = frequency_domain_results("equivalent-linear", profile, sublayers, motion, type, response);
-    for (std::size_t m = 0; m < sublayers.size(); ++m) {
+    for (std::size_t m = 0; m < count; ++m) {
         results.sublayers[m].effective_strain_percent = effective_strain_percent[m];
         results.sublayers[m].g_gmax = properties[m].g_gmax;
         results.sublayers[m].damping_percent = properties[m].damping_percent;
     }
-    results.statistics.equivalent_linear_iterations = iterations;
-    results.statistics.largest_change_percent = change.percent;
-    results.statistics.effective_strain_ratio = ratio;
-    results.statistics.equivalent_linear_converged = change.percent < options.tolerance_percent;
-    if (!results.statistics.equivalent_linear_converged) {
-        char text[200];
+    RunStatistics& statistics = results.statistics;
+    statistics.equivalent_linear_iterations = iterations;
+    statistics.largest_change_percent = property_change.percent;
+    statistics.largest_strain_change_percent = strain_change.percent;
+    statistics.equivalent_linear_tolerance_percent = options.tolerance_percent;
+    statistics.effective_strain_ratio = ratio;
+    statistics.estimated_strain_error_percent = error_estimate.percent;
+    statistics.equivalent_linear_converged =
+        std::max(error_estimate.percent, property_change.percent) < options.tolerance_percent;
+    if (!statistics.equivalent_linear_converged) {
+        const LargestChange& worst = error_estimate.percent >= property_change.percent ? error_estimate : property_change;
+        char text[360];
         std::snprintf(text, sizeof text,
-                      "equivalent-linear: not converged in %d iterations; G or damping still changed by %.3g %% "
-                      "in the last one (sublayer %zu, at %.4g m)",
-                      iterations, change.percent, change.sublayer + 1, results.sublayers[change.sublayer].depth_m);
+                      "equivalent-linear: not converged in %d iterations (tolerance %.3g %%): the effective strains "
+                      "may still be %.3g %% from the strain-compatible ones (the last iteration moved them by up to "
+                      "%.3g %%, G or damping by up to %.3g %%; the most in sublayer %zu, at %.4g m)",
+                      iterations, options.tolerance_percent, error_estimate.percent, strain_change.percent,
+                      property_change.percent, worst.sublayer + 1, results.sublayers[worst.sublayer].depth_m);
         results.warnings.push_back(text);
     }
-    results.statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return results;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The equivalent-linear method: linear solutions repeated with each
 // sublayer's G and damping read off its curve set at an effective strain, a
-// fixed fraction of the largest strain of the previous solution, until they
-// no longer change.
+// fixed fraction of the largest strain of a solution, until the strains the
+// properties are read at and the ones their solution gives agree: the fixed
+// point, reached with Anderson acceleration.
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,13 @@
 namespace dampmatch_site {
 
 struct EquivalentLinearOptions {
-    std::optional<double> magnitude;  // of the earthquake, for the effective strain ratio
+    std::optional<double> magnitude;     // of the earthquake, for the effective strain ratio
+    std::optional<double> strain_ratio;  // effective over largest strain; else from the magnitude
     int max_iterations = 20;
-    double tolerance_percent = 1.0;  // on every G and damping ratio
+    // On every sublayer's effective strain, G and damping: how far the last
+    // solution's strains may lie from the fixed point (estimated), and its
+    // G and damping from those it was solved with.
+    double tolerance_percent = 1.0;
 };
 
 // Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.
@@ -28,7 +33,7 @@ void check_strain_ratio_magnitude(double magnitude, const std::string& option);
 
 // The results are those of the last solution, with the effective strains it
 // gave and the properties it was solved with. Not converging adds a warning
-// naming the largest change of the last iteration.
+// naming the largest changes of the last iteration.
 SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Sublayer>& sublayers,
                                   const Motion& motion, MotionType type, const EquivalentLinearOptions& options);
 

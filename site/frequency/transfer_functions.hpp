@@ -7,6 +7,7 @@
 
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
+#include "profile/viscous_damping.hpp"
 
 namespace dampmatch_site {
 
@@ -24,7 +25,10 @@ struct TransferFunctions {
     std::vector<std::vector<std::complex<double>>> mid_strain_per_m;
 };
 
+// `viscous` adds its frequency-dependent damping ratio to every layer's own
+// (not to the half-space's): the column a time-domain run with Rayleigh
+// damping solves.
 TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                                     const std::vector<double>& frequency_hz);
+                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous = {});
 
 }  // namespace dampmatch_site

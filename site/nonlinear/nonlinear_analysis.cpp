@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "nonlinear/base_input.hpp"
 #include "nonlinear/model_layers.hpp"
 #include "nonlinear/shear_column.hpp"
 #include "nonlinear/tridiagonal.hpp"
@@ -17,38 +18,27 @@
 namespace dampmatch_site {
 namespace {
 
-// The input at the base: acceleration linear between the motion's samples,
-// velocity its exact integral.
-struct BaseInput {
-    double dt_s = 0;
-    std::vector<double> accel_m_s2;
-    std::vector<double> velocity_m_s;
+struct StrainPoint {
+    double strain;
+    double stress;  // kPa
 };
 
-struct InputAt {
-    double accel_m_s2;
-    double velocity_m_s;
+// What the corrections know of a sublayer's material, on either side of its
+// accepted strain: going on along the accepted branch, or reversing from it.
+// Every trial starts from the accepted state, so all the strains on one side
+// of the accepted one lie on one branch.
+struct SublayerMaterial {
+    StrainPoint accepted;
+    double direction;  // +1 or -1: the way the accepted branch was going
+    double forward;    // kPa/m, going on along it
+    double reverse;    // kPa/m, reversing, in this step
+    double reversal;   // kPa/m, the start of the last reversal: the next one's first guess
+    StrainPoint last;  // the point the next secant starts from
+    bool last_is_accepted;
 };
 
-BaseInput make_base_input(const Motion& motion) {
-    BaseInput input;
-    input.dt_s = motion.dt_s;
-    for (double a : motion.accel_g) input.accel_m_s2.push_back(a * gravity_m_s2);
-    input.velocity_m_s.assign(input.accel_m_s2.size(), 0.0);
-    for (std::size_t k = 1; k < input.accel_m_s2.size(); ++k) {
-        input.velocity_m_s[k] = input.velocity_m_s[k - 1] + 0.5 * motion.dt_s * (input.accel_m_s2[k - 1] + input.accel_m_s2[k]);
-    }
-    return input;
-}
-
-InputAt input_at(const BaseInput& input, double t) {
-    const std::size_t last = input.accel_m_s2.size() - 1;
-    const double position = t / input.dt_s;
-    const std::size_t k = position <= 0 ? 0 : std::min(last - 1, static_cast<std::size_t>(position));
-    const double s = t - static_cast<double>(k) * input.dt_s;
-    const double a0 = input.accel_m_s2[k];
-    const double slope = (input.accel_m_s2[k + 1] - a0) / input.dt_s;
-    return {a0 + slope * s, input.velocity_m_s[k] + a0 * s + 0.5 * slope * s * s};
+bool reverses(const SublayerMaterial& material, double strain) {
+    return (strain - material.accepted.strain) * material.direction < 0;
 }
 
 // Everything one run works on, allocated before the first step.
@@ -58,33 +48,106 @@ struct Analysis {
     const ModelLayers& model;
     const BaseInput& input;
     const NonlinearOptions& options;
-    double dt_s;                               // the step at split depth 0
-    std::vector<TridiagonalFactors> factors;   // effective stiffness at each split depth
-    // The accepted state at the start of the step and the step's iterate,
-    // per node (the base node of a within run stays at rest).
-    std::vector<double> u, v, a, u_next, v_next, a_next;
-    std::vector<double> strain, stress;        // per sublayer, of the last trial
-    std::vector<double> residual;              // per unknown node; then the correction
-    std::vector<double> max_strain, max_stress;
+    double dt_s;  // the step at split depth 0
     RunStatistics& statistics;
     StressStrainPath* loops = nullptr;
     std::size_t loops_sublayer = 0;
+    // The accepted state at the start of the step and the step's iterate,
+    // per node (the base node of a within run stays at rest).
+    std::vector<double> u{}, v{}, a{}, u_next{}, v_next{}, a_next{};
+    std::vector<double> strain{}, stress{};  // per sublayer, of the last trial
+    std::vector<SublayerMaterial> materials{};
+    // Per sublayer, the stiffness the correction uses (kPa/m), and the side
+    // of the accepted strain it was taken for.
+    std::vector<double> stiffness{};
+    std::vector<char> reversing{};
+    std::vector<double> diagonal{}, off_diagonal{};  // the effective stiffness, per unknown node
+    TridiagonalFactors factors{};
+    std::vector<double> residual{}, correction{};  // per unknown node
+    std::vector<double> max_strain{}, max_stress{};
 };
 
-TridiagonalFactors effective_stiffness(const ShearColumn& column, double dt) {
+Analysis make_analysis(const Profile& profile, const ShearColumn& column, const ModelLayers& model,
+                       const BaseInput& input, const NonlinearOptions& options, double dt_s,
+                       RunStatistics& statistics) {
+    const std::size_t count = column.sublayers.size();
+    const std::size_t unknowns = static_cast<std::size_t>(column.unknowns);
+    Analysis run{profile, column, model, input, options, dt_s, statistics};
+    for (std::vector<double>* per_node : {&run.u, &run.v, &run.a, &run.u_next, &run.v_next, &run.a_next}) {
+        per_node->assign(count + 1, 0.0);
+    }
+    for (std::vector<double>* per_sublayer : {&run.strain, &run.stress, &run.max_strain, &run.max_stress}) {
+        per_sublayer->assign(count, 0.0);
+    }
+    for (double elastic : column.stiffness_kpa_m) {
+        run.materials.push_back({{0, 0}, 1, elastic, elastic, elastic, {0, 0}, true});
+    }
+    run.stiffness = column.stiffness_kpa_m;
+    run.reversing.assign(count, 0);
+    for (std::vector<double>* per_unknown : {&run.diagonal, &run.residual, &run.correction}) {
+        per_unknown->assign(unknowns, 0.0);
+    }
+    run.off_diagonal.assign(unknowns - 1, 0.0);
+    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);  // sizes the factors once
+    return run;
+}
+
+// Strains closer than this (relative to the strains themselves) give a
+// slope that is mostly rounding: the stiffness stays.
+constexpr double slope_resolution = 1e-9;
+// A slope above this many times the elastic stiffness can only be rounding.
+constexpr double largest_stiffness_ratio = 4;
+
+// Each sublayer's stiffness follows its material: the secant from the point
+// last tried on the same side of the accepted strain (the accepted state
+// itself before the first) to the trial just made, so that along one branch
+// it tends to the tangent as the iterate converges. The first secant of a
+// reversal is kept as the next reversal's first guess. Where the secant is
+// negative or not a number (a softening branch, a model that failed) the
+// elastic stiffness takes over; zero is safe, as every node's mass keeps the
+// system positive definite.
+void follow_material(Analysis& run) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        const StrainPoint trial{run.strain[j], run.stress[j]};
+        const bool reversing = reverses(material, trial.strain);
+        if (!material.last_is_accepted && reverses(material, material.last.strain) != reversing) {
+            material.last = material.accepted;
+            material.last_is_accepted = true;
+        }
+        const double change = trial.strain - material.last.strain;
+        if (std::fabs(change) > slope_resolution * std::max(std::fabs(trial.strain), std::fabs(material.last.strain))) {
+            const double elastic = run.column.stiffness_kpa_m[j];
+            const double secant = (trial.stress - material.last.stress) / change / run.column.sublayers[j].thickness_m;
+            const double stiffness = secant >= 0 ? std::min(secant, largest_stiffness_ratio * elastic) : elastic;
+            if (!reversing) {
+                material.forward = stiffness;
+            } else {
+                material.reverse = stiffness;
+                if (material.last_is_accepted) material.reversal = stiffness;
+            }
+        }
+        material.last = trial;
+        material.last_is_accepted = false;
+    }
+}
+
+// Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
+// current stiffness in K; the viscous damping C stays the elastic one's.
+void factor_effective_stiffness(Analysis& run, double dt) {
+    const ShearColumn& column = run.column;
     const std::size_t n = static_cast<std::size_t>(column.unknowns);
     const std::size_t count = column.sublayers.size();
     const double mass_factor = 4 / (dt * dt) + 2 / dt * column.mass_proportional_1_s;
-    const double stiffness_factor = 1 + 2 / dt * column.stiffness_proportional_s;
-    std::vector<double> diagonal(n), off_diagonal(n - 1);
+    const double damping_factor = 2 / dt * column.stiffness_proportional_s;
     for (std::size_t i = 0; i < n; ++i) {
-        const double above = i > 0 ? column.stiffness_kpa_m[i - 1] : 0.0;
-        const double below = i < count ? column.stiffness_kpa_m[i] : 0.0;
-        diagonal[i] = mass_factor * column.node_mass_t_m2[i] + stiffness_factor * (above + below);
-        if (i == count) diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
-        if (i + 1 < n) off_diagonal[i] = -stiffness_factor * column.stiffness_kpa_m[i];
+        const double above = i > 0 ? run.stiffness[i - 1] + damping_factor * column.stiffness_kpa_m[i - 1] : 0.0;
+        const double below = i < count ? run.stiffness[i] + damping_factor * column.stiffness_kpa_m[i] : 0.0;
+        run.diagonal[i] = mass_factor * column.node_mass_t_m2[i] + above + below;
+        if (i == count) run.diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
+        if (i + 1 < n) run.off_diagonal[i] = mass_factor * column.coupling_mass_t_m2[i] - below;
     }
-    return factor_tridiagonal(diagonal, off_diagonal);
+    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
 }
 
 std::string number(const char* format, double value) {
@@ -111,12 +174,6 @@ void newmark_rates(Analysis& run, double dt) {
         run.a_next[i] = 4 / (dt * dt) * (run.u_next[i] - run.u[i]) - 4 / dt * run.v[i] - run.a[i];
         run.v_next[i] = run.v[i] + 0.5 * dt * (run.a[i] + run.a_next[i]);
     }
-}
-
-// The iterate starts from the accepted state carried on at constant acceleration.
-void predict(Analysis& run, double dt) {
-    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] = run.u[i] + dt * run.v[i] + 0.5 * dt * dt * run.a[i];
-    newmark_rates(run, dt);
 }
 
 // Every sublayer's strain from the iterate, tried against its accepted state.
@@ -153,20 +210,28 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
     const double base_velocity = outcrop ? run.v_next[count] : 0.0;
     Unbalance unbalance{0, 0, 0};
     for (std::size_t i = 0; i < static_cast<std::size_t>(column.unknowns); ++i) {
-        const double m = column.node_mass_t_m2[i];
+        const double m = column.lumped_mass_t_m2[i];
         const double stress_below = i < count ? run.stress[i] : 0.0;
         const double stress_above = i > 0 ? run.stress[i - 1] : 0.0;
         const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
         const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
         double external = outcrop ? 0.0 : -m * input.accel_m_s2;
-        double damping = column.mass_proportional_1_s * m * (run.v_next[i] - base_velocity) +
+        // M a and M (v - v_base) along the row; a within run's base node is at rest.
+        const double coupled_above = i > 0 ? column.coupling_mass_t_m2[i - 1] : 0.0;
+        const double coupled_below = i < count ? column.coupling_mass_t_m2[i] : 0.0;
+        const double a_above = i > 0 ? run.a_next[i - 1] : 0.0, a_below = i < count ? run.a_next[i + 1] : 0.0;
+        const double v_above = i > 0 ? run.v_next[i - 1] : 0.0, v_below = i < count ? run.v_next[i + 1] : 0.0;
+        const double relative_momentum = column.node_mass_t_m2[i] * (run.v_next[i] - base_velocity) +
+                                         coupled_above * (v_above - base_velocity) +
+                                         coupled_below * (v_below - base_velocity);
+        double damping = column.mass_proportional_1_s * relative_momentum +
                          column.stiffness_proportional_s * (shear_below - shear_above);
         if (i == count) {
             // The incident wave, half the outcrop motion, against the radiation dashpot.
             external = column.base_dashpot_kpa_s_m * input.velocity_m_s;
             damping += column.base_dashpot_kpa_s_m * run.v_next[i];
         }
-        const double inertia = m * run.a_next[i];
+        const double inertia = column.node_mass_t_m2[i] * run.a_next[i] + coupled_above * a_above + coupled_below * a_below;
         const double internal = stress_below - stress_above;
         run.residual[i] = external - inertia - damping - internal;
         const double displacement_force =
@@ -183,11 +248,73 @@ Unbalance unbalanced_forces(Analysis& run, double t_end) {
     return unbalance;
 }
 
-// One Newton correction with the elastic effective stiffness.
-void correct(Analysis& run, double dt, int depth) {
-    solve_tridiagonal(run.factors[static_cast<std::size_t>(depth)], run.residual);
-    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.residual[i];
+// A sublayer's strain once the correction is added to the iterate.
+double corrected_strain(const Analysis& run, std::size_t j) {
+    const std::size_t unknowns = run.correction.size();
+    const double top = run.u_next[j] + run.correction[j];
+    const double bottom = run.u_next[j + 1] + (j + 1 < unknowns ? run.correction[j + 1] : 0.0);
+    return (top - bottom) / run.column.sublayers[j].thickness_m;
+}
+
+// Solves for a correction with each sublayer's stiffness on the side of its
+// accepted strain the correction takes it to; a sublayer the correction moves
+// to the other side is given that side's stiffness and the system solved
+// again (a few times at most: a sublayer right at its reversal may not settle).
+constexpr int side_passes = 4;
+
+// One correction of the iterate against the unbalanced forces, with the
+// effective stiffness of the sublayers' current stiffness, refactored (O(n)).
+void correct(Analysis& run, double dt) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) run.reversing[j] = reverses(run.materials[j], run.strain[j]);
+    for (int pass = 1; pass <= side_passes; ++pass) {
+        for (std::size_t j = 0; j < run.materials.size(); ++j) {
+            run.stiffness[j] = run.reversing[j] ? run.materials[j].reverse : run.materials[j].forward;
+        }
+        factor_effective_stiffness(run, dt);
+        run.correction = run.residual;
+        solve_tridiagonal(run.factors, run.correction);
+        bool settled = true;
+        for (std::size_t j = 0; j < run.materials.size(); ++j) {
+            const char reversing = reverses(run.materials[j], corrected_strain(run, j));
+            if (reversing != run.reversing[j]) settled = false;
+            run.reversing[j] = reversing;
+        }
+        if (settled) break;
+    }
+    for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.correction[i];
     newmark_rates(run, dt);
+}
+
+// The predictor: the step solved once on the sublayers' stiffness, from the
+// accepted state, where every stress is known without a trial. Newton's first
+// correction from there is the whole step for a material that keeps its
+// stiffness; the step's first secants start there too.
+void predict(Analysis& run, double t_end, double dt) {
+    run.u_next = run.u;
+    newmark_rates(run, dt);
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        run.strain[j] = material.accepted.strain;
+        run.stress[j] = material.accepted.stress;
+        material.last = material.accepted;
+        material.last_is_accepted = true;
+    }
+    unbalanced_forces(run, t_end);
+    correct(run, dt);
+}
+
+// Each sublayer's accepted branch is the side its accepted strain went to;
+// a reversal from it is first guessed as stiff as the last one started.
+void accept_materials(Analysis& run) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        if (reverses(material, run.strain[j])) {
+            material.forward = material.reverse;
+            material.direction = -material.direction;
+        }
+        material.reverse = material.reversal;
+        material.accepted = {run.strain[j], run.stress[j]};
+    }
 }
 
 void accept_step(Analysis& run, int iterations) {
@@ -195,6 +322,7 @@ void accept_step(Analysis& run, int iterations) {
     std::swap(run.u, run.u_next);
     std::swap(run.v, run.v_next);
     std::swap(run.a, run.a_next);
+    accept_materials(run);
     for (std::size_t j = 0; j < run.strain.size(); ++j) {
         run.max_strain[j] = std::max(run.max_strain[j], std::fabs(run.strain[j]));
         run.max_stress[j] = std::max(run.max_stress[j], std::fabs(run.stress[j]));
@@ -207,21 +335,32 @@ void accept_step(Analysis& run, int iterations) {
     run.statistics.max_iterations_per_step = std::max(run.statistics.max_iterations_per_step, iterations);
 }
 
+// The halves of a step that did not converge start from the elastic
+// stiffness, the safe one.
+void discard_step(Analysis& run) {
+    run.model.discard_all();
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        SublayerMaterial& material = run.materials[j];
+        material.forward = material.reverse = material.reversal = run.column.stiffness_kpa_m[j];
+    }
+}
+
 // One step from t to t + dt at split depth `depth`: predictor, equilibrium
 // iterations (each a trial of every sublayer against its accepted state),
 // convergence test, then accept, or discard and take the step in two halves.
 void advance(Analysis& run, double t, int depth) {
     const double dt = run.dt_s / (1 << depth);
-    predict(run, dt);
+    predict(run, t + dt, dt);
     Unbalance unbalance{};
     for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
         try_strains(run, t, depth);
         ++run.statistics.newton_iterations;
+        follow_material(run);
         unbalance = unbalanced_forces(run, t + dt);
         if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
-        if (iteration < run.options.max_iterations) correct(run, dt, depth);
+        if (iteration < run.options.max_iterations) correct(run, dt);
     }
-    run.model.discard_all();
+    discard_step(run);
     if (depth == run.options.max_split_depth) {
         const std::size_t j = std::min(unbalance.node, run.column.sublayers.size() - 1);
         throw AnalysisError(place(run, t, depth, j) + ": no equilibrium after " +
@@ -268,27 +407,20 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     results.motion_type = options.motion_type;
     results.warnings = profile.warnings;
 
-    const ShearColumn column = make_shear_column(profile, options.motion_type);
-    const BaseInput input = make_base_input(motion);
+    const int substeps = substeps_per_motion_step(
+        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
+    const ShearColumn column =
+        make_shear_column(profile, options.motion_type, motion.dt_s / substeps, options.mass_matrix);
+    const BaseInput input = make_base_input(motion, substeps, options.input_interpolation);
     const ModelLayers model(library, column.sublayers);
     const std::size_t count = column.sublayers.size();
     const std::size_t nodes = count + 1;
     const std::size_t samples = motion.accel_g.size();
-    const int substeps = substeps_per_motion_step(
-        motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
 
     RunStatistics& statistics = results.statistics;
     statistics.sublayers = static_cast<int>(count);
     statistics.dt_s = motion.dt_s / substeps;
-    Analysis run{profile, column, model, input, options, statistics.dt_s, {},
-                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
-                 std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0), std::vector<double>(nodes, 0.0),
-                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0),
-                 std::vector<double>(static_cast<std::size_t>(column.unknowns), 0.0),
-                 std::vector<double>(count, 0.0), std::vector<double>(count, 0.0), statistics};
-    for (int depth = 0; depth <= options.max_split_depth; ++depth) {
-        run.factors.push_back(effective_stiffness(column, run.dt_s / (1 << depth)));
-    }
+    Analysis run = make_analysis(profile, column, model, input, options, statistics.dt_s, statistics);
     if (options.loops_at_depth_m) {
         run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
         const Sublayer& sublayer = column.sublayers[run.loops_sublayer];
@@ -310,9 +442,9 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     std::vector<double> node_pga_m_s2(nodes, 0.0), node_displacement_m(nodes, 0.0);
     double ground_velocity = 0, ground_displacement = 0;  // of the rigid base, within runs
     const auto record_sample = [&](std::size_t k) {
-        const double ground_accel = within ? input.accel_m_s2[k] : 0.0;
+        const double ground_accel = within ? motion.accel_g[k] * gravity_m_s2 : 0.0;
         if (within && k > 0) {
-            const double a_sum = input.accel_m_s2[k - 1] + input.accel_m_s2[k];
+            const double a_sum = motion.accel_g[k - 1] * gravity_m_s2 + motion.accel_g[k] * gravity_m_s2;
             ground_displacement += motion.dt_s * ground_velocity + motion.dt_s * motion.dt_s / 4 * a_sum;
             ground_velocity += motion.dt_s / 2 * a_sum;
         }

@@ -8,6 +8,8 @@
 
 #include "dampmatch/model_host.hpp"
 #include "motion/motion.hpp"
+#include "nonlinear/base_input.hpp"
+#include "nonlinear/shear_column.hpp"
 #include "profile/profile.hpp"
 #include "results/site_results.hpp"
 
@@ -28,6 +30,9 @@ struct NonlinearOptions {
     // The largest analysis step; by default a tenth of a period of the
     // profile's max_frequency.
     std::optional<double> max_step_s;
+    // The engine's own choices, for studies of what each is worth.
+    MassMatrix mass_matrix = MassMatrix::dispersion_matched;
+    InputInterpolation input_interpolation = InputInterpolation::band_limited;
     // The stress-strain path of the sublayer holding this depth.
     std::optional<double> loops_at_depth_m;
     // Called now and then with the share of the motion done (0..1).

@@ -2,9 +2,12 @@
 
 namespace dampmatch_site {
 
-TridiagonalFactors factor_tridiagonal(const std::vector<double>& diagonal, const std::vector<double>& off_diagonal) {
+void factor_tridiagonal(const std::vector<double>& diagonal, const std::vector<double>& off_diagonal,
+                        TridiagonalFactors& factors) {
     const std::size_t n = diagonal.size();
-    TridiagonalFactors factors{std::vector<double>(n), std::vector<double>(n, 0.0), off_diagonal};
+    factors.inverse_pivot.resize(n);
+    factors.upper.resize(n);
+    factors.off_diagonal.assign(off_diagonal.begin(), off_diagonal.end());
     double upper_before = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double below = i > 0 ? off_diagonal[i - 1] : 0.0;
@@ -13,7 +16,6 @@ TridiagonalFactors factor_tridiagonal(const std::vector<double>& diagonal, const
         upper_before = i + 1 < n ? off_diagonal[i] / pivot : 0.0;
         factors.upper[i] = upper_before;
     }
-    return factors;
 }
 
 void solve_tridiagonal(const TridiagonalFactors& factors, std::vector<double>& rhs) {

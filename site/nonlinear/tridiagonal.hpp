@@ -1,6 +1,7 @@
 #pragma once
-// A symmetric tridiagonal system, factored once and solved many times
-// (Thomas algorithm): the shear column's effective stiffness.
+// A symmetric tridiagonal system, factored and solved (Thomas algorithm): the
+// shear column's effective stiffness, refactored at every equilibrium
+// iteration, so both run in place.
 #include <vector>
 
 namespace dampmatch_site {
@@ -12,8 +13,10 @@ struct TridiagonalFactors {
 };
 
 // diagonal[i], and off_diagonal[i] between rows i and i + 1 (one fewer).
-// The matrix must be diagonally dominant; no pivoting.
-TridiagonalFactors factor_tridiagonal(const std::vector<double>& diagonal, const std::vector<double>& off_diagonal);
+// The matrix must be diagonally dominant; no pivoting. Refactoring a system
+// of the size `factors` already has allocates nothing.
+void factor_tridiagonal(const std::vector<double>& diagonal, const std::vector<double>& off_diagonal,
+                        TridiagonalFactors& factors);
 
 // Overwrites rhs with the solution; allocates nothing.
 void solve_tridiagonal(const TridiagonalFactors& factors, std::vector<double>& rhs);

@@ -92,6 +92,8 @@ void rename_path(const std::string& from, const std::string& to) {
     if (!::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) fail();
 }
 
+bool is_mount_point(const std::string&, const std::string&) { return false; }
+
 std::string host_name() {
     const char* name = std::getenv("COMPUTERNAME");
     return name != nullptr && *name != '\0' ? name : "windows";
@@ -158,6 +160,12 @@ bool exchange_directories(const std::string& a, const std::string& b) {
 
 void rename_path(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) fail();
+}
+
+bool is_mount_point(const std::string& directory, const std::string& parent) {
+    struct stat inner {};
+    struct stat outer {};
+    return ::stat(directory.c_str(), &inner) == 0 && ::stat(parent.c_str(), &outer) == 0 && inner.st_dev != outer.st_dev;
 }
 
 std::string host_name() {

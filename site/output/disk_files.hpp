@@ -28,6 +28,10 @@ bool exchange_directories(const std::string& a, const std::string& b);
 
 void rename_path(const std::string& from, const std::string& to);
 
+// A directory on another file system than the one holding it, which no
+// rename can move (false where that cannot be told).
+bool is_mount_point(const std::string& directory, const std::string& parent);
+
 // This machine's name and this process's id, and whether a process of this
 // machine still runs: what names our temporary directories and tells a dead
 // run's from a live one's.

@@ -1,15 +1,36 @@
 #include "profile/model_curves.hpp"
 
+#include <cmath>
+
+#include "common/pi.hpp"
+#include "curve_sets/curve_set_reading.hpp"
+#include "curve_sets/strength_correction.hpp"
 #include "profile/mean_effective_stress.hpp"
 
 namespace dampmatch_site {
 
-SublayerCurves model_curves_at(const ModelCurves& curves, double vertical_stress_kpa, double k0) {
+std::optional<double> strength_at_kpa(const ShearStrength& strength, double vertical_stress_kpa) {
+    if (strength.strength_kpa) return strength.strength_kpa;
+    if (strength.friction_angle_deg) return vertical_stress_kpa * std::tan(*strength.friction_angle_deg * pi / 180);
+    return std::nullopt;
+}
+
+SublayerCurves model_curves_at(const ModelCurves& curves, double vertical_stress_kpa, double k0, double gmax_kpa) {
     SublayerCurves made;
     made.mean_stress_kpa = curves.mean_stress_kpa ? *curves.mean_stress_kpa : mean_from_vertical_kpa(vertical_stress_kpa, k0);
-    made.values = model_curve_values(curves.model, made.mean_stress_kpa, curves.strains_percent);
-    made.reference_strain_percent = curve_model_shape(curves.model, made.mean_stress_kpa).reference_strain_percent;
+    const CurveModelShape shape = curve_model_shape(curves.model, made.mean_stress_kpa);
+    made.reference_strain_percent = shape.reference_strain_percent;
+    if (const std::optional<double> strength = strength_at_kpa(curves.corrected_to, vertical_stress_kpa)) {
+        made.values = strength_corrected_values(shape, curves.strains_percent, *strength / gmax_kpa,
+                                                curves.transition_strain_percent);
+    } else {
+        made.values = model_curve_values(curves.model, made.mean_stress_kpa, curves.strains_percent);
+    }
     return made;
+}
+
+double implied_strength_kpa(const std::vector<double>& curve_values, double gmax_kpa) {
+    return gmax_kpa * (curve_values[curve_rows - 1] / 100) * curve_values[2 * curve_rows - 1];
 }
 
 }  // namespace dampmatch_site

@@ -14,7 +14,11 @@ struct SublayerCurves {
     double reference_strain_percent = 0;
 };
 
-// At the model's given mean stress, else at σ'm = σ'v (1 + 2 K0) / 3.
-SublayerCurves model_curves_at(const ModelCurves& curves, double vertical_stress_kpa, double k0);
+// At the model's given mean stress, else at σ'm = σ'v (1 + 2 K0) / 3; a
+// correction's strength over the sublayer's gmax.
+SublayerCurves model_curves_at(const ModelCurves& curves, double vertical_stress_kpa, double k0, double gmax_kpa);
+
+// What the curves carry at large strain: gmax × strain × G/Gmax at their last point.
+double implied_strength_kpa(const std::vector<double>& curve_values, double gmax_kpa);
 
 }  // namespace dampmatch_site

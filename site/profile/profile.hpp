@@ -11,19 +11,37 @@ namespace dampmatch_site {
 
 constexpr double gravity_m_s2 = 9.81;
 
+// More equivalent-linear iterations than this are refused: each is a whole
+// solution of the column.
+constexpr int max_equivalent_linear_iterations = 1000;
+
 // A layer's curve set, ready for the model library: 15 strains (percent),
 // 15 G/Gmax and 15 damping ratios (percent), in input order.
 struct LayerCurves {
     std::string description;  // "built-in example", "clay.csv", "linear, 2 % damping", ...
     std::vector<double> values;
+    std::string file_path{};  // the curve file read, as opened; empty for other forms
 };
 
+// A shear strength known for a layer: undrained, or drained from a friction
+// angle, σ'v tan φ at each depth.
+struct ShearStrength {
+    std::optional<double> strength_kpa;
+    std::optional<double> friction_angle_deg;
+};
+
+// The strength at a vertical effective stress; nothing when none is known.
+std::optional<double> strength_at_kpa(const ShearStrength& strength, double vertical_stress_kpa);
+
 // A layer whose curves a published model makes: at the mean effective stress
-// given, or else at each sublayer's own.
+// given, or else at each sublayer's own; corrected to a strength, where one
+// is given with them.
 struct ModelCurves {
     CurveModelParameters model;
     std::optional<double> mean_stress_kpa;  // as given; else each sublayer's
     std::vector<double> strains_percent;
+    ShearStrength corrected_to;             // none: the model's curves as they are
+    double transition_strain_percent = 0;   // where the correction leaves the model's curve
 };
 
 struct ProfileLayer {
@@ -35,6 +53,7 @@ struct ProfileLayer {
     double k0 = 0.5;                         // for the mean effective stress of curve models
     std::optional<double> mean_stress_kpa;   // given in the file, or computed at mid-depth
     std::optional<ModelCurves> model_curves;  // the sublayers' curves are then made from it
+    ShearStrength strength;                   // given with the layer, to check its curves against
 };
 
 struct Bedrock {
@@ -55,14 +74,27 @@ struct RayleighDamping {
     double second_frequency_hz = 0;
 };
 
+// How the equivalent-linear iteration is run, where the profile or the
+// command line says so; what neither says takes the method's defaults.
+struct EquivalentLinearSettings {
+    std::optional<double> strain_ratio;  // effective over largest strain
+    std::optional<double> tolerance_percent;
+    std::optional<int> iterations;  // at most
+};
+
 struct Profile {
     std::string source;  // the file name, or "built-in example"
+    std::string sha256;  // of the file's bytes; empty for a profile from text
     std::string title;
     std::vector<ProfileLayer> layers;  // top down
     Bedrock bedrock;
     Discretization discretization;
     std::optional<RayleighDamping> rayleigh;
+    // A viscous damping proportional to frequency (C = b K), this many percent
+    // at max_frequency, where the mesh cuts off; the nonlinear method's only.
+    double high_frequency_damping_percent = 0;
     std::optional<double> water_table_m;  // depth below the surface
+    EquivalentLinearSettings equivalent_linear;
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 
@@ -83,6 +115,10 @@ struct Sublayer {
     double gmax_kpa = 0;
     std::vector<double> curve_values;  // its 45 values: the layer's, or its model's at its own stress
     double vertical_stress_kpa = 0;    // effective, at mid-depth
+    // What its curves carry at large strain: the model holds the stress of
+    // their last point, gmax × strain × G/Gmax there.
+    double implied_strength_kpa = 0;
+    std::optional<double> given_strength_kpa;  // the layer's strength at its depth, where one is given
     // Curve models: the mean effective stress its curves were made at, and
     // their reference strain γr there.
     std::optional<double> mean_stress_kpa;

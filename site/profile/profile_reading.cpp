@@ -3,16 +3,20 @@
 #include <toml++/toml.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "profile/curve_forms.hpp"
 #include "profile/plausibility_checks.hpp"
+#include "profile/strength_checks.hpp"
+#include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
 #include "reading/text_encoding.hpp"
 #include "reading/table_reading.hpp"
 #include "reading/whole_file_reading.hpp"
+#include "tracing/file_digests.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -39,12 +43,13 @@ double unit_weight(const TableFields& fields) {
 
 ProfileLayer read_layer(const TableFields& fields, const Profile& profile, const std::string& directory,
                         std::vector<std::string>& warnings) {
-    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0"});
+    fields.reject_unknown({"name", "thickness", "unit_weight", "vs", "curves", "k0", "strength_kpa", "friction_angle"});
     ProfileLayer layer;
     layer.thickness_m = fields.positive("thickness");
     layer.unit_weight_kn_m3 = unit_weight(fields);
     layer.vs_m_s = fields.positive("vs");
     if (const std::optional<double> k0 = fields.optional_positive("k0")) layer.k0 = *k0;
+    layer.strength = read_shear_strength(fields);
     const toml::node* curves = fields.find("curves");
     if (!curves) fields.fail_missing("curves");
     CurveFormContext context{profile, layer, directory, warnings};
@@ -73,8 +78,7 @@ Discretization read_discretization(const TableFields& fields) {
 }
 
 // [damping] rayleigh = { damping = 0.5, frequencies = [1.0, 10.0] }
-std::optional<RayleighDamping> read_damping(const TableFields& fields) {
-    fields.reject_unknown({"rayleigh"});
+std::optional<RayleighDamping> read_rayleigh(const TableFields& fields) {
     const toml::node* node = fields.find("rayleigh");
     if (!node) return std::nullopt;
     const toml::table* table = node->as_table();
@@ -99,6 +103,26 @@ std::optional<RayleighDamping> read_damping(const TableFields& fields) {
     return damping;
 }
 
+// [equivalent_linear] strain_ratio = 0.65, tolerance = 1.0, iterations = 20
+EquivalentLinearSettings read_equivalent_linear(const TableFields& fields) {
+    fields.reject_unknown({"strain_ratio", "tolerance", "iterations"});
+    EquivalentLinearSettings settings;
+    settings.strain_ratio = fields.optional_positive("strain_ratio");
+    if (settings.strain_ratio && *settings.strain_ratio > 1) {
+        fields.fail(*fields.find("strain_ratio"), "strain_ratio", "is above 1");
+    }
+    settings.tolerance_percent = fields.optional_positive("tolerance");
+    if (const toml::node* node = fields.find("iterations")) {
+        const std::optional<std::int64_t> count = node->value<std::int64_t>();
+        if (!node->is_integer() || !count || *count < 1 || *count > max_equivalent_linear_iterations) {
+            fields.fail(*node, "iterations",
+                        "is not a whole number from 1 to " + std::to_string(max_equivalent_linear_iterations));
+        }
+        settings.iterations = static_cast<int>(*count);
+    }
+    return settings;
+}
+
 const toml::table& table_at(const TableFields& fields, const char* key) {
     const toml::node* node = fields.find(key);
     if (!node->is_table()) fields.fail(*node, key, "is not a table");
@@ -107,7 +131,7 @@ const toml::table& table_at(const TableFields& fields, const char* key) {
 
 Profile read_profile(const toml::table& root, const std::string& source, const std::string& directory) {
     const TableFields top{root, source, "profile"};
-    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping"});
+    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear"});
     Profile profile;
     profile.source = source;
     profile.title = top.optional_text("title").value_or("");
@@ -115,7 +139,19 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (top.find("discretization")) {
         profile.discretization = read_discretization({table_at(top, "discretization"), source, "discretization"});
     }
-    if (top.find("damping")) profile.rayleigh = read_damping({table_at(top, "damping"), source, "damping"});
+    if (top.find("damping")) {
+        // [damping] high_frequency = 1.0: percent at max_frequency
+        const TableFields damping{table_at(top, "damping"), source, "damping"};
+        damping.reject_unknown({"rayleigh", "high_frequency"});
+        profile.rayleigh = read_rayleigh(damping);
+        if (const auto percent = damping.optional_non_negative("high_frequency")) {
+            profile.high_frequency_damping_percent = *percent;
+        }
+    }
+    if (top.find("equivalent_linear")) {
+        profile.equivalent_linear =
+            read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
+    }
     if (!top.find("bedrock")) top.fail_missing("[bedrock]");
     profile.bedrock = read_bedrock({table_at(top, "bedrock"), source, "bedrock"});
 
@@ -144,6 +180,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.layers.push_back(std::move(layer));
     }
     for (std::string& warning : plausibility_warnings(root, profile)) profile.warnings.push_back(std::move(warning));
+    for (std::string& warning : strength_warnings(profile)) profile.warnings.push_back(std::move(warning));
     return profile;
 }
 
@@ -171,7 +208,9 @@ Profile read_profile_file(const std::string& path) {
     // As many layers as a profile may have sublayers (100000) take about 10 MB.
     constexpr std::size_t max_profile_file_bytes = std::size_t{16} << 20;
     const std::string text = read_whole_file(path, "profile file", max_profile_file_bytes);
-    return read_profile_text(text, path, std::filesystem::u8path(path).parent_path().u8string());
+    Profile profile = read_profile_text(text, path, std::filesystem::u8path(path).parent_path().u8string());
+    profile.sha256 = sha256_hex(text);  // of the very bytes read
+    return profile;
 }
 
 std::string builtin_profile_text() {

@@ -1,10 +1,13 @@
 #include "profile/published_curve_forms.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "curve_sets/curve_models.hpp"
 #include "profile/mean_effective_stress.hpp"
+#include "curve_sets/strength_correction.hpp"
 #include "profile/model_curves.hpp"
+#include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
 
@@ -44,11 +47,58 @@ void check_sublayer_stresses(const CurveFormContext& context, const std::string&
     }
 }
 
+// The hyperbola rises from the model's stress at the transition strain to
+// the strength: every sublayer's strength must lie above that stress, and the
+// transition strictly inside the curves' strains.
+void check_correction(const ModelCurves& made, const TableFields& curves, const CurveFormContext& context) {
+    const std::vector<double>& strains = made.strains_percent;
+    const double transition = made.transition_strain_percent;
+    if (!(transition > strains.front() && transition < strains.back())) {
+        char range[96];
+        std::snprintf(range, sizeof range, "is not between the curves' first and last strains (%.4g to %.4g %%)",
+                      strains.front(), strains.back());
+        curves.fail(*curves.find("transition_strain"), "transition_strain", range);
+    }
+    const ProfileLayer& layer = context.layer;
+    // A layer of more sublayers than a profile may have is refused once it is read.
+    const int count = static_cast<int>(
+        std::min(sublayer_count(layer, context.profile.discretization), static_cast<double>(max_sublayers)));
+    const LayerTop top = layer_top(context.profile.layers);
+    const double gmax = gmax_kpa(layer);
+    for (int k = 0; k < count; ++k) {
+        const double depth_m = (k + 0.5) * layer.thickness_m / count;
+        const double vertical_kpa = vertical_effective_stress_kpa(top, layer, depth_m, context.profile.water_table_m);
+        const double mean_kpa = made.mean_stress_kpa ? *made.mean_stress_kpa : mean_from_vertical_kpa(vertical_kpa, layer.k0);
+        const dampmatch_site::CurveModelShape shape = curve_model_shape(made.model, mean_kpa);
+        const double strength_kpa = *strength_at_kpa(made.corrected_to, vertical_kpa);
+        const StrengthReach reach = strength_reach(shape, strains.back(), strength_kpa / gmax, transition);
+        if (reach == StrengthReach::reachable) continue;
+        const char* key = made.corrected_to.strength_kpa ? "strength_kpa" : "friction_angle";
+        char what[280];
+        if (reach == StrengthReach::below_transition_stress) {
+            std::snprintf(what, sizeof what,
+                          "gives %.4g kPa at %.4g m below the layer's top, not above the model's stress at the "
+                          "transition strain %.4g %% there (%.4g kPa): give a smaller transition_strain",
+                          strength_kpa, depth_m, transition, gmax * model_stress_over_gmax(shape, transition));
+        } else {
+            std::snprintf(what, sizeof what,
+                          "gives %.4g kPa at %.4g m below the layer's top, more than the model's tangent from the "
+                          "transition strain %.4g %% reaches by the last strain (%.4g kPa): give a larger "
+                          "transition_strain",
+                          strength_kpa, depth_m, transition,
+                          gmax * (model_stress_over_gmax(shape, transition) +
+                                  model_tangent_over_gmax(shape, transition) * (strains.back() - transition) / 100));
+        }
+        curves.fail(*curves.find(key), key, what);
+    }
+}
+
 }  // namespace
 
 LayerCurves read_published_curve_model(const TableFields& curves, CurveFormContext& context) {
     curves.reject_unknown(
-        {"model", "plasticity_index", "ocr", "frequency", "uniformity", "d50", "cycles", "mean_stress"});
+        {"model", "plasticity_index", "ocr", "frequency", "uniformity", "d50", "cycles", "mean_stress", "strength_kpa",
+         "friction_angle", "transition_strain"});
     CurveModelRequest request;
     request.model = curves.optional_text("model");
     request.plasticity_index_percent = number(curves, "plasticity_index");
@@ -63,20 +113,36 @@ LayerCurves read_published_curve_model(const TableFields& curves, CurveFormConte
                                    key_place(curves, "cycles"),     key_place(curves, "mean_stress")};
     const CurveModelParameters model = check_curve_model(request, names);
 
-    ModelCurves made{model, std::nullopt, default_model_strains()};
+    ModelCurves made{model, std::nullopt, default_model_strains(), {}, 0};
     if (const std::optional<double> given = number(curves, "mean_stress")) {
         made.mean_stress_kpa = check_mean_stress(*given, names.mean_stress);
     } else {
         check_sublayer_stresses(context, names.mean_stress);
     }
+    made.corrected_to = read_shear_strength(curves);
+    if (const toml::node* node = curves.find("transition_strain")) {
+        if (!made.corrected_to.strength_kpa && !made.corrected_to.friction_angle_deg) {
+            curves.fail(*node, "transition_strain", "comes without strength_kpa or friction_angle to correct to");
+        }
+    }
+    made.transition_strain_percent =
+        curves.optional_positive("transition_strain").value_or(default_transition_strain_percent);
+    if (made.corrected_to.strength_kpa || made.corrected_to.friction_angle_deg) check_correction(made, curves, context);
     const LayerTop top = layer_top(context.profile.layers);
     const double mid_depth_kpa =
         vertical_effective_stress_kpa(top, context.layer, context.layer.thickness_m / 2, context.profile.water_table_m);
-    const SublayerCurves at_mid_depth = model_curves_at(made, mid_depth_kpa, context.layer.k0);
+    const SublayerCurves at_mid_depth = model_curves_at(made, mid_depth_kpa, context.layer.k0, gmax_kpa(context.layer));
     context.layer.mean_stress_kpa = at_mid_depth.mean_stress_kpa;
     context.layer.model_curves = made;
 
-    const std::string description = describe_curve_model(model, at_mid_depth.mean_stress_kpa);
+    std::string description = describe_curve_model(model, at_mid_depth.mean_stress_kpa);
+    char corrected[64] = "";
+    if (made.corrected_to.strength_kpa) {
+        std::snprintf(corrected, sizeof corrected, ", to %.4g kPa", *made.corrected_to.strength_kpa);
+    } else if (made.corrected_to.friction_angle_deg) {
+        std::snprintf(corrected, sizeof corrected, ", to φ %.4g°", *made.corrected_to.friction_angle_deg);
+    }
+    description += corrected;
     check_layer_curves(curve_set_from_values(at_mid_depth.values, description), curves, *curves.find("model"),
                        context.warnings);
     return {description, at_mid_depth.values};

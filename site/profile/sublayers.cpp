@@ -35,13 +35,16 @@ std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
             sublayer.vertical_stress_kpa =
                 vertical_effective_stress_kpa(top, layer, (k + 0.5) * thickness_m, profile.water_table_m);
             if (layer.model_curves) {
-                SublayerCurves curves = model_curves_at(*layer.model_curves, sublayer.vertical_stress_kpa, layer.k0);
+                SublayerCurves curves =
+                    model_curves_at(*layer.model_curves, sublayer.vertical_stress_kpa, layer.k0, sublayer.gmax_kpa);
                 sublayer.curve_values = std::move(curves.values);
                 sublayer.mean_stress_kpa = curves.mean_stress_kpa;
                 sublayer.reference_strain_percent = curves.reference_strain_percent;
             } else {
                 sublayer.curve_values = layer.curves.values;
             }
+            sublayer.implied_strength_kpa = implied_strength_kpa(sublayer.curve_values, sublayer.gmax_kpa);
+            sublayer.given_strength_kpa = strength_at_kpa(layer.strength, sublayer.vertical_stress_kpa);
             sublayers.push_back(std::move(sublayer));
         }
         top = next_layer_top(top, layer);

@@ -243,6 +243,33 @@ std::string lowercase_without_units(std::string_view name) {
     return std::string(t);
 }
 
+// A file with no number in it is not a table at all (a text, a system file
+// named by mistake): one problem for the whole file, quoting no more of it
+// than its start, so that little of what it holds reaches a message or a
+// batch's summary.
+void refuse_text_without_numbers(Table& table, const std::vector<Line>& lines) {
+    if (table.problems.empty() && table.field_problems.empty()) return;
+    for (const TableRecord& record : table.records) {
+        for (double value : record.values) {
+            if (!std::isnan(value)) return;
+        }
+    }
+    std::string_view start;
+    for (const Line& line : lines) {
+        if (!holds_nothing(line.text)) {
+            start = trimmed(line.text);
+            break;
+        }
+    }
+    constexpr std::size_t excerpt = 16;
+    const std::string shown = printable(start.substr(0, excerpt));
+    table.problems = {{0, "holds no numbers, so it is not a table of numbers (it starts '" + shown +
+                              (start.size() > excerpt ? "...'" : "'") + ")"}};
+    table.field_problems.clear();
+    table.records.clear();
+    table.header.clear();
+}
+
 }  // namespace
 
 std::string printable(std::string_view text) {
@@ -351,6 +378,7 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     }
     table.cut_at_decimal_comma_line = has_point ? 0 : first_cut_line;
     if (shape.equal_widths) check_row_widths(table);
+    refuse_text_without_numbers(table, lines);
     return table;
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <variant>
 
 namespace dampmatch_site {
 namespace {
@@ -42,6 +43,10 @@ const OptionalColumn optional_columns[] = {
     {"damping_percent", &SublayerResult::damping_percent},
     {"mean_stress_kpa", &SublayerResult::mean_stress_kpa},
     {"reference_strain_percent", &SublayerResult::reference_strain_percent},
+    {"vertical_stress_kpa", &SublayerResult::vertical_stress_kpa},
+    {"implied_strength_kpa", &SublayerResult::implied_strength_kpa},
+    {"implied_strength_ratio", &SublayerResult::implied_strength_ratio},
+    {"strength_kpa", &SublayerResult::strength_kpa},
 };
 
 }  // namespace
@@ -107,6 +112,25 @@ std::string amplification_csv(const SiteResults& results) {
     return text;
 }
 
+namespace {
+
+// The program, its options and the files read, with their SHA-256.
+void add_run_record(nlohmann::ordered_json& summary, const RunRecord& record) {
+    summary["program"] = {{"name", "dampmatch"}, {"version", record.program_version}};
+    nlohmann::ordered_json options = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : record.options) {
+        std::visit([&options, &name = name](const auto& v) { options[name] = v; }, value);
+    }
+    summary["options"] = options;
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const InputFile& file : record.files) {
+        files.push_back({{"role", file.role}, {"path", file.path}, {"sha256", file.sha256}});
+    }
+    summary["files"] = files;
+}
+
+}  // namespace
+
 std::string summary_json(const SiteResults& results) {
     const RunStatistics& statistics = results.statistics;
     nlohmann::ordered_json summary;
@@ -122,6 +146,7 @@ std::string summary_json(const SiteResults& results) {
         {"steps", statistics.steps},
         {"dt_s", statistics.dt_s},
     };
+    add_run_record(summary, results.record);
     summary["input_pga_g"] = results.input_pga_g;
     summary["surface_pga_g"] = results.surface_pga_g;
     summary["pga_amplification"] = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
@@ -147,6 +172,9 @@ std::string summary_json(const SiteResults& results) {
             {"iterations", statistics.equivalent_linear_iterations},
             {"converged", statistics.equivalent_linear_converged},
             {"largest_change_percent", statistics.largest_change_percent},
+            {"largest_strain_change_percent", statistics.largest_strain_change_percent},
+            {"estimated_strain_error_percent", statistics.estimated_strain_error_percent},
+            {"tolerance_percent", statistics.equivalent_linear_tolerance_percent},
             {"effective_strain_ratio", statistics.effective_strain_ratio},
             {"sublayers", sublayers},
         };
@@ -159,6 +187,10 @@ std::string summary_json(const SiteResults& results) {
                                         {"bottom_m", layer.bottom_m},
                                         {"curves", layer.curves}};
         if (layer.mean_stress_kpa) entry["mean_stress_kpa"] = *layer.mean_stress_kpa;
+        if (layer.vertical_stress_kpa) entry["vertical_stress_kpa"] = *layer.vertical_stress_kpa;
+        if (layer.implied_strength_kpa) entry["implied_strength_kpa"] = *layer.implied_strength_kpa;
+        if (layer.implied_strength_ratio) entry["implied_strength_ratio"] = *layer.implied_strength_ratio;
+        if (layer.strength_kpa) entry["strength_kpa"] = *layer.strength_kpa;
         entry["max_strain_percent"] = layer.max_strain_percent;
         entry["max_stress_kpa"] = layer.max_stress_kpa;
         entry["pga_g"] = layer.pga_g;

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "curve_sets/curve_set_reading.hpp"
+#include "profile/mean_effective_stress.hpp"
+#include "profile/model_curves.hpp"
 #include "reading/table_reading.hpp"
 #include "spectra/response_spectrum.hpp"
 
@@ -29,15 +31,33 @@ ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const s
 void describe_sublayer_soil(SublayerResult& result, const Sublayer& sublayer) {
     result.mean_stress_kpa = sublayer.mean_stress_kpa;
     result.reference_strain_percent = sublayer.reference_strain_percent;
+    result.vertical_stress_kpa = sublayer.vertical_stress_kpa;
+    result.implied_strength_kpa = sublayer.implied_strength_kpa;
+    if (sublayer.vertical_stress_kpa > 0) {
+        result.implied_strength_ratio = sublayer.implied_strength_kpa / sublayer.vertical_stress_kpa;
+    }
+    result.strength_kpa = sublayer.given_strength_kpa;
 }
 
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers) {
     std::vector<LayerResult> layers;
-    double top_m = 0;
+    LayerTop top;
     for (const ProfileLayer& layer : profile.layers) {
-        layers.push_back({layer.name, top_m, top_m + layer.thickness_m, 0, 0, 0, layer.curves.description,
-                          layer.mean_stress_kpa});
-        top_m += layer.thickness_m;
+        LayerResult result;
+        result.name = layer.name;
+        result.top_m = top.depth_m;
+        result.bottom_m = top.depth_m + layer.thickness_m;
+        result.curves = layer.curves.description;
+        result.mean_stress_kpa = layer.mean_stress_kpa;
+        const double vertical_kpa =
+            vertical_effective_stress_kpa(top, layer, layer.thickness_m / 2, profile.water_table_m);
+        const double implied_kpa = implied_strength_kpa(layer.curves.values, gmax_kpa(layer));
+        result.vertical_stress_kpa = vertical_kpa;
+        result.implied_strength_kpa = implied_kpa;
+        if (vertical_kpa > 0) result.implied_strength_ratio = implied_kpa / vertical_kpa;
+        result.strength_kpa = strength_at_kpa(layer.strength, vertical_kpa);
+        layers.push_back(result);
+        top = next_layer_top(top, layer);
     }
     for (const SublayerResult& sublayer : sublayers) {
         LayerResult& layer = layers[static_cast<std::size_t>(sublayer.layer_index)];

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion/motion.hpp"
+#include "tracing/run_record.hpp"
 
 namespace dampmatch_site {
 
@@ -29,7 +30,8 @@ struct ResponseSpectra {
 struct Amplification {
     std::vector<double> frequency_hz;
     std::vector<double> ratio;
-    std::vector<double> theory;  // empty unless the method is linear
+    std::vector<double> theory;           // empty unless the method is linear
+    std::vector<double> input_amplitude;  // the input's smoothed Fourier amplitude, g s
 };
 
 struct SublayerResult {
@@ -49,6 +51,13 @@ struct SublayerResult {
     // their reference strain there.
     std::optional<double> mean_stress_kpa;
     std::optional<double> reference_strain_percent;
+    // What its curves carry at large strain (gmax × strain × G/Gmax at their
+    // last point), the vertical effective stress, their ratio, and the
+    // strength the layer gives at this depth.
+    std::optional<double> vertical_stress_kpa;
+    std::optional<double> implied_strength_kpa;
+    std::optional<double> implied_strength_ratio;
+    std::optional<double> strength_kpa;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.
@@ -61,6 +70,11 @@ struct LayerResult {
     double pga_g = 0;  // the largest at the tops of its sublayers
     std::string curves;                     // what its curves are: a file, a model and its parameters, ...
     std::optional<double> mean_stress_kpa;  // curve models: the stress their curves were made at
+    // At mid-depth, as for a sublayer.
+    std::optional<double> vertical_stress_kpa;
+    std::optional<double> implied_strength_kpa;
+    std::optional<double> implied_strength_ratio;
+    std::optional<double> strength_kpa;
 };
 
 // The stress-strain path of one sublayer through a nonlinear run (--loops-at).
@@ -79,7 +93,10 @@ struct RunStatistics {
     int max_iterations_per_step = 0;
     long split_steps = 0;
     int equivalent_linear_iterations = 0;  // 0 for other methods
-    double largest_change_percent = 0;     // equivalent-linear: of the last iteration
+    double largest_change_percent = 0;     // equivalent-linear: of G or damping in the last iteration
+    double largest_strain_change_percent = 0;        // equivalent-linear: of an effective strain, likewise
+    double estimated_strain_error_percent = 0;       // equivalent-linear: of the effective strains, from the fixed point
+    double equivalent_linear_tolerance_percent = 0;  // equivalent-linear: on the error and the change of G and damping
     double effective_strain_ratio = 0;     // equivalent-linear: effective over largest strain
     bool equivalent_linear_converged = false;
     double run_time_s = 0;
@@ -105,6 +122,7 @@ struct SiteResults {
     std::optional<StressStrainPath> loops;
     RunStatistics statistics;
     std::vector<std::string> warnings;
+    RunRecord record;  // the program, its options and the files read
 };
 
 }  // namespace dampmatch_site

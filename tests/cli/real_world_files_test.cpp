@@ -2,6 +2,7 @@
 // reports: every command ends with the expected exit status and names the
 // cause, and none crashes or takes a unit mistake in silence.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ const FileCase file_cases[] = {
     {"AmplitudeBeyondTheTable", {"loops", "--amplitudes", "0.1,5"}, 0,
      "beyond the table's last strain (3 %): the backbone is flat"},
     {"AmplitudeBelowTheTable", {"loops", "--amplitudes", "1e-13"}, 0, "below the table's first strain (0.0001 %)"},
+    // A file named by mistake is named, not quoted.
+    {"SystemFileAsCurveSet", {"curves", "system_file.txt"}, 2,
+     "dampmatch: system_file.txt: holds no numbers, so it is not a table of numbers (it starts 'root:x:0:0:root:...')\n"},
+    {"SystemFileAsMotion", {"site", "--motion", "system_file.txt"}, 2,
+     "dampmatch: system_file.txt: holds no numbers, so it is not a table of numbers (it starts 'root:x:0:0:root:...')\n"},
     // Warned about as implausible, then refused: nothing to resolve (it once gave a vector of negative size).
     {"MaxFrequencyBelowTheReportedOnes", {"site", "site_max_frequency_low.toml", "--method", "linear"}, 2,
      "dampmatch: site_max_frequency_low.toml: [discretization] max_frequency 0.05 Hz is below 0.2 Hz: the analysis "
@@ -110,6 +116,28 @@ TEST_P(RealWorldFile, EndsWithTheExpectedStatusAndNamesTheCause) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealWorldFile, testing::ValuesIn(file_cases),
                          [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+// Every input file of every command is refused when it is a FIFO, without
+// waiting for a writer that never comes.
+TEST(RealWorldFile, FifoIsRefusedWithoutBlocking) {
+    const std::string dir = make_temp_directory();
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> uses = {
+        {{"check", "pipe"}, "curve set file"},
+        {{"curves", "pipe"}, "curve set file"},
+        {{"drive", "--strains", "pipe"}, "strain history file"},
+        {{"make-curves", "--from", "pipe"}, "curve set file"},
+        {{"site", "pipe"}, "profile file"},
+        {{"site", "--motion", "pipe", "--out", "out"}, "motion file"},
+    };
+    for (const auto& [args, kind] : uses) {
+        const CommandResult result = run_dampmatch(args, dir);
+        EXPECT_EQ(result.status, 2) << args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find("pipe: is a pipe (FIFO), not a regular file"), std::string::npos)
+            << args[0] << ": " << result.err;
+        EXPECT_NE(result.err.find(kind), std::string::npos) << args[0] << ": " << result.err;
+    }
+}
 
 // Motions as records and spreadsheets hold them, run by `site --method linear`
 // into a directory of their own: the same 0.25 g motion in every unit it

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
 
@@ -38,7 +42,8 @@ TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     EXPECT_EQ(line_count(spectra), 101);
     const std::string profile = read_file(out + "/profile.csv");
     EXPECT_EQ(first_line(profile),
-              "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m");
+              "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m,"
+              "vertical_stress_kpa,implied_strength_kpa,implied_strength_ratio");
     EXPECT_EQ(line_count(profile), 14);  // 13 sublayers
     const std::string summary = read_file(out + "/summary.json");
     for (const char* key : {"\"surface_pga_g\": ", "\"motion_type\": \"outcrop\"", "\"split_steps\": 0",
@@ -77,19 +82,21 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
     struct Expected {
         const char* method;
         const char* amplification_header;
-        const char* profile_header_end;
+        const char* profile_header_end;  // before the implied strength's columns
     };
     const Expected expected[] = {
-        {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m"},
-        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m"},
-        {"equivalent-linear", "frequency_hz,ratio", "max_displacement_m,effective_strain_percent,g_gmax,damping_percent"},
+        {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m,vertical_stress_kpa"},
+        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m,vertical_stress_kpa"},
+        {"equivalent-linear", "frequency_hz,ratio",
+         "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
     };
     for (const Expected& e : expected) {
         const std::string dir = out + "/" + e.method;
         EXPECT_EQ(first_line(read_file(dir + "/amplification.csv")), e.amplification_header) << e.method;
         const std::string header = first_line(read_file(dir + "/profile.csv"));
-        EXPECT_EQ(header.substr(header.size() - std::string(e.profile_header_end).size()), e.profile_header_end)
-            << e.method;
+        EXPECT_NE(header.find(std::string(e.profile_header_end) + ",implied_strength_kpa,implied_strength_ratio"),
+                  std::string::npos)
+            << e.method << ": " << header;
         EXPECT_EQ(line_count(read_file(dir + "/spectra.csv")), 101) << e.method;
         EXPECT_NE(read_file(dir + "/summary.json").find(std::string("\"method\": \"") + e.method + "\""),
                   std::string::npos)
@@ -191,6 +198,54 @@ TEST(SiteCommand, PlausibilityWarningsArePrintedOnceAndKeptInTheSummary) {
     EXPECT_EQ(line_count(result.err), 5) << result.err;
 }
 
+// SHA-256 as coreutils computes it, apart from the program's own digests.
+std::string sha256sum(const std::string& path) {
+    const CommandResult result = run_program("/usr/bin/sha256sum", {path});
+    return result.status == 0 ? result.out.substr(0, 64) : "(sha256sum failed)";
+}
+
+// A result can be traced back: the program's version, every option resolved
+// to what the run used, and every file it read with its full path and digest.
+TEST(SiteCommand, SummaryRecordsTheVersionTheOptionsAndEveryFileReadWithItsDigest) {
+    const std::string dir = make_temp_directory();
+    std::ofstream(dir + "/clay.csv") << read_file(fixture("example_rows.csv"));
+    std::ofstream(dir + "/profile.toml") << "[[layer]]\nname = \"clay\"\nthickness = 10\nunit_weight = 18\nvs = 200\n"
+                                            "curves = { file = \"clay.csv\" }\n[bedrock]\nvs = 760\nunit_weight = 22\n";
+    {
+        std::ofstream motion(dir + "/pulse.txt");
+        for (int k = 0; k < 400; ++k) motion << 0.01 * k << " " << (k > 50 && k < 150 ? 0.05 * std::sin(0.314 * (k - 50)) : 0.0) << "\n";
+    }
+    const CommandResult result = run_dampmatch(
+        {"site", "profile.toml", "--motion", "pulse.txt", "--scale-pga", "0.1", "--out", "r"}, dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json summary = nlohmann::json::parse(read_file(dir + "/r/summary.json"));
+
+    const std::string version = run_dampmatch({"--version"}).out;
+    EXPECT_EQ(version.rfind("dampmatch " + summary["program"]["version"].get<std::string>() + "\n", 0), 0u) << version;
+    const nlohmann::json& options = summary["options"];
+    EXPECT_EQ(options["profile"], dir + "/profile.toml");
+    EXPECT_EQ(options["motion"], dir + "/pulse.txt");
+    EXPECT_EQ(options["scale_pga"], 0.1);
+    EXPECT_EQ(options["motion_type"], "outcrop");
+    EXPECT_EQ(options["method"], "nonlinear");
+    EXPECT_EQ(options["out"], dir + "/r");
+    EXPECT_EQ(options["plot"], false);
+    const std::string library = options["library"].get<std::string>();
+    EXPECT_EQ(library.front(), '/') << library;
+
+    const std::pair<std::string, std::string> expected[] = {{"profile", dir + "/profile.toml"},
+                                                            {"curves of layer 1 (clay)", dir + "/clay.csv"},
+                                                            {"motion", dir + "/pulse.txt"},
+                                                            {"model library", library}};
+    ASSERT_EQ(summary["files"].size(), std::size(expected)) << summary["files"].dump();
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const nlohmann::json& file = summary["files"][i];
+        EXPECT_EQ(file["role"], expected[i].first);
+        EXPECT_EQ(file["path"], expected[i].second);
+        EXPECT_EQ(file["sha256"], sha256sum(expected[i].second)) << expected[i].second;
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory
@@ -210,16 +265,17 @@ const ErrorCase error_cases[] = {
      "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
      "max_frequency\n"},
     {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
-     "dampmatch: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
+     "dampmatch: motion_one_sample.txt: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
      "ms?)\n"},
     {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
      "dampmatch: --motion-units: only for a --motion file\n"},
     {"MotionOfOneSample", {"site", "--motion", "motion_one_sample.txt", "--dt", "0.01"},
      "dampmatch: motion_one_sample.txt: holds one acceleration; a motion needs two or more\n"},
-    // Special files are read up to a bound, not to the end of memory.
-    {"ProfileNeverEnds", {"site", "/dev/zero"}, "dampmatch: /dev/zero: is larger than 16 MiB, too large for a profile file\n"},
+    // Special files are refused: one may never end.
+    {"ProfileNeverEnds", {"site", "/dev/zero"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a profile file is read from a file on disk\n"},
     {"MotionNeverEnds", {"site", "--motion", "/dev/zero"},
-     "dampmatch: /dev/zero: is larger than 256 MiB, too large for a motion file\n"},
+     "dampmatch: /dev/zero: is a character device, not a regular file: a motion file is read from a file on disk\n"},
     {"ScaleNotPositive", {"site", "--scale-pga", "0"}, "dampmatch: --scale-pga: 0 is not a positive acceleration in g\n"},
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},

@@ -84,6 +84,10 @@ const ProblemCase problem_cases[] = {
     {"Utf16WithoutAMark", std::string("1\0,\0002\0\n\0", 8), "t.csv: is UTF-16 text (little-endian)"},
     {"Utf16BigEndian", std::string("\xFE\xFF\0001", 4), "t.csv: is UTF-16 text (big-endian)"},
     {"Binary", std::string("1,2\n\x89PNG\0\0", 10), "t.csv: is not a text file (a NUL byte at offset 8)"},
+    // Text with no number at all: its start only, never its lines.
+    {"NoNumberAnywhere", "user:x:1000:1000:A User,,,:/home/user:/bin/sh\nother:x:1001:1001::/home/other:/bin/sh\n",
+     "t.csv: holds no numbers, so it is not a table of numbers (it starts 'user:x:1000:1000...')"},
+    {"NoNumberAndNoProblem", "strain,G/Gmax,damping\n", ""},
 };
 
 class TableProblems : public testing::TestWithParam<ProblemCase> {};

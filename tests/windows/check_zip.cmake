@@ -3,7 +3,7 @@
 # Windows line ends, the licence, the example curve set and profile.
 set(expected
   dampmatch.dll dampmatch.exe include/dampmatch/entry_points.h include/dampmatch/host_records.h
-  LICENSE.txt README.txt examples/curves.csv examples/profile.toml)
+  LICENSE.txt README.txt examples/curves.csv examples/host_example.c examples/profile.toml)
 file(GLOB_RECURSE found RELATIVE ${UNPACKED} ${UNPACKED}/*)
 list(TRANSFORM expected PREPEND ${TOP}/ OUTPUT_VARIABLE expected_paths)
 list(SORT found)

@@ -393,7 +393,15 @@ TEST(WindowsCommand, WindowsHabitsGetAnswersThatSayWhatToDo) {
          "the name holds a tab"},
         {{L"curves", L"--library", (dir / L"none.dll").wstring()}, 2, "error 126: the file, or a DLL it needs, was not found"},
         {{L"curves", L"--library", write(L"text.dll", "not a library")}, 2, "error 193: not a 64-bit Windows DLL"},
+        {{L"curves", L"--library", L"Z:" + fs::u8path(LIBRARY32).make_preferred().wstring()}, 2,
+         "error 193: not a 64-bit Windows DLL"},
+        // A \\?\ path to the profile, a relative curve file written with /.
+        {{L"site", L"\\\\?\\" + write(L"prefixed.toml", layer + "curves = { file = \"curves/clay.csv\" }\n" + bedrock),
+          L"--method", L"linear", L"--out", (dir / L"prefixed results").wstring()},
+         0, "surface PGA"},
     };
+    fs::create_directories(dir / L"curves");
+    fs::copy_file(examples / L"curves.csv", dir / L"curves" / L"clay.csv");
     for (const auto& c : cases) {
         const RunResult result = run_command(c.args, dir);
         EXPECT_EQ(result.status, c.status) << utf8(c.args.back().c_str()) << ": " << result.err;

@@ -43,7 +43,7 @@ TEST(HostProtocol, OneAcceptPerSublayerPerStepAndOneDiscardPerSplit) {
     ASSERT_NE(counting().reset, nullptr);
     counting().reset(0);
     dampmatch_site::NonlinearOptions options;
-    options.max_iterations = 3;  // too few for the strongest steps, which are then split
+    options.max_iterations = 2;  // too few for the strongest steps, which are then split
     const dampmatch_site::SiteResults results =
         dampmatch_site::run_nonlinear(dampmatch_site::builtin_profile(), site_testing::ricker_motion(4.0, 0.6, 3.0),
                                       counting().library, options);

@@ -112,15 +112,16 @@ struct LimitCase {
 };
 
 // Without material damping the model is elastic and the beam's own errors
-// are all that is left (lumped masses and the step lower the modes by a few
-// tenths of a percent). At 2 % damping the model's unload/reload branches are
+// are all that is left (mesh and step move the modes by a few tenths of a
+// percent). At 2 % damping the model's unload/reload branches are
 // stiffer than Gmax wherever the strain turns back before it reaches the last
 // reversal, as it does at every cycle of a ringing, decaying layer: a strain
 // sine decaying by 1 % a radian meets an in-phase modulus of 1.037 Gmax. That
 // lifts the first mode by 3.5 %, against the complex-modulus closed form.
 // Over the rigid base the second mode rings on top of the first, in loops
-// that do not close, and keeps less than 2 % of damping: its peak stands 30 %
-// above the closed form's (the half-space's radiation damping hides this).
+// that do not close, and keeps less than 2 % of damping: its peak stands half
+// as high again as the closed form's (the half-space's radiation damping
+// hides this).
 // Without damping the rigid base's peaks are unbounded: only frequencies.
 const LimitCase limit_cases[] = {
     {"ElasticOverHalfSpace", MotionType::outcrop, 0.0, 0.01, 2},

@@ -35,10 +35,10 @@ std::size_t peak_index(const std::vector<double>& values) {
 }
 
 // Sublayers of a quarter wavelength at 25 Hz resolve the profile's response
-// well up to 10 Hz, where a wavelength spans ten of them; above it, the content the model's branches
-// add at every reversal (a kink in the stress) keeps growing as the beam is
-// refined, slowly: halving sublayers and step moves the PGA by 3.4 % and the
-// PSA below 0.05 s by up to 20 % (at a tenth of a wavelength: 2.5 % and 7 %).
+// well up to 10 Hz, where a wavelength spans ten of them; above it, the
+// content the model's branches add at every reversal (a kink in the stress)
+// keeps changing as the beam is refined, slowly: halving sublayers and step
+// moves the PGA by 1.6 % and the PSA from 0.03 to 0.1 s by up to 3.8 %.
 TEST(NonlinearAnalysis, HalvingSublayersAndStepBarelyMovesPgaAndSpectrum) {
     const dampmatch_site::Motion motion = dampmatch_site::synthetic_motion({});
     dampmatch_site::Profile profile = dampmatch_site::builtin_profile();

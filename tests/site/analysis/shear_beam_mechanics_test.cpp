@@ -31,7 +31,7 @@ const dampmatch::ModelLibrary& elastic_library() {
     return library;
 }
 
-// While on, the host splits every step once (with two iterations a step).
+// While on, the host splits every step once (allowed one iteration a step).
 void split_every_step(bool on) {
     elastic_library();
     void* handle = dlopen(SPLITTING_ELASTIC_MODEL_PATH, RTLD_NOW | RTLD_NOLOAD);
@@ -84,7 +84,8 @@ std::vector<double> times(const std::vector<double>& diagonal, const std::vector
 
 TEST(Tridiagonal, SolvesSmallAndLargeSystemsToRounding) {
     std::vector<double> rhs = {1, 0, 1};
-    const auto factors = dampmatch_site::factor_tridiagonal({2, 2, 2}, {-1, -1});
+    dampmatch_site::TridiagonalFactors factors;
+    dampmatch_site::factor_tridiagonal({2, 2, 2}, {-1, -1}, factors);
     dampmatch_site::solve_tridiagonal(factors, rhs);
     for (double x : rhs) EXPECT_NEAR(x, 1.0, 1e-15);
 
@@ -98,7 +99,8 @@ TEST(Tridiagonal, SolvesSmallAndLargeSystemsToRounding) {
             if (i + 1 < n) off_diagonal[i] = uniform(generator);
         }
         std::vector<double> solved = times(diagonal, off_diagonal, x);
-        dampmatch_site::solve_tridiagonal(dampmatch_site::factor_tridiagonal(diagonal, off_diagonal), solved);
+        dampmatch_site::factor_tridiagonal(diagonal, off_diagonal, factors);  // refactored in place, any size
+        dampmatch_site::solve_tridiagonal(factors, solved);
         for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(solved[i], x[i], 1e-14) << "row " << i << " of " << n;
     }
 }
@@ -107,7 +109,7 @@ TEST(Tridiagonal, SolvesSmallAndLargeSystemsToRounding) {
 // both frequencies.
 TEST(ShearColumn, RayleighDampingIsTheGivenRatioAtBothFrequencies) {
     const auto profile = uniform_layer("[damping]\nrayleigh = { damping = 5, frequencies = [1.0, 10.0] }\n");
-    const auto column = dampmatch_site::make_shear_column(profile, MotionType::outcrop);
+    const auto column = dampmatch_site::make_shear_column(profile, MotionType::outcrop, 0.002);
     for (double f_hz : {1.0, 10.0}) {
         const double w = 2 * pi * f_hz;
         EXPECT_NEAR(column.mass_proportional_1_s / (2 * w) + column.stiffness_proportional_s * w / 2, 0.05, 1e-12)
@@ -143,12 +145,16 @@ TEST(WithinRun, SurfaceDisplacementIsTheGroundsPlusTheRelativeOne) {
 
 // A step that fails and is taken in two halves ends where two steps of half
 // the size end: a run whose every step is split once against a run at half
-// the step.
+// the step. With a mass matrix that does not depend on the step, and the
+// input a straight line between samples, which a split step also takes
+// within the step.
 TEST(SplitStep, EqualsTwoStepsOfHalfTheSize) {
     dampmatch_site::Motion motion = dampmatch_site::synthetic_motion({});
     dampmatch_site::scale_to_pga(motion, 0.1);
     dampmatch_site::NonlinearOptions options;
-    options.max_iterations = 2;  // an elastic beam converges in two
+    options.max_iterations = 1;  // an elastic beam converges at its predictor's trial
+    options.mass_matrix = dampmatch_site::MassMatrix::lumped;
+    options.input_interpolation = dampmatch_site::InputInterpolation::linear;
     split_every_step(true);
     const SiteResults split = run(uniform_layer(), motion, options);
     split_every_step(false);

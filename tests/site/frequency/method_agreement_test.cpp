@@ -63,7 +63,9 @@ Ratios ratios(const std::vector<double>& x, const std::vector<double>& a, const 
 
 // The shear beam itself, with a model library that is elastic (no damping
 // but the radiation into the base): the exact solution of the same column up
-// to the dispersion of lumped masses, which grows with frequency.
+// to the dispersion of mesh and step, which the blend of lumped and
+// consistent mass cancels to leading order, so that 2 % holds to 10 Hz (the
+// lumped mass alone lowered the modes near 10 Hz by some 2 %).
 TEST(NonlinearAgainstLinear, ShearBeamWithAnElasticModelIsTheExactSolution) {
     const dampmatch::ModelLibrary elastic = dampmatch::load_model_library(ELASTIC_MODEL_PATH);
     const Profile profile = five_linear_layers(std::nullopt, 0.0);
@@ -71,19 +73,14 @@ TEST(NonlinearAgainstLinear, ShearBeamWithAnElasticModelIsTheExactSolution) {
     const SiteResults beam = run(profile, motion, "nonlinear", elastic);
     const SiteResults exact = run(profile, motion, "linear");
     const Ratios psa = ratios(exact.spectra.period_s, beam.spectra.surface_psa_g, exact.spectra.surface_psa_g, 0.1, 2.0);
-    const Ratios low = ratios(exact.amplification.frequency_hz, beam.amplification.ratio, exact.amplification.ratio,
-                              0.1, 8.0);
-    const Ratios high = ratios(exact.amplification.frequency_hz, beam.amplification.ratio, exact.amplification.ratio,
-                               8.0, 10.0);
-    std::printf("elastic beam / exact: PSA 0.1-2 s %.4f to %.4f; Fourier ratio to 8 Hz %.4f to %.4f, 8-10 Hz "
-                "%.4f to %.4f\n",
-                psa.lowest, psa.highest, low.lowest, low.highest, high.lowest, high.highest);
-    EXPECT_GT(psa.lowest, 0.97);
-    EXPECT_LT(psa.highest, 1.03);
-    EXPECT_GT(low.lowest, 0.95);
-    EXPECT_LT(low.highest, 1.06);
-    EXPECT_GT(high.lowest, 0.9);
-    EXPECT_LT(high.highest, 1.1);
+    const Ratios fourier = ratios(exact.amplification.frequency_hz, beam.amplification.ratio,
+                                  exact.amplification.ratio, 0.1, 10.0);
+    std::printf("elastic beam / exact: PSA 0.1-2 s %.4f to %.4f; Fourier ratio to 10 Hz %.4f to %.4f\n", psa.lowest,
+                psa.highest, fourier.lowest, fourier.highest);
+    EXPECT_GT(psa.lowest, 0.98);
+    EXPECT_LT(psa.highest, 1.02);
+    EXPECT_GT(fourier.lowest, 0.98);
+    EXPECT_LT(fourier.highest, 1.02);
 }
 
 // With the model's loops for the damping: the response spectra agree as

@@ -80,7 +80,15 @@ TEST(ProfileReading, EveryCurveFormAndSectionOfAFile) {
     ASSERT_TRUE(profile.rayleigh);
     EXPECT_EQ(profile.rayleigh->damping_percent, 0.5);
     EXPECT_EQ(profile.rayleigh->second_frequency_hz, 10.0);
+    EXPECT_EQ(profile.high_frequency_damping_percent, 0.0);
     EXPECT_TRUE(profile.warnings.empty());
+}
+
+TEST(ProfileReading, HighFrequencyDampingBesideOrWithoutRayleigh) {
+    const Profile profile = dampmatch_site::read_profile_text(base_profile + "[damping]\nhigh_frequency = 1.5\n",
+                                                              "p.toml", "");
+    EXPECT_FALSE(profile.rayleigh);
+    EXPECT_EQ(profile.high_frequency_damping_percent, 1.5);
 }
 
 TEST(ProfileReading, LinearCurvesHoldGmaxAndTheDampingFromATenThousandthToTenPercent) {
@@ -170,6 +178,14 @@ const ErrorCase error_cases[] = {
      "p.toml:13: discretization: max_frequency 0 is not a positive number"},
     {"RayleighFrequenciesReversed", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [10, 1] }\n",
      "p.toml:13: damping: rayleigh: frequencies (an array) is not two increasing positive frequencies [f1, f2] in Hz"},
+    {"StrainRatioAboveOne", base_profile + "[equivalent_linear]\nstrain_ratio = 1.5\n",
+     "p.toml:13: equivalent_linear: strain_ratio 1.5 is above 1"},
+    {"ToleranceZero", base_profile + "[equivalent_linear]\ntolerance = 0\n",
+     "p.toml:13: equivalent_linear: tolerance 0 is not a positive number"},
+    {"IterationsNotWhole", base_profile + "[equivalent_linear]\niterations = 2.5\n",
+     "p.toml:13: equivalent_linear: iterations 2.5 is not a whole number from 1 to 1000"},
+    {"EquivalentLinearKeyUnknown", base_profile + "[equivalent_linear]\nratio = 0.5\n",
+     "p.toml:13: equivalent_linear: unknown key 'ratio'"},
     {"NotToml", replaced("vs = 200.0", "vs = = 200"), "p.toml:6: "},
     // The parser's own description quotes the line end it stopped at.
     {"NotTomlAtLineEnd", replaced("vs = 200.0", "vs = t"), "p.toml:6: "},
@@ -206,6 +222,8 @@ const ErrorCase error_cases[] = {
      "p.toml:13: discretization: max_frequency inf is not a finite number"},
     {"RayleighFrequencyInf", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [1, inf] }\n",
      "p.toml:13: damping: rayleigh: frequencies[2] inf is not a finite number"},
+    {"HighFrequencyDampingNegative", base_profile + "[damping]\nhigh_frequency = -1\n",
+     "p.toml:13: damping: high_frequency -1 is negative"},
     {"LinearDampingInf", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = inf }"),
      "p.toml:7: layer 1 (clay): curves: damping inf is not a finite number"},
     {"PlasticityIndexNan",
@@ -263,7 +281,7 @@ TEST(ProfileReading, FilesThatAreNoProfileAreNamed) {
     const std::pair<std::string, std::string> cases[] = {
         {FIXTURE_DIR "/no_such_profile.toml", FIXTURE_DIR "/no_such_profile.toml: cannot open the profile file"},
         {FIXTURE_DIR, FIXTURE_DIR ": is a directory, not a profile file"},
-        {"/dev/zero", "/dev/zero: is larger than 16 MiB, too large for a profile file"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file: a profile file is read from a file on disk"},
     };
     for (const auto& [path, message] : cases) {
         try {

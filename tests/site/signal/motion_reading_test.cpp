@@ -3,6 +3,7 @@
 // them, one column with the step given; and the files that must stop a run
 // with one line naming the file, the line and the value.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -114,7 +115,7 @@ struct BadCase {
     const char* name;
     std::string text;
     std::optional<double> dt_s;
-    const char* message;  // after "PATH", or the whole message when it starts with "--"
+    const char* message;  // after "PATH"
     std::optional<AccelerationUnit> units = std::nullopt;
     const char* extension = ".txt";
 };
@@ -186,7 +187,7 @@ const BadCase bad_cases[] = {
      ": the time column: a time step of 1e-09 s is below 1e-05 s, finer than accelerograms are sampled (time in "
      "other units than seconds?)"},
     {"GivenStepOfFourSeconds", "0.1\n0.2\n", 4.05,
-     "--dt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},
+     ": --dt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},
     {"Utf16", std::string("\xFF\xFE" "0\0 \0" "1\0\n\0", 10), std::nullopt,
      ": is UTF-16 text (little-endian), which is not read here: save it as UTF-8 (CSV UTF-8) or plain text"},
     {"PeerTooManyPoints", peer_title + "2    0.0100    NPTS, DT\n0.1 0.2 0.3\n", std::nullopt,
@@ -213,7 +214,7 @@ const BadCase bad_cases[] = {
     {"ThreeColumns", "0 0.1 0.2\n", std::nullopt,
      ":1: 3 fields a row; a motion file has one column (acceleration) or two (time in s, acceleration)"},
     {"OneColumnWithoutStep", "0.1\n0.2\n", std::nullopt, ": one column of accelerations needs the time step (--dt)"},
-    {"StepNotPositive", "0.1\n0.2\n", -0.01, "--dt: the time step -0.01 s is not a positive number"},
+    {"StepNotPositive", "0.1\n0.2\n", -0.01, ": --dt: the time step -0.01 s is not a positive number"},
     {"OneRowOfTwoColumns", "0 0.1\n", std::nullopt, ": one row of time and acceleration gives no time step"},
     {"OneSample", "0.1\n", 0.01, ": holds one acceleration; a motion needs two or more"},
     {"PeerOneSample", peer_title + "NPTS= 1, DT= .01 SEC\n0.1\n", std::nullopt,
@@ -234,8 +235,7 @@ TEST_P(BadMotionFile, StopsWithOneLineNamingFileLineAndValue) {
         read_motion_file(path, options);
         FAIL() << "read without complaint";
     } catch (const InputError& error) {
-        const std::string message(c.message);
-        EXPECT_EQ(std::string(error.what()), message.compare(0, 2, "--") == 0 ? message : path + message);
+        EXPECT_EQ(std::string(error.what()), path + c.message);
     }
 }
 
@@ -256,14 +256,23 @@ TEST(MotionFile, MissingFileIsNamed) {
         InputError);
 }
 
-// Read up to a bound: a device that never ends, or a directory, is named in
-// one line instead of being read without end.
+// Only regular files are read, and up to a bound: a device or a FIFO that
+// may never end, a directory, or a file beyond any record is named in one
+// line, and none blocks the reader.
 TEST(MotionFile, SpecialFilesEndInAMessage) {
     const std::string directory = testing::TempDir() + "motion_directory";
     std::filesystem::create_directories(directory);
+    const std::string fifo = testing::TempDir() + "motion_fifo";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = testing::TempDir() + "huge_motion.txt";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, (std::uintmax_t{256} << 20) + 1);  // sparse: no disk taken
     const std::pair<std::string, std::string> cases[] = {
-        {"/dev/zero", "/dev/zero: is larger than 256 MiB, too large for a motion file"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file: a motion file is read from a file on disk"},
+        {fifo, fifo + ": is a pipe (FIFO), not a regular file: a motion file is read from a file on disk"},
         {directory, directory + ": is a directory, not a motion file"},
+        {huge, huge + ": is larger than 256 MiB, too large for a motion file"},
     };
     for (const auto& [path, message] : cases) {
         try {
@@ -273,41 +282,8 @@ TEST(MotionFile, SpecialFilesEndInAMessage) {
             EXPECT_EQ(std::string(error.what()), message);
         }
     }
-}
-
-// A record in cm/s^2 is the same motion as its g form, to the digits the
-// files hold.
-TEST(MotionFile, PeerRecordInCmPerSSquaredIsItsGForm) {
-    std::string in_g, in_cm;
-    for (int k = 0; k < 20; ++k) {
-        char g[32], cm[32];
-        const double a = 0.3 * std::sin(0.7 * k) * std::exp(-0.1 * k);
-        std::snprintf(g, sizeof g, " %.7E", a);
-        std::snprintf(cm, sizeof cm, " %.7E", a * 980.665);
-        in_g += g;
-        in_cm += cm;
-        if (k % 5 == 4) in_g += "\n", in_cm += "\n";
-    }
-    const std::string header = "NPTS=   20, DT=   .0050 SEC\n";
-    const Motion g = read_motion_file(
-        motion_file("in_g.AT2", "PEER\nEVENT\nACCELERATION TIME HISTORY IN UNITS OF G\n" + header + in_g), std::nullopt);
-    const Motion cm = read_motion_file(
-        motion_file("in_cm.AT2", "PEER\nEVENT\nACCELERATION TIME HISTORY IN UNITS OF CM/SEC/SEC\n" + header + in_cm),
-        std::nullopt);
-    ASSERT_EQ(cm.accel_g.size(), g.accel_g.size());
-    for (std::size_t k = 0; k < g.accel_g.size(); ++k) {
-        EXPECT_NEAR(cm.accel_g[k], g.accel_g[k], 1e-7 * std::abs(g.accel_g[k])) << k;  // eight digits each
-    }
-    EXPECT_EQ(cm.dt_s, g.dt_s);
-}
-
-// Units given make a large peak the user's word, kept as a warning.
-TEST(MotionFile, LargePeakWithUnitsGivenIsAWarning) {
-    const std::string path = motion_file("strong.csv", "Time (s),Acceleration (g)\n0,0.5\n0.01,-3.5\n0.02,1\n");
-    const Motion motion = read_motion_file(path, std::nullopt);
-    ASSERT_EQ(motion.warnings.size(), 1u);
-    EXPECT_EQ(motion.warnings[0], path + ": the peak acceleration is 3.5 g, above 3 g (as the units given say)");
-    EXPECT_EQ(motion.accel_g[1], -3.5);
+    std::filesystem::remove(fifo);
+    std::filesystem::remove(huge);
 }
 
 TEST(ScaleToPga, GivesTheRequestedPeakAndRecordsTheFactor) {

@@ -19,8 +19,8 @@ struct LayerState {
 // For tests of a host's split steps: the first layer made after
 // elastic_model_split_every_step(1) answers the first trial after every second
 // accept (and the very first trial) with a stress 0.1 % of gmax too high, so that a host
-// allowing two iterations a step splits every step once and takes both halves
-// whole. One host thread only.
+// allowing no more iterations than an elastic beam needs splits every step
+// once and takes both halves whole. One host thread only.
 struct Splitting {
     bool on = false;
     const LayerModel* layer = nullptr;

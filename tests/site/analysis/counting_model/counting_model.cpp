@@ -1,12 +1,15 @@
 // A model library for the tests: it exports the five entry points, forwards
 // every call to the built library, and records per layer what the host did,
 // so that a test can check the protocol a host keeps. On request one call of
-// UserDefinedModel returns NaN.
+// UserDefinedModel returns NaN, or every call first sleeps (an analysis that
+// hangs, for the batch's time limit).
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "counting_model.h"
@@ -60,6 +63,7 @@ long model_calls = 0;
 // A program that cannot call counting_reset (the dampmatch command) sets it
 // through the environment.
 long nan_at_call = std::getenv("COUNTING_MODEL_NAN_AT") ? std::atol(std::getenv("COUNTING_MODEL_NAN_AT")) : 0;
+const double sleep_s = std::getenv("COUNTING_MODEL_SLEEP_S") ? std::atof(std::getenv("COUNTING_MODEL_SLEEP_S")) : 0;
 
 Layer* layer_of_model(const LayerModel* model) {
     for (Layer& layer : layers) {
@@ -92,6 +96,7 @@ void initialize_layer(const HostSoilLayer* layer, const HostStringList* inputs, 
 }
 
 int32_t UserDefinedModel(const LayerModel* model, const LayerState* accepted, LayerState* trial) {
+    if (sleep_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep_s));
     Layer* layer = layer_of_model(model);
     note_use(layer);
     if (layer) ++layer->counts.trials;

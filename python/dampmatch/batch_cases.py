@@ -1,0 +1,240 @@
+"""The cases of a batch: read from a CASES.toml file or a table of its
+structure, every value checked before any case runs."""
+import dataclasses
+import itertools
+import math
+import re
+import tomllib
+from pathlib import Path
+
+BUILTIN_PROFILE = "example"
+BUILTIN_MOTION = "built-in"
+METHODS = ("nonlinear", "linear", "equivalent-linear")
+MOTION_TYPES = ("outcrop", "within")
+MOTION_UNITS = ("g", "m/s2", "cm/s2")
+# Names the batch itself writes into its output directory; every other name
+# it writes starts with '.', which no case id may.
+RESERVED_IDS = ("summary.csv",)
+
+_SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
+_CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library"}
+_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case"}
+_MOTION_FILE_KEYS = {"file", "dt", "units"}
+_MOTION_SOURCE_KEYS = {"seed", "magnitude", "distance"}
+
+
+@dataclasses.dataclass(frozen=True)
+class Motion:
+    """A motion file (``dt`` for one column of accelerations, ``units`` for
+    accelerations in other units than its header states, or than g), or the
+    built-in point-source motion when ``file`` is None."""
+    file: str = None
+    dt: float = None
+    units: str = None
+    seed: int = None
+    magnitude: float = None
+    distance: float = None
+
+    def source(self):
+        """The built-in motion's parameters given, by name."""
+        return {key: value for key in ("seed", "magnitude", "distance") if (value := getattr(self, key)) is not None}
+
+    def name(self):
+        if self.file:
+            return self.file
+        source = [f"{key}={value}" for key, value in self.source().items()]
+        return BUILTIN_MOTION + (f" ({', '.join(source)})" if source else "")
+
+    def id_part(self):
+        if self.file:
+            return Path(self.file).stem
+        return "builtin" + "".join(f"-{key[0]}{value}" for key, value in self.source().items())
+
+
+@dataclasses.dataclass(frozen=True)
+class Case:
+    """One analysis of a batch. ``profile`` None is the built-in profile;
+    ``scale`` None keeps the motion as it is; ``library`` is the nonlinear
+    method's (None: the one beside the package)."""
+    id: str
+    profile: str = None
+    motion: Motion = Motion()
+    scale: float = None
+    method: str = "nonlinear"
+    motion_type: str = "outcrop"
+    library: str = None
+
+
+class CasesError(ValueError):
+    """A CASES.toml or a list of cases that cannot be run: one line naming the
+    file, the case and the key."""
+
+
+def read_cases(path):
+    """The cases of a CASES.toml file, in order: the product of profiles,
+    motions, scales and methods, then the explicit [[case]] entries."""
+    path = Path(path)
+    try:
+        with open(path, "rb") as file:
+            table = tomllib.load(file)
+    except OSError as error:
+        raise CasesError(f"{path}: cannot be read ({error.strerror})") from None
+    except tomllib.TOMLDecodeError as error:
+        raise CasesError(f"{path}: {error}") from None
+    return cases_from_table(table, source=str(path), directory=path.parent)
+
+
+def cases_from_table(table, source="cases", directory="."):
+    """Cases from a table with the structure of a CASES.toml file."""
+    directory = Path(directory)
+    where = lambda key: f"{source}: {key}"
+    _reject_unknown(table, _BATCH_KEYS, where)
+    motion_type = _choice(table.get("motion_type", "outcrop"), MOTION_TYPES, where("motion_type"))
+    library = _path(table["library"], directory, where("library")) if "library" in table else None
+    cases = []
+    if "profiles" in table or "motions" in table or "scales" in table or "methods" in table:
+        listed = lambda key, default, read: [read(value, where(f"{key}[{i}]")) for i, value in
+                                            enumerate(_list(table.get(key, default), where(key)), start=1)]
+        profiles = listed("profiles", [BUILTIN_PROFILE], lambda value, at: _profile(value, directory, at))
+        motions = listed("motions", [BUILTIN_MOTION], lambda value, at: _motion(value, directory, at))
+        scales = listed("scales", [None], _scale)
+        methods = listed("methods", ["nonlinear"], lambda value, at: _choice(value, METHODS, at))
+        for profile, motion, scale, method in itertools.product(profiles, motions, scales, methods):
+            # The batch's library is for its nonlinear cases; the others load none.
+            case = Case(id="", profile=profile, motion=motion, scale=scale, method=method,
+                        motion_type=motion_type, library=library if method == "nonlinear" else None)
+            cases.append(dataclasses.replace(case, id=default_case_id(case)))
+    explicit = table.get("case", [])
+    if not isinstance(explicit, list):
+        raise CasesError(f"{where('case')} is not an array of tables ([[case]])")
+    for i, entry in enumerate(explicit):
+        name = f"case[{i + 1}]"
+        if not isinstance(entry, dict):
+            raise CasesError(f"{where(name)} is not a table")
+        at = lambda key: where(f"{name}.{key}")
+        _reject_unknown(entry, _CASE_KEYS, at)
+        method = _choice(entry.get("method", "nonlinear"), METHODS, at("method"))
+        if "library" in entry and method != "nonlinear":
+            raise CasesError(f"{at('library')}: the {method} method reads the curve sets and loads no model library")
+        case = Case(
+            id="",
+            profile=_profile(entry.get("profile", BUILTIN_PROFILE), directory, at("profile")),
+            motion=_motion(entry.get("motion", BUILTIN_MOTION), directory, at("motion")),
+            scale=_scale(entry.get("scale"), at("scale")),
+            method=method,
+            motion_type=_choice(entry.get("motion_type", motion_type), MOTION_TYPES, at("motion_type")),
+            library=(_path(entry["library"], directory, at("library")) if "library" in entry else library)
+            if method == "nonlinear" else None)
+        case_id = _text(entry["id"], at("id")) if "id" in entry else default_case_id(case)
+        cases.append(dataclasses.replace(case, id=case_id))
+    return check_cases(cases, source)
+
+
+def default_case_id(case):
+    """PROFILE_MOTION_SCALE_METHOD, from the file names."""
+    profile = Path(case.profile).stem if case.profile else BUILTIN_PROFILE
+    scale = "asis" if case.scale is None else f"{case.scale:g}g"
+    return re.sub(r"[^A-Za-z0-9._-]", "-", f"{profile}_{case.motion.id_part()}_{scale}_{case.method}")
+
+
+def check_cases(cases, source="cases"):
+    """The cases, when their ids are unique and safe as directory names and
+    their methods and motion types known."""
+    seen = set()
+    for case in cases:
+        if not isinstance(case, Case):
+            raise CasesError(f"{source}: {case!r} is not a dampmatch.batch.Case")
+        if not isinstance(case.id, str) or not _SAFE_ID.fullmatch(case.id):
+            raise CasesError(f"{source}: case id {case.id!r} is not a plain name "
+                             "(letters, digits, '.', '_' and '-', not starting with '.', '_' or '-')")
+        # Case-insensitive file systems would take SUMMARY.CSV for summary.csv.
+        if case.id.casefold() in RESERVED_IDS:
+            raise CasesError(f"{source}: case id {case.id!r} is the name of the batch's own "
+                             f"{case.id.casefold()}; give the case another id")
+        if case.id in seen:
+            raise CasesError(f"{source}: case id {case.id!r} appears twice; give the cases distinct ids")
+        if case.method not in METHODS:
+            raise CasesError(f"{source}: case {case.id}: method {case.method!r} is not one of {', '.join(METHODS)}")
+        if case.motion_type not in MOTION_TYPES:
+            raise CasesError(f"{source}: case {case.id}: motion_type {case.motion_type!r} is not one of "
+                             f"{', '.join(MOTION_TYPES)}")
+        if case.motion.units is not None and case.motion.units not in MOTION_UNITS:
+            raise CasesError(f"{source}: case {case.id}: motion units {case.motion.units!r} are not one of "
+                             f"{', '.join(MOTION_UNITS)}")
+        if case.library is not None and case.method != "nonlinear":
+            raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
+        seen.add(case.id)
+    return list(cases)
+
+
+def _reject_unknown(table, known, where):
+    for key in table:
+        if key not in known:
+            raise CasesError(f"{where(key)}: unknown key (known: {', '.join(sorted(known))})")
+
+
+def _list(value, where):
+    if not isinstance(value, list) or not value:
+        raise CasesError(f"{where} is not a list of one value or more")
+    return value
+
+
+def _text(value, where):
+    if not isinstance(value, str) or not value:
+        raise CasesError(f"{where}: {value!r} is not a text")
+    return value
+
+
+def _choice(value, known, where):
+    if value not in known:
+        hint = "; list the methods, e.g. methods = [\"nonlinear\", \"linear\"]" if value == "all" else ""
+        raise CasesError(f"{where}: {value!r} is not one of {', '.join(known)}{hint}")
+    return value
+
+
+def _path(value, directory, where):
+    return str((directory / _text(value, where)).resolve())
+
+
+def _profile(value, directory, where):
+    return None if value == BUILTIN_PROFILE else _path(value, directory, where)
+
+
+def _number(value):
+    return not isinstance(value, bool) and isinstance(value, (int, float)) and math.isfinite(value)
+
+
+def _scale(value, where):
+    if value is None:
+        return None
+    if not (_number(value) and value > 0):
+        raise CasesError(f"{where}: {value!r} is not a positive acceleration in g")
+    return float(value)
+
+
+def _motion(value, directory, where):
+    if value == BUILTIN_MOTION:
+        return Motion()
+    if isinstance(value, str):
+        return Motion(file=_path(value, directory, where))
+    if not isinstance(value, dict):
+        raise CasesError(f"{where}: {value!r} is not a motion file, {BUILTIN_MOTION!r} or a table")
+    if "file" in value:
+        _reject_unknown(value, _MOTION_FILE_KEYS, lambda key: f"{where}.{key}")
+        dt = value.get("dt")
+        if dt is not None and not (_number(dt) and dt > 0):
+            raise CasesError(f"{where}.dt: {dt!r} is not a positive time step in s")
+        units = value.get("units")
+        if units is not None:
+            _choice(units, MOTION_UNITS, f"{where}.units")
+        return Motion(file=_path(value["file"], directory, f"{where}.file"),
+                      dt=None if dt is None else float(dt), units=units)
+    _reject_unknown(value, _MOTION_SOURCE_KEYS, lambda key: f"{where}.{key}")
+    seed, magnitude, distance = value.get("seed"), value.get("magnitude"), value.get("distance")
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2 ** 64):
+        raise CasesError(f"{where}.seed: {seed!r} is not a whole number from 0")
+    if magnitude is not None and not (_number(magnitude) and 3 <= magnitude <= 9):
+        raise CasesError(f"{where}.magnitude: {magnitude!r} is not a magnitude from 3 to 9")
+    if distance is not None and not (_number(distance) and distance > 0):
+        raise CasesError(f"{where}.distance: {distance!r} is not a positive distance in km")
+    return Motion(seed=seed, magnitude=magnitude, distance=distance)

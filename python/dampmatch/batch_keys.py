@@ -1,0 +1,93 @@
+"""A batch case's key: a hash of everything that decides its result, so that
+a batch run again reruns exactly the cases whose inputs changed."""
+import hashlib
+import json
+import os
+import tomllib
+from pathlib import Path
+
+# Bumped when what goes into a key changes, so that older keys never match.
+_KEY_FORM = 1
+_digests = {}
+
+
+def file_digest(path):
+    """SHA-256 of a file's bytes, or a note of why it cannot be read (the case
+    then fails, and runs again once the file is there). Kept while the file's
+    size, time and inode stay, so that a motion shared by many cases is read
+    once."""
+    try:
+        status = os.stat(path)
+    except OSError as error:
+        return f"unreadable: {error.strerror}"
+    seen = (path, status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns)
+    if seen not in _digests:
+        digest = hashlib.sha256()
+        try:
+            with open(path, "rb") as file:
+                while block := file.read(1 << 20):
+                    digest.update(block)
+        except OSError as error:
+            return f"unreadable: {error.strerror}"
+        _digests[seen] = digest.hexdigest()
+    return _digests[seen]
+
+
+def curve_files(profile):
+    """The curve-set files a profile file names, as the profile reader
+    resolves them (relative to the profile); none when it does not parse."""
+    try:
+        with open(profile, "rb") as file:
+            table = tomllib.load(file)
+    except (OSError, tomllib.TOMLDecodeError, UnicodeDecodeError):
+        return []
+    layers = table.get("layer", [])
+    names = []
+    for layer in layers if isinstance(layers, list) else []:
+        curves = layer.get("curves") if isinstance(layer, dict) else None
+        if isinstance(curves, dict) and isinstance(curves.get("file"), str):
+            names.append(str(Path(profile).parent / curves["file"]))
+    return names
+
+
+def program():
+    """The program that computes a case: its version and the bytes of the
+    extension module that holds the analysis."""
+    from . import _dampmatch
+
+    return {"version": _dampmatch.__version__, "module": file_digest(_dampmatch.__file__)}
+
+
+def case_inputs(case):
+    """What decides a case's result, with every file as the digest of its
+    bytes: the record kept beside its results."""
+    from . import _dampmatch
+
+    profile = "built-in example"
+    if case.profile is not None:
+        profile = {"file": case.profile, "sha256": file_digest(case.profile),
+                   "curves": [{"file": name, "sha256": file_digest(name)} for name in curve_files(case.profile)]}
+    motion = {"built-in": case.motion.source()}
+    if case.motion.file is not None:
+        motion = {"file": case.motion.file, "sha256": file_digest(case.motion.file), "dt": case.motion.dt,
+                  "units": case.motion.units}
+    inputs = {"key_form": _KEY_FORM, "program": program(), "profile": profile, "motion": motion,
+              "scale": case.scale, "method": case.method, "motion_type": case.motion_type}
+    if case.method == "nonlinear":
+        path = case.library or _dampmatch.default_library_path()
+        inputs["library"] = {"file": path, "sha256": file_digest(path)}
+    return _without_none(inputs)
+
+
+def _without_none(record):
+    # What is not given is left out: a result file holds no null.
+    if isinstance(record, dict):
+        return {key: _without_none(value) for key, value in record.items() if value is not None}
+    return record
+
+
+def case_key(inputs):
+    """The key of a case's inputs (from case_inputs): SHA-256 of their
+    canonical JSON."""
+    text = json.dumps(inputs, sort_keys=True, separators=(",", ":"), allow_nan=False)
+    return hashlib.sha256(text.encode()).hexdigest()

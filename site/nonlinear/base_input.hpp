@@ -1,0 +1,37 @@
+#pragma once
+// The input motion at the base of the shear column, at the analysis step.
+// Between the motion's samples the acceleration is the band-limited one the
+// frequency-domain methods see (the samples' Fourier series); a straight line
+// between them would take up to 5 % off the input at 30 Hz for a motion at
+// 0.005 s in two steps a sample. The velocity integrates it with the
+// trapezoid rule, as the Newmark step integrates the column.
+#include <vector>
+
+#include "motion/motion.hpp"
+
+namespace dampmatch_site {
+
+// How the acceleration runs between the motion's samples: band-limited (the
+// default), or a straight line, as the analysis once took it.
+enum class InputInterpolation { band_limited, linear };
+
+struct BaseInput {
+    double dt_s = 0;  // the analysis step
+    std::vector<double> accel_m_s2;
+    std::vector<double> velocity_m_s;
+};
+
+struct InputAt {
+    double accel_m_s2;
+    double velocity_m_s;
+};
+
+// At `substeps` analysis steps per step of the motion; sample k of the
+// motion is step k * substeps.
+BaseInput make_base_input(const Motion& motion, int substeps,
+                          InputInterpolation interpolation = InputInterpolation::band_limited);
+
+// Linear between analysis steps, where a step split in halves needs it.
+InputAt input_at(const BaseInput& input, double t_s);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,130 @@
+// The equilibrium iterations of the nonlinear analysis: how many a step takes
+// on fixed reference runs (the corrections follow each sublayer's material, so
+// refining the profile adds few), and where they end: within the tolerance of
+// a run converged far tighter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "motion/motion_reading.hpp"
+#include "motion/synthetic_motion.hpp"
+#include "nonlinear/nonlinear_analysis.hpp"
+#include "profile/profile_reading.hpp"
+#include "test_host.hpp"
+#include "test_motions.hpp"
+
+namespace {
+
+using dampmatch_site::Motion;
+using dampmatch_site::SiteResults;
+
+const Motion& builtin_motion() {
+    static const Motion motion = dampmatch_site::synthetic_motion({});
+    return motion;
+}
+
+// Ten seconds of stationary broadband shaking at 0.3 g: the example's layers
+// far into their loops, reversing many times a second.
+const Motion& strong_noise() {
+    static const Motion motion = [] {
+        Motion noise = site_testing::stationary_noise_motion(3, 2000);
+        dampmatch_site::scale_to_pga(noise, 0.3);
+        return noise;
+    }();
+    return motion;
+}
+
+SiteResults example_run(const Motion& motion, double wavelength_fraction, const dampmatch::ModelLibrary& library,
+                        double tolerance = dampmatch_site::NonlinearOptions{}.tolerance) {
+    dampmatch_site::Profile profile = dampmatch_site::builtin_profile();
+    profile.discretization.wavelength_fraction = wavelength_fraction;  // the step stays that of max_frequency
+    dampmatch_site::NonlinearOptions options;
+    options.tolerance = tolerance;
+    return dampmatch_site::run_nonlinear(profile, motion, library, options);
+}
+
+struct IterationCase {
+    std::string name;
+    const Motion& (*motion)();
+    double wavelength_fraction;
+    int sublayers;
+    double mean_at_most;
+    int max_at_most;
+};
+
+// Each iteration is one trial of every sublayer, the last of a step the one
+// that passes the convergence test; the elastic-stiffness iteration these
+// replace took 2.57 (at most 4) on the example and 5.5 (at most 11) on it
+// refined to 99 sublayers. Thin sublayers carry fully consistent mass, whose
+// coupling of neighbouring nodes leaves the refined example 2.12 a step
+// (2.0 with lumped mass).
+const IterationCase iteration_cases[] = {
+    {"Example", builtin_motion, 0.25, 13, 1.7, 3},
+    {"ExampleRefinedTo99Sublayers", builtin_motion, 0.03, 99, 2.2, 4},
+    {"StrongNoise", strong_noise, 0.25, 13, 2.2, 3},
+    {"StrongNoiseRefinedTo99Sublayers", strong_noise, 0.03, 99, 3.0, 6},
+};
+
+class EquilibriumIterations : public testing::TestWithParam<IterationCase> {};
+
+TEST_P(EquilibriumIterations, StayFewPerStepWithoutSplitting) {
+    const IterationCase& c = GetParam();
+    const SiteResults results = example_run(c.motion(), c.wavelength_fraction, testing_host::library());
+    const dampmatch_site::RunStatistics& s = results.statistics;
+    ASSERT_EQ(s.sublayers, c.sublayers);
+    EXPECT_LE(s.mean_iterations_per_step, c.mean_at_most);
+    EXPECT_LE(s.max_iterations_per_step, c.max_at_most);
+    EXPECT_EQ(s.split_steps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EquilibriumIterations, testing::ValuesIn(iteration_cases),
+                         [](const testing::TestParamInfo<IterationCase>& info) { return info.param.name; });
+
+// A material that keeps its stiffness is solved by the predictor itself: its
+// first trial passes the convergence test at every step.
+TEST(EquilibriumIterations, LinearElasticMaterialConvergesAtThePredictorsTrial) {
+    const dampmatch::ModelLibrary elastic = dampmatch::load_model_library(ELASTIC_MODEL_PATH);
+    for (double fraction : {0.25, 0.03}) {
+        const SiteResults results = example_run(strong_noise(), fraction, elastic);
+        EXPECT_EQ(results.statistics.max_iterations_per_step, 1) << results.statistics.sublayers << " sublayers";
+    }
+}
+
+double largest_difference_over_peak(const std::vector<double>& reference, const std::vector<double>& values) {
+    double difference = 0, peak = 0;
+    for (std::size_t k = 0; k < reference.size(); ++k) {
+        difference = std::max(difference, std::fabs(values[k] - reference[k]));
+        peak = std::max(peak, std::fabs(reference[k]));
+    }
+    return difference / peak;
+}
+
+std::vector<double> max_strains(const SiteResults& results) {
+    std::vector<double> strains;
+    for (const dampmatch_site::SublayerResult& sublayer : results.sublayers) strains.push_back(sublayer.max_strain_percent);
+    return strains;
+}
+
+// Converged to the default tolerance, a run lies as close to one converged to
+// 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
+// 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
+// the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
+// 1.1e-5 of their peak.
+TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
+    for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
+        const SiteResults run = example_run(*motion, 0.25, testing_host::library());
+        const SiteResults tight = example_run(*motion, 0.25, testing_host::library(), 1e-11);
+        ASSERT_EQ(run.surface.surface_accel_g.size(), tight.surface.surface_accel_g.size());
+        EXPECT_LT(largest_difference_over_peak(tight.surface.surface_accel_g, run.surface.surface_accel_g), 1e-4)
+            << motion->name;
+        EXPECT_LT(largest_difference_over_peak(tight.surface.surface_velocity_m_s, run.surface.surface_velocity_m_s),
+                  2e-5)
+            << motion->name;
+        EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 3e-6) << motion->name;
+    }
+}
+
+}  // namespace
