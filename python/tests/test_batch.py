@@ -136,8 +136,9 @@ def test_a_batch_on_two_worker_processes_matches_one_by_one_runs_and_reports_the
 
 @pytest.fixture(scope="module")
 def client():
+    # In this process; its HTTP pages on loopback, on a port of their own.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         yield client
 
 
