@@ -63,14 +63,15 @@ import time
 import warnings
 from pathlib import Path
 
-from .batch_cases import (BUILTIN_MOTION, BUILTIN_PROFILE, METHODS, MOTION_TYPES, RESERVED_IDS, Case, CasesError,
-                          Motion, cases_from_table, check_cases, default_case_id, read_cases)
+from .batch_cases import (BUILTIN_MOTION, BUILTIN_PROFILE, METHODS, MOTION_TYPES, MOTION_UNITS, RESERVED_IDS, Case,
+                          CasesError, Motion, cases_from_table, check_cases, default_case_id, read_cases)
 from .batch_keys import case_inputs, case_key
 from .batch_output import CASE_RECORD, NUMBER_COLUMNS, SUMMARY_COLUMNS, BusyError, Output, OutputError
 
 __all__ = ["BUILTIN_MOTION", "BUILTIN_PROFILE", "BusyError", "Case", "CasesError", "DEFAULT_CASE_TIMEOUT_S",
-           "METHODS", "MOTION_TYPES", "Motion", "OutputError", "RESERVED_IDS", "SUMMARY_COLUMNS", "cases_from_table",
-           "check_cases", "default_case_id", "main", "read_cases", "read_summary", "run", "run_case"]
+           "Interrupted", "METHODS", "MOTION_TYPES", "MOTION_UNITS", "Motion", "OutputError", "RESERVED_IDS",
+           "SUMMARY_COLUMNS", "case_inputs", "case_key", "cases_from_table", "check_cases", "default_case_id", "main",
+           "read_cases", "read_summary", "run", "run_case"]
 
 # Long enough for a long motion through a finely divided profile (minutes),
 # short enough that a hung case does not hold a worker for a working day.
@@ -263,11 +264,10 @@ def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S
                                  notice)
         except KeyboardInterrupt:
             summary.save_quietly()
-            raise Interrupted(sum(1 for case in cases if done(case)), len(cases)) from None
+            raise Interrupted(summary.done(cases, keys), len(cases)) from None
         except BaseException as error:
             summary.save_quietly()
-            error.cases_done = sum(1 for case in cases if done(case))
-            error.cases = len(cases)
+            error.cases_done, error.cases = summary.done(cases, keys), len(cases)
             raise
         finally:
             with contextlib.suppress(OSError):
@@ -302,6 +302,7 @@ class _Summary:
 
     def __init__(self, output, rows, order):
         self.output, self.rows, self.order = output, rows, order
+        self.saved = dict(rows)  # what summary.csv holds
 
     def _ordered(self):
         ids = set(self.order)
@@ -310,6 +311,12 @@ class _Summary:
 
     def save(self):
         self.output.write_summary(self._ordered())
+        self.saved = dict(self.rows)
+
+    def done(self, cases, keys):
+        """How many of the cases summary.csv and their directories record as
+        done: what a run again will skip."""
+        return sum(1 for case in cases if _is_done(self.output, self.saved.get(case.id), keys[case.id]))
 
     def save_quietly(self):
         """At an interruption or a failed write: the rows so far, if the disk
@@ -572,6 +579,15 @@ def main(argv=None):
     fail = lambda text: print(f"dampmatch.batch: {text}", file=sys.stderr)
     try:
         cases = read_cases(options.cases)
+    except CasesError as error:
+        fail(error)
+        return 2
+    try:
+        Path(options.out).mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        fail(f"--out {options.out}: cannot be made ({error.strerror})")
+        return 2
+    try:
         if options.scheduler:
             security = scheduler_security(options.scheduler, options.tls_ca_file, options.tls_cert,
                                           options.tls_key, options.insecure)

@@ -158,6 +158,9 @@ def check_cases(cases, source="cases"):
         if case.motion_type not in MOTION_TYPES:
             raise CasesError(f"{source}: case {case.id}: motion_type {case.motion_type!r} is not one of "
                              f"{', '.join(MOTION_TYPES)}")
+        if case.motion.units is not None and case.motion.units not in MOTION_UNITS:
+            raise CasesError(f"{source}: case {case.id}: motion units {case.motion.units!r} are not one of "
+                             f"{', '.join(MOTION_UNITS)}")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
         seen.add(case.id)

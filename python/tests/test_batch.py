@@ -3,6 +3,8 @@ hanging case, rerun exactly the cases whose inputs changed, and leave their
 output directory whole under crashes, kills, a full disk and a second
 driver."""
 import csv
+import dataclasses
+import errno
 import json
 import math
 import os
@@ -134,8 +136,9 @@ def test_a_batch_on_two_worker_processes_matches_one_by_one_runs_and_reports_the
 
 @pytest.fixture(scope="module")
 def client():
+    # In this process; its HTTP pages on loopback, on a port of their own.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         yield client
 
 
@@ -197,6 +200,7 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
     ({"case": [{"method": "linear", "library": "lib.so"}]},
      r"case\[1\].library: the linear method reads the curve sets and loads no model library"),
     ({"motions": [{"seed": -1}]}, r"motions\[1\].seed: -1 is not a whole number"),
+    ({"motions": [{"file": "m.txt", "units": "gal"}]}, r"motions\[1\].units: 'gal' is not one of g, m/s2, cm/s2"),
     ({"motions": [{"magnitude": 12}]}, r"motions\[1\].magnitude: 12 is not a magnitude from 3 to 9"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
@@ -215,6 +219,14 @@ def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2
     assert done.returncode == 2
     assert done.stderr.strip() == f"dampmatch.batch: {tmp_path / 'cases.toml'}: {message}"
     assert not (tmp_path / "out").exists()
+
+
+def test_the_command_refuses_an_output_directory_it_cannot_make_with_status_2(tmp_path):
+    (tmp_path / "cases.toml").write_text('methods = ["linear"]\n')
+    (tmp_path / "file").write_text("")
+    done = batch_command(tmp_path / "cases.toml", "--out", tmp_path / "file" / "out")
+    assert done.returncode == 2
+    assert done.stderr == f"dampmatch.batch: --out {tmp_path / 'file' / 'out'}: cannot be made (Not a directory)\n"
 
 
 # Dask's messages can carry code to run: a scheduler elsewhere is reached over
@@ -370,6 +382,47 @@ def test_a_model_library_goes_to_the_nonlinear_cases_only(study, client):
     rows = batch.run(both, client, out=out)
     assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
     assert json.loads((out / both[0].id / "summary.json").read_text())["inputs"]["library"] == library
+
+
+def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):
+    gal = [f"{float(t)!r} {980.665 * float(a)!r}" for t, a in
+           (line.split() for line in (study / "burst.txt").read_text().splitlines())]
+    (study / "burst-gal.txt").write_text("\n".join(gal) + "\n")
+    table = {"profiles": ["soft.toml"], "motions": ["burst.txt", {"file": "burst-gal.txt", "units": "cm/s2"}],
+             "methods": ["linear"]}
+    cases = batch.cases_from_table(table, directory=study)
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert rows[1]["input_pga_g"] == pytest.approx(rows[0]["input_pga_g"], rel=1e-15)
+    assert rows[1]["surface_pga_g"] == pytest.approx(rows[0]["surface_pga_g"], rel=1e-12)
+    in_m = batch.Motion(file=cases[1].motion.file, units="m/s2")
+    assert batch.case_key(batch.case_inputs(cases[1])) != batch.case_key(
+        batch.case_inputs(dataclasses.replace(cases[1], motion=in_m)))
+
+
+def test_a_summary_that_cannot_be_written_stops_the_batch_and_leaves_the_previous_one_whole(study, client,
+                                                                                             monkeypatch):
+    (study / "cases.toml").write_text(CASES)
+    cases = batch.read_cases(study / "cases.toml")[:3]
+    out = study / "out"
+    batch.run(cases[:1], client, out=out)
+    before = (out / "summary.csv").read_bytes()
+
+    def full_disk(path, data):
+        with open(path, "wb") as file:
+            file.write(data[:len(data) // 2])  # what reached the disk before it filled
+        raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+    monkeypatch.setattr("dampmatch.batch_output._write_synced", full_disk)
+    with pytest.raises(batch.OutputError) as raised:
+        batch.run(cases, client, out=out)
+    assert raised.value.strerror == f"{out / '.partial-summary.csv'}: cannot be written (No space left on device)"
+    assert (raised.value.cases_done, raised.value.cases) == (1, 3)
+    assert (out / "summary.csv").read_bytes() == before
+    assert not [entry.name for entry in out.iterdir() if entry.name.startswith(".partial")]
+
+    monkeypatch.undo()
+    assert [row["status"] for row in batch.run(cases, client, out=out)] == ["ok"] * 3
 
 
 def test_a_row_cut_short_is_dropped_with_a_warning_and_its_case_runs_again(study, client):

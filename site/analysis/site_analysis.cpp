@@ -72,6 +72,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
     }
     results.warnings = std::move(warnings);
+    results.record = options.record;
     results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
     results.amplification =
         fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);

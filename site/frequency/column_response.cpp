@@ -18,20 +18,29 @@ namespace {
 
 using Complex = std::complex<double>;
 
-double peak_of(const std::vector<double>& values) {
+// One history from its one-sided spectrum, into the workspace's samples;
+// `factor` maps the input's acceleration spectrum (in g) at each bin onto
+// the quantity wanted.
+template <class Factor>
+const std::vector<double>& history(ResponseWorkspace& workspace, Factor factor) {
+    const Spectrum& input = workspace.input;
+    Spectrum& out = workspace.history;
+    out.df_hz = input.df_hz;
+    out.values.resize(input.values.size());
+    for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = factor(f) * input.values[f];
+    inverse_spectrum(workspace.transform, out, workspace.samples);
+    return workspace.samples;
+}
+
+// The peak of the first `count` samples (the motion's duration).
+double peak_of(const std::vector<double>& values, std::size_t count) {
     double peak = 0;
-    for (double v : values) peak = std::max(peak, std::abs(v));
+    for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::abs(values[k]));
     return peak;
 }
 
-// One history from its one-sided spectrum; `factor` maps the input's
-// acceleration spectrum (in g) at each bin onto the quantity wanted.
-template <class Factor>
-std::vector<double> history(const Spectrum& input, std::size_t length, double dt_s, std::size_t count,
-                            Factor factor) {
-    Spectrum out{input.df_hz, std::vector<Complex>(input.values.size())};
-    for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = factor(f) * input.values[f];
-    return inverse_spectrum(out, length, dt_s, count);
+std::vector<double> first(const std::vector<double>& values, std::size_t count) {
+    return std::vector<double>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 // The reading lets only finite, positive columns through; anything else here
@@ -116,6 +125,13 @@ void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
                                const LayersAtFrequency& at_frequency) {
+    ResponseWorkspace workspace;
+    return column_response(layers, base, type, motion, detail, viscous, workspace, at_frequency);
+}
+
+ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
+                               ResponseWorkspace& workspace, const LayersAtFrequency& at_frequency) {
     const std::size_t count = motion.accel_g.size();
     const double dt = motion.dt_s;
     const double quiet_s = quiet_time_s(layers, base, type);
@@ -124,7 +140,12 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
                                    ? max_transform_length + 1
                                    : fft_length(count + static_cast<std::size_t>(quiet_samples));
     require_transform_fits(layers, motion, quiet_s, length);
-    const Spectrum input = forward_spectrum(motion.accel_g, dt, length);
+    // The motion is transformed once for every response of the same length.
+    if (workspace.transform.length != length) {
+        workspace.transform = make_fourier_transform(length, dt);
+        forward_spectrum(workspace.transform, motion.accel_g, workspace.input);
+    }
+    const Spectrum& input = workspace.input;
     std::vector<double> frequency_hz(input.values.size());
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;
     const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz, viscous, at_frequency);
@@ -143,9 +164,9 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     response.max_strain.resize(n);
     for (std::size_t m = 0; m < n; ++m) {
         const auto& strain = transfer.mid_strain_per_m[m];
-        response.max_strain[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+        response.max_strain[m] = peak_of(history(workspace, [&](std::size_t f) {
             return strain[f] * displacement_per_g[f];
-        }));
+        }), count);
     }
     if (detail == ResponseDetail::strains_and_spectra) {
         response.df_hz = input.df_hz;
@@ -185,24 +206,24 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
             const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
             return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added);
         };
-        response.max_stress_kpa[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+        response.max_stress_kpa[m] = peak_of(history(workspace, [&](std::size_t f) {
             return modulus(f) * strain[f] * displacement_per_g[f];
-        }));
-        std::vector<double> accel = history(input, length, dt, count, [&](std::size_t f) { return top[f]; });
-        response.top_pga_g[m] = peak_of(accel);
-        response.top_max_displacement_m[m] = peak_of(history(input, length, dt, count, [&](std::size_t f) {
+        }), count);
+        const std::vector<double>& accel = history(workspace, [&](std::size_t f) { return top[f]; });
+        response.top_pga_g[m] = peak_of(accel, count);
+        if (m == 0) response.surface_accel_g = first(accel, count);
+        response.top_max_displacement_m[m] = peak_of(history(workspace, [&](std::size_t f) {
             return (top[f] - transfer.base[f]) * displacement_per_g[f];
-        }));
-        if (m == 0) response.surface_accel_g = std::move(accel);
+        }), count);
     }
     const auto& surface = transfer.top[0];
-    response.surface_displacement_m = history(input, length, dt, count, [&](std::size_t f) {
+    response.surface_displacement_m = first(history(workspace, [&](std::size_t f) {
         return surface[f] * displacement_per_g[f];
-    });
-    response.surface_velocity_m_s = history(input, length, dt, count, [&](std::size_t f) {
+    }), count);
+    response.surface_velocity_m_s = first(history(workspace, [&](std::size_t f) {
         // a / (i omega), in m/s
         return f == 0 ? Complex(0.0) : surface[f] * gravity_m_s2 / Complex(0.0, 2.0 * pi * frequency_hz[f]);
-    });
+    }), count);
     return response;
 }
 

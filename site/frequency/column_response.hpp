@@ -7,6 +7,7 @@
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
 #include "profile/viscous_damping.hpp"
+#include "spectra/fourier.hpp"
 
 namespace dampmatch_site {
 
@@ -40,14 +41,28 @@ double quiet_time_s(const std::vector<ColumnLayer>& layers, const HalfSpace& bas
 constexpr std::size_t max_transform_length = std::size_t{1} << 26;
 constexpr double max_transfer_function_bytes = 4.0 * (1 << 30);
 
+// What the responses of columns to one motion share: the transform's plan,
+// the motion's spectrum and the buffers of each history, made by the first
+// response and kept while the transform's length stays.
+struct ResponseWorkspace {
+    FourierTransform transform;
+    Spectrum input;                 // the motion's acceleration (g), transformed
+    Spectrum history;               // one history's spectrum
+    std::vector<double> samples;    // and the history, the transform's length long
+};
+
 // Throws InputError, naming the motion, the step and the sublayers, for a
 // response beyond those bounds.
 //
 // `viscous` adds a frequency-dependent damping ratio to every layer's own, and
 // `at_frequency` sets frequency-dependent properties, as in
-// transfer_functions; the layers as given set the quiet time.
+// transfer_functions; the layers as given set the quiet time. A workspace
+// given is for this one motion.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {},
                                const LayersAtFrequency& at_frequency = {});
+ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
+                               ResponseWorkspace& workspace, const LayersAtFrequency& at_frequency = {});
 
 }  // namespace dampmatch_site

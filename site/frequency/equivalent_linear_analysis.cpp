@@ -128,6 +128,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     const LayersAtFrequency none;
     const LayersAtFrequency& by_frequency = options.frequency_dependent ? at_frequency : none;
     int iterations = 0;
+    ResponseWorkspace workspace;  // the motion transformed once for every solution
     for (;;) {
         ++iterations;
         for (std::size_t m = 0; m < count; ++m) {
@@ -137,7 +138,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
         const ColumnResponse strains = column_response(
             column_layers(sublayers, properties), base, type, motion,
             options.frequency_dependent ? ResponseDetail::strains_and_spectra : ResponseDetail::strains, {},
-            by_frequency);
+            workspace, by_frequency);
         if (options.frequency_dependent) {
             for (std::size_t m = 0; m < count; ++m) {
                 shapes[m] = strain_spectrum_shape(strains.strain_amplitude[m], strains.df_hz);
@@ -180,7 +181,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     }
 
     const ColumnResponse response = column_response(column_layers(sublayers, properties), base, type, motion,
-                                                    ResponseDetail::everything, {}, by_frequency);
+                                                    ResponseDetail::everything, {}, workspace, by_frequency);
     const char* method = options.frequency_dependent ? "frequency-dependent" : "equivalent-linear";
     SiteResults results = frequency_domain_results(method, profile, sublayers, motion, type, response);
     for (std::size_t m = 0; m < count; ++m) {

@@ -56,6 +56,21 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     // scale stays 1 in columns that need none.
     std::vector<Complex> up(count), down(count);
     std::vector<double> top_log_scale(count), mid_log_scale(count);
+    // At frequencies evenly spaced from 0 Hz, as a transform's bins are,
+    // each sublayer's exp(i k* h/2) is the one of the bin below times that of
+    // the spacing (while the properties do not change with frequency); taken
+    // afresh every few bins, the product drifts from it by a few units in the
+    // last place at most.
+    const std::size_t fresh_every = 32;
+    bool even = !viscous_part && frequency_hz.size() > 2 && frequency_hz[0] == 0;
+    for (std::size_t f = 1; even && f < frequency_hz.size(); ++f) even = frequency_hz[f] == f * frequency_hz[1];
+    std::vector<Complex> step_factor(count), last_half_way(count);
+    if (even) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const Complex k = 2.0 * pi * frequency_hz[1] * slowness[m];
+            step_factor[m] = std::exp(Complex(0.0, 1.0) * k * (0.5 * layers[m].thickness_m));
+        }
+    }
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
         const double omega = 2.0 * pi * frequency_hz[f];
         // At 0 Hz the column moves as a rigid body whatever its damping.
@@ -78,7 +93,8 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
             const Complex exponent = Complex(0.0, 1.0) * k * (0.5 * layers[m].thickness_m);
             Complex half_way, back;
             if (exponent.real() < 50) {
-                half_way = std::exp(exponent);
+                half_way = even && f % fresh_every != 0 ? last_half_way[m] * step_factor[m] : std::exp(exponent);
+                last_half_way[m] = half_way;
                 back = reciprocal(half_way);
             } else {
                 // exp(i k* h/2) = e^grow (cos + i sin): the up-going wave's
@@ -97,7 +113,8 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
             // (1 + alpha) and (1 - alpha) would cancel the sum away.
             a = 0.5 * ((bottom_up + bottom_down) + alpha[m] * (bottom_up - bottom_down));
             b = 0.5 * ((bottom_up + bottom_down) - alpha[m] * (bottom_up - bottom_down));
-            const double size = std::max(std::abs(a), std::abs(b));
+            // The largest part, within a factor of the square root of 2 of the modulus.
+            const double size = std::max({std::abs(a.real()), std::abs(a.imag()), std::abs(b.real()), std::abs(b.imag())});
             if (size > 1e100 || (size < 1e-100 && size > 0)) {
                 a /= size;
                 b /= size;

@@ -8,6 +8,7 @@
 #include "motion/motion_file_parts.hpp"
 #include "reading/input_error.hpp"
 #include "reading/table_reading.hpp"
+#include "reading/text_encoding.hpp"
 #include "reading/whole_file_reading.hpp"
 
 namespace dampmatch_site {
@@ -35,8 +36,9 @@ std::string number_text(double value) {
 }
 
 Motion read_motion_file(const std::string& path, const MotionFileOptions& options) {
-    if (options.dt_s) require_motion_step(*options.dt_s, options.dt_option);
+    if (options.dt_s) require_motion_step(*options.dt_s, located_message(path, 0, options.dt_option));
     const std::string bytes = read_whole_file(path, "motion file", max_motion_file_bytes);
+    require_text(path, bytes);  // PEER records too: a NUL byte is never part of one
     MotionRead read = is_peer_record(bytes) ? read_peer_record(path, bytes, options)
                                             : read_column_motion(path, bytes, options);
     Motion& motion = read.motion;

@@ -12,6 +12,7 @@
 #include "motion/motion_checks.hpp"
 #include "motion/motion_file_parts.hpp"
 #include "reading/input_error.hpp"
+#include "reading/table_reading.hpp"
 #include "reading/text_fields.hpp"
 
 namespace dampmatch_site {
@@ -145,7 +146,7 @@ std::optional<AccelerationUnit> record_units(const std::string& path, const Cont
                          ", not accelerations (the record's .AT2 file holds those)");
     }
     if (!contents.unit_text.empty() && unit.quantity == Quantity::unknown) {
-        throw InputError(where + ": units '" + contents.unit_text +
+        throw InputError(where + ": units '" + printable(contents.unit_text) +
                          "' are not g, m/s2 or cm/s2, the units of acceleration read here");
     }
     if (unit.quantity != Quantity::acceleration) return options.units;

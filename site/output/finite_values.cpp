@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -67,6 +68,13 @@ std::string where(const ResultFile& file) {
 // Rows are named by the first column (time, period, frequency, layer) and
 // by the depth where the file has one.
 void check_csv(const ResultFile& file) {
+    // The common case, decided in a few fast scans: below the header no
+    // letter of nan or inf, so every number is finite.
+    const std::string_view text = file.bytes;
+    const std::string_view body = text.substr(std::min(text.size(), text.find('\n')));
+    bool letters = false;
+    for (char letter : {'n', 'N', 'i', 'I'}) letters = letters || body.find(letter) != std::string_view::npos;
+    if (!letters) return;
     const std::vector<std::string_view> lines = lines_of(file.bytes);
     if (lines.empty()) return;
     const std::vector<std::string_view> names = csv_fields(lines.front());
@@ -75,6 +83,7 @@ void check_csv(const ResultFile& file) {
         if (names[c] == "depth_m") depth_column = c;
     }
     for (std::size_t row = 1; row < lines.size(); ++row) {
+        if (lines[row].find_first_of("nNiI") == std::string_view::npos) continue;  // numbers only, all finite
         const std::vector<std::string_view> fields = csv_fields(lines[row]);
         for (std::size_t c = 0; c < fields.size(); ++c) {
             if (!non_finite_number(fields[c])) continue;

@@ -223,10 +223,11 @@ void write_result_set(const ResultSet& set, const std::string& directory) {
         check_finite_values(file);
     }
     const Target target = resolve_target(directory);
-    std::vector<std::string> pictures(set.files.size());
-    for (std::size_t i = 0; i < set.files.size(); ++i) {
-        if (!set.files[i].plot_script.empty()) pictures[i] = render_png(set.files[i].plot_script);
+    std::vector<const std::string*> scripts;
+    for (const ResultFile& file : set.files) {
+        if (!file.plot_script.empty()) scripts.push_back(&file.plot_script);
     }
+    const std::vector<std::string> pictures = render_pngs(scripts);  // drawn at once, in the files' order
 
     const fs::path parent = target.path.parent_path();
     const std::string name = u8(target.path.filename());
@@ -251,11 +252,12 @@ void write_result_set(const ResultSet& set, const std::string& directory) {
     std::string writing = result_set_marker;
     try {
         std::set<std::string> folders;
-        for (std::size_t i = 0; i < set.files.size(); ++i) {
-            const ResultFile& file = set.files[i];
+        std::size_t picture = 0;
+        for (const ResultFile& file : set.files) {
             writing = file.path;
             make_folders(building.path, file.path, folders);
-            write_new_file(u8(building.path / fs::u8path(file.path)), file.plot_script.empty() ? file.bytes : pictures[i]);
+            write_new_file(u8(building.path / fs::u8path(file.path)),
+                           file.plot_script.empty() ? file.bytes : pictures[picture++]);
         }
         writing = result_set_marker;
         write_new_file(u8(building.path / result_set_marker),

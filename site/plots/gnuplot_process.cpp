@@ -15,7 +15,12 @@
 #include <cstring>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "reading/input_error.hpp"
@@ -244,6 +249,34 @@ void require_gnuplot() {
 std::string render_png(const std::string& script) {
     const TemporaryFile script_file = write_script(script);
     return run_gnuplot(script_file);
+}
+
+std::vector<std::string> render_pngs(const std::vector<const std::string*>& scripts) {
+    std::vector<std::string> pngs(scripts.size());
+    std::vector<std::exception_ptr> failures(scripts.size());
+    std::atomic<std::size_t> next{0};
+    const auto render_next = [&] {
+        for (std::size_t i = next++; i < scripts.size(); i = next++) {
+            try {
+                pngs[i] = render_png(*scripts[i]);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> renderers;
+    try {
+        for (std::size_t k = 1; k < std::min(scripts.size(), processors); ++k) renderers.emplace_back(render_next);
+    } catch (const std::system_error&) {
+        // No more threads to be had: the ones running and this one do the rest.
+    }
+    render_next();
+    for (std::thread& renderer : renderers) renderer.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) std::rethrow_exception(failure);
+    }
+    return pngs;
 }
 
 }  // namespace dampmatch_site

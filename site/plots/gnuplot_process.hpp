@@ -1,6 +1,7 @@
 #pragma once
 // Running gnuplot as a child process to make a PNG.
 #include <string>
+#include <vector>
 
 namespace dampmatch_site {
 
@@ -18,5 +19,10 @@ void require_gnuplot();
 // commands into it. On Windows gnuplot.exe is looked for in the absolute
 // directories of PATH. Throws InputError naming gnuplot.
 std::string render_png(const std::string& script);
+
+// Several pictures at once, a gnuplot process each, as many at a time as the
+// machine has processors: the PNGs in the order of the scripts. When some
+// fail, the first failing script's InputError is thrown, once all are done.
+std::vector<std::string> render_pngs(const std::vector<const std::string*>& scripts);
 
 }  // namespace dampmatch_site

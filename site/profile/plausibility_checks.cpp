@@ -68,13 +68,6 @@ const toml::table* table_of(const toml::node* node) { return node ? node->as_tab
 
 }  // namespace
 
-std::vector<std::string> scaled_peak_warnings(double pga_g, const std::string& option) {
-    constexpr double highest_peak_g = 2;
-    if (!(pga_g > highest_peak_g)) return {};
-    return {option + " " + text("%g", pga_g) + ": a peak of more than " + text("%g", highest_peak_g) +
-            " g, beyond the strongest motions recorded (given in m/s2?)"};
-}
-
 double fundamental_frequency_hz(const Profile& profile) {
     // V / 4H with V the travel-time average, H / (sum of h / vs): 1 / (4 x travel time).
     double travel_time_s = 0;

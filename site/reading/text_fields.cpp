@@ -29,12 +29,4 @@ std::optional<double> parse_number(const std::string& field) {
     return value;
 }
 
-bool is_blank_or_comment(const std::string& line) {
-    for (char c : line) {
-        if (c == '#') return true;
-        if (c != ' ' && c != '\t' && c != '\r') return false;
-    }
-    return true;
-}
-
 }  // namespace dampmatch_site

@@ -1,5 +1,5 @@
 #pragma once
-// Splitting the lines of the command's input files into numeric fields.
+// Splitting the lines of PEER records into numeric fields.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +12,5 @@ std::vector<std::string> split_fields(const std::string& line);
 // The number a whole field spells, or nothing: "1.5x", "nan" and "inf" are
 // not numbers here.
 std::optional<double> parse_number(const std::string& field);
-
-// True for a line with nothing to read: blank, or a comment starting with '#'.
-bool is_blank_or_comment(const std::string& line);
 
 }  // namespace dampmatch_site

@@ -27,20 +27,52 @@ std::size_t fft_length(std::size_t minimum) {
     return 4 * quarter;
 }
 
+struct FourierPlan {
+    Eigen::FFT<double> fft;       // keeps its tables and scratch from one call to the next
+    std::vector<double> padded;   // the samples and their zeros, length long
+};
+
+FourierTransform make_fourier_transform(std::size_t length, double dt_s) {
+    if (length < 2) throw std::invalid_argument("make_fourier_transform: length " + std::to_string(length));
+    auto plan = std::make_shared<FourierPlan>();
+    plan->fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    return {length, dt_s, std::move(plan)};
+}
+
+void forward_spectrum(const FourierTransform& transform, const std::vector<double>& samples, Spectrum& spectrum) {
+    const std::size_t length = transform.length;
+    if (length < samples.size())
+        throw std::invalid_argument("forward_spectrum: length " + std::to_string(length) + " is shorter than the " +
+                                    std::to_string(samples.size()) + " samples");
+    std::vector<double>& padded = transform.plan->padded;
+    padded.resize(length);
+    std::copy(samples.begin(), samples.end(), padded.begin());
+    std::fill(padded.begin() + static_cast<std::ptrdiff_t>(samples.size()), padded.end(), 0.0);
+    spectrum.df_hz = 1.0 / (static_cast<double>(length) * transform.dt_s);
+    spectrum.values.resize(length / 2 + 1);
+    transform.plan->fft.fwd(spectrum.values.data(), padded.data(), static_cast<Eigen::Index>(length));
+    // The sum approximates the continuous integral: one dt per sample.
+    for (auto& value : spectrum.values) value *= transform.dt_s;
+}
+
+void inverse_spectrum(const FourierTransform& transform, const Spectrum& spectrum, std::vector<double>& samples) {
+    const std::size_t length = transform.length;
+    if (spectrum.values.size() != length / 2 + 1)
+        throw std::invalid_argument("inverse_spectrum: " + std::to_string(spectrum.values.size()) +
+                                    " bins do not make a transform of " + std::to_string(length) + " samples");
+    samples.resize(length);
+    transform.plan->fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
+    // The FFT divides by n; the continuous inverse integrates over df = 1 / (n dt).
+    const double per_dt = 1 / transform.dt_s;
+    for (double& sample : samples) sample *= per_dt;
+}
+
 Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length) {
     if (length < samples.size() || length < 2)
         throw std::invalid_argument("forward_spectrum: length " + std::to_string(length) + " is shorter than the " +
                                     std::to_string(samples.size()) + " samples");
-    std::vector<double> padded(length, 0.0);
-    std::copy(samples.begin(), samples.end(), padded.begin());
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     Spectrum spectrum;
-    spectrum.df_hz = 1.0 / (static_cast<double>(length) * dt_s);
-    spectrum.values.resize(length / 2 + 1);
-    fft.fwd(spectrum.values.data(), padded.data(), static_cast<Eigen::Index>(length));
-    // The sum approximates the continuous integral: one dt per sample.
-    for (auto& value : spectrum.values) value *= dt_s;
+    forward_spectrum(make_fourier_transform(length, dt_s), samples, spectrum);
     return spectrum;
 }
 
@@ -49,13 +81,9 @@ std::vector<double> inverse_spectrum(const Spectrum& spectrum, std::size_t lengt
         throw std::invalid_argument("inverse_spectrum: " + std::to_string(spectrum.values.size()) +
                                     " bins do not make a transform of " + std::to_string(length) +
                                     " samples with the first " + std::to_string(count) + " wanted");
-    Eigen::FFT<double> fft;
-    fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
-    std::vector<double> samples(length);
-    fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
-    // The FFT divides by n; the continuous inverse integrates over df = 1 / (n dt).
+    std::vector<double> samples;
+    inverse_spectrum(make_fourier_transform(length, dt_s), spectrum, samples);
     samples.resize(count);
-    for (double& sample : samples) sample /= dt_s;
     return samples;
 }
 

@@ -3,6 +3,7 @@
 // continuous transform: X(f) = sum x_k exp(-2 pi i f t_k) dt.
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace dampmatch_site {
@@ -16,11 +17,31 @@ struct Spectrum {
 // A length of at least `minimum` that the FFT handles fast.
 std::size_t fft_length(std::size_t minimum);
 
-// Zero-pads the samples to `length` (>= samples.size()).
+// The FFT's tables for one length and its work buffers, made once.
+struct FourierPlan;
+
+// Transforms of one length and step, its plan reused from one to the next.
+struct FourierTransform {
+    std::size_t length = 0;
+    double dt_s = 0;
+    std::shared_ptr<FourierPlan> plan;
+};
+
+FourierTransform make_fourier_transform(std::size_t length, double dt_s);
+
+// Zero-pads the samples to the transform's length (>= samples.size()) into
+// `spectrum`, whose storage is reused.
+void forward_spectrum(const FourierTransform& transform, const std::vector<double>& samples, Spectrum& spectrum);
+
+// The inverse of a one-sided spectrum of the transform's length: all its
+// samples into `samples` (resized to the length; its storage is reused).
+void inverse_spectrum(const FourierTransform& transform, const Spectrum& spectrum, std::vector<double>& samples);
+
+// One transform on its own, a plan made for it.
 Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length);
 
 // The first `count` samples of the inverse of a one-sided spectrum of an
-// n-point transform.
+// n-point transform, a plan made for it.
 std::vector<double> inverse_spectrum(const Spectrum& spectrum, std::size_t length, double dt_s, std::size_t count);
 
 // Konno-Ohmachi smoothing of amplitudes given at `frequency_hz`, evaluated at

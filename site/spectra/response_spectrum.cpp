@@ -55,6 +55,45 @@ StepMatrices step_matrices(double omega, double damping, double dt) {
     return m;
 }
 
+// `lanes` oscillators of one step split count followed through the record
+// side by side: each lane is the same operations in the same order as one
+// oscillator alone, so its peak is the same to the bit, while the lanes'
+// independent chains of multiplications overlap.
+template <int lanes>
+__attribute__((always_inline)) inline void peak_displacements(const std::vector<double>& accel, int splits, const StepMatrices* m, double* peak) {
+    double u[lanes] = {}, v[lanes] = {}, top[lanes] = {};
+    for (std::size_t i = 0; i + 1 < accel.size(); ++i) {
+        const double slope = (accel[i + 1] - accel[i]) / splits;
+        for (int k = 0; k < splits; ++k) {
+            const double a0 = accel[i] + slope * k;
+            const double a1 = k + 1 == splits ? accel[i + 1] : accel[i] + slope * (k + 1);
+            for (int l = 0; l < lanes; ++l) {
+                const double u_next = m[l].a11 * u[l] + m[l].a12 * v[l] + m[l].b11 * a0 + m[l].b12 * a1;
+                const double v_next = m[l].a21 * u[l] + m[l].a22 * v[l] + m[l].b21 * a0 + m[l].b22 * a1;
+                u[l] = u_next;
+                v[l] = v_next;
+                top[l] = std::max(top[l], std::abs(u[l]));
+            }
+        }
+    }
+    for (int l = 0; l < lanes; ++l) peak[l] = top[l];
+}
+
+// The lanes fill AVX registers where the processor has them (without fused
+// multiply-adds, so the arithmetic stays the same), SSE registers elsewhere.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void lanes_of_peak_displacements(int lanes, const std::vector<double>& accel, int splits, const StepMatrices* m,
+                                 double* peak) {
+    switch (lanes) {
+        case 8: return peak_displacements<8>(accel, splits, m, peak);
+        case 4: return peak_displacements<4>(accel, splits, m, peak);
+        case 2: return peak_displacements<2>(accel, splits, m, peak);
+        default: return peak_displacements<1>(accel, splits, m, peak);
+    }
+}
+
 }  // namespace
 
 // The oscillator starts at rest with the record and is followed to its last
@@ -62,33 +101,35 @@ StepMatrices step_matrices(double omega, double damping, double dt) {
 // shorter than ten steps, each step is split so that the peak is looked for
 // at least ten times a period; the input stays the same straight line within
 // the step, so the response stays exact. Far below the step the response
-// follows the input itself and ten looks per step suffice.
+// follows the input itself and ten looks per step suffice. Periods of the
+// same split count run up to eight at a time.
 std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& accel, double dt_s,
                                                  const std::vector<double>& period_s, double damping) {
     if (!(dt_s > 0)) throw std::invalid_argument("pseudo_spectral_acceleration: time step " + std::to_string(dt_s));
     if (!(damping >= 0 && damping < 1))
         throw std::invalid_argument("pseudo_spectral_acceleration: damping " + std::to_string(damping));
-    std::vector<double> psa(period_s.size(), 0.0);
-    for (std::size_t j = 0; j < period_s.size(); ++j) {
+    const std::size_t count = period_s.size();
+    std::vector<int> splits(count);
+    std::vector<StepMatrices> matrices(count);
+    for (std::size_t j = 0; j < count; ++j) {
         if (!(period_s[j] > 0))
             throw std::invalid_argument("pseudo_spectral_acceleration: period " + std::to_string(period_s[j]));
         const double omega = 2 * pi / period_s[j];
-        const int splits = static_cast<int>(std::min(10.0, std::ceil(10 * dt_s / period_s[j])));
-        const StepMatrices m = step_matrices(omega, damping, dt_s / splits);
-        double u = 0, v = 0, peak = 0;
-        for (std::size_t i = 0; i + 1 < accel.size(); ++i) {
-            const double slope = (accel[i + 1] - accel[i]) / splits;
-            for (int k = 0; k < splits; ++k) {
-                const double a0 = accel[i] + slope * k;
-                const double a1 = k + 1 == splits ? accel[i + 1] : accel[i] + slope * (k + 1);
-                const double u_next = m.a11 * u + m.a12 * v + m.b11 * a0 + m.b12 * a1;
-                const double v_next = m.a21 * u + m.a22 * v + m.b21 * a0 + m.b22 * a1;
-                u = u_next;
-                v = v_next;
-                peak = std::max(peak, std::abs(u));
-            }
-        }
-        psa[j] = omega * omega * peak;
+        splits[j] = static_cast<int>(std::min(10.0, std::ceil(10 * dt_s / period_s[j])));
+        matrices[j] = step_matrices(omega, damping, dt_s / splits[j]);
+    }
+    std::vector<double> peak(count, 0.0);
+    for (std::size_t j = 0; j < count;) {
+        std::size_t same = 1;
+        while (same < 8 && j + same < count && splits[j + same] == splits[j]) ++same;
+        const int lanes = same == 8 ? 8 : same >= 4 ? 4 : same >= 2 ? 2 : 1;
+        lanes_of_peak_displacements(lanes, accel, splits[j], &matrices[j], &peak[j]);
+        j += static_cast<std::size_t>(lanes);
+    }
+    std::vector<double> psa(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        const double omega = 2 * pi / period_s[j];
+        psa[j] = omega * omega * peak[j];
     }
     return psa;
 }

@@ -4,6 +4,7 @@
 // ever followed.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -148,6 +149,30 @@ TEST(KilledRun, AfterTheSwapLeavesTheNewSetComplete) {
 }
 
 #endif
+
+// A real full disk: a tmpfs with room for one set but not for the next one
+// beside it (a set is built whole before the previous one goes). Needs the
+// right to mount, as root on a machine of its own; skipped elsewhere.
+TEST(FullDisk, OfASmallFileSystemLeavesThePreviousSet) {
+    const std::string mount_point = make_temp_directory();
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=900k") != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount(path.c_str()); }
+    } unmount{mount_point};
+    const std::string out = mount_point + "/results";
+    const CommandResult first = run_dampmatch({"site", "--out", out});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::map<std::string, std::string> previous = snapshot(out);
+    const CommandResult second = run_dampmatch({"site", "--method", "linear", "--out", out});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_TRUE(one_line(second.err)) << second.err;
+    EXPECT_NE(second.err.find(": No space left on device (nothing was replaced)"), std::string::npos) << second.err;
+    EXPECT_EQ(snapshot(out), previous);
+    EXPECT_EQ(names_in(mount_point), std::set<std::string>{"results"});
+}
 
 TEST(ResultSet, HoldsOnlyWhatItsRunWrote) {
     const PreviousSet previous({"site", "--method", "all", "--plot", "--loops-at", "4"});

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
 
@@ -197,6 +201,54 @@ TEST(SiteCommand, PlausibilityWarningsArePrintedOnceAndKeptInTheSummary) {
     EXPECT_EQ(line_count(result.err), 5) << result.err;
 }
 
+// SHA-256 as coreutils computes it, apart from the program's own digests.
+std::string sha256sum(const std::string& path) {
+    const CommandResult result = run_program("/usr/bin/sha256sum", {path});
+    return result.status == 0 ? result.out.substr(0, 64) : "(sha256sum failed)";
+}
+
+// A result can be traced back: the program's version, every option resolved
+// to what the run used, and every file it read with its full path and digest.
+TEST(SiteCommand, SummaryRecordsTheVersionTheOptionsAndEveryFileReadWithItsDigest) {
+    const std::string dir = make_temp_directory();
+    std::ofstream(dir + "/clay.csv") << read_file(fixture("example_rows.csv"));
+    std::ofstream(dir + "/profile.toml") << "[[layer]]\nname = \"clay\"\nthickness = 10\nunit_weight = 18\nvs = 200\n"
+                                            "curves = { file = \"clay.csv\" }\n[bedrock]\nvs = 760\nunit_weight = 22\n";
+    {
+        std::ofstream motion(dir + "/pulse.txt");
+        for (int k = 0; k < 400; ++k) motion << 0.01 * k << " " << (k > 50 && k < 150 ? 0.05 * std::sin(0.314 * (k - 50)) : 0.0) << "\n";
+    }
+    const CommandResult result = run_dampmatch(
+        {"site", "profile.toml", "--motion", "pulse.txt", "--scale-pga", "0.1", "--out", "r"}, dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json summary = nlohmann::json::parse(read_file(dir + "/r/summary.json"));
+
+    const std::string version = run_dampmatch({"--version"}).out;
+    EXPECT_EQ(version.rfind("dampmatch " + summary["program"]["version"].get<std::string>() + "\n", 0), 0u) << version;
+    const nlohmann::json& options = summary["options"];
+    EXPECT_EQ(options["profile"], dir + "/profile.toml");
+    EXPECT_EQ(options["motion"], dir + "/pulse.txt");
+    EXPECT_EQ(options["scale_pga"], 0.1);
+    EXPECT_EQ(options["motion_type"], "outcrop");
+    EXPECT_EQ(options["method"], "nonlinear");
+    EXPECT_EQ(options["out"], dir + "/r");
+    EXPECT_EQ(options["plot"], false);
+    const std::string library = options["library"].get<std::string>();
+    EXPECT_EQ(library.front(), '/') << library;
+
+    const std::pair<std::string, std::string> expected[] = {{"profile", dir + "/profile.toml"},
+                                                            {"curves of layer 1 (clay)", dir + "/clay.csv"},
+                                                            {"motion", dir + "/pulse.txt"},
+                                                            {"model library", library}};
+    ASSERT_EQ(summary["files"].size(), std::size(expected)) << summary["files"].dump();
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const nlohmann::json& file = summary["files"][i];
+        EXPECT_EQ(file["role"], expected[i].first);
+        EXPECT_EQ(file["path"], expected[i].second);
+        EXPECT_EQ(file["sha256"], sha256sum(expected[i].second)) << expected[i].second;
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory
@@ -216,7 +268,7 @@ const ErrorCase error_cases[] = {
      "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
      "max_frequency\n"},
     {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
-     "dampmatch: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
+     "dampmatch: motion_one_sample.txt: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
      "ms?)\n"},
     {"MotionUnitsWithoutMotionFile", {"site", "--motion-units", "cm/s2"},
      "dampmatch: --motion-units: only for a --motion file\n"},

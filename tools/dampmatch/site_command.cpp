@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "library_location.hpp"
@@ -21,9 +22,9 @@
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
+#include "tracing/run_record.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
 #include "results/result_files.hpp"
 
@@ -245,6 +246,44 @@ void print_warnings(const dampmatch_site::SiteResults& results, const std::vecto
     }
 }
 
+// Everything the run was given, resolved (full paths, the built-in motion's
+// defaults), and the files it read.
+dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const dampmatch_site::Profile& profile,
+                                     const std::string& library) {
+    dampmatch_site::RunRecord record;
+    record.program_version = dampmatch_site::program_version();
+    auto& given = record.options;
+    given.push_back({"profile", options.profile.empty() ? "built-in example" : dampmatch_site::full_path(options.profile)});
+    const MotionOptions& motion = options.motion;
+    if (motion.file.empty()) {
+        given.push_back({"motion", std::string("built-in")});
+        given.push_back({"seed", motion.source.seed});
+        given.push_back({"magnitude", motion.source.magnitude});
+        given.push_back({"distance", motion.source.distance_km});
+    } else {
+        given.push_back({"motion", dampmatch_site::full_path(motion.file)});
+        if (motion.dt_s) given.push_back({"dt", *motion.dt_s});
+        if (!motion.units.empty()) given.push_back({"motion_units", motion.units});
+        if (motion.magnitude_given) given.push_back({"magnitude", motion.source.magnitude});
+    }
+    if (motion.scale_pga_g) given.push_back({"scale_pga", *motion.scale_pga_g});
+    given.push_back({"motion_type", options.motion_type});
+    given.push_back({"method", options.method});
+    const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
+    if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
+    if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
+    if (equivalent.iterations) given.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
+    if (options.loops_at_m) given.push_back({"loops_at", *options.loops_at_m});
+    if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
+    given.push_back({"out", dampmatch_site::full_path(options.out)});
+    given.push_back({"plot", options.plot});
+
+    record.files = dampmatch_site::profile_files(profile);
+    if (!motion.file.empty()) record.files.push_back(dampmatch_site::input_file("motion", motion.file));
+    if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
+    return record;
+}
+
 int run_site(const SiteCommandOptions& options) {
     if (options.plot) dampmatch_site::require_gnuplot();
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
@@ -287,6 +326,7 @@ int run_site(const SiteCommandOptions& options) {
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
     site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
+    site.record = run_record(options, profile, site.library_path);
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (options.method == "all") {

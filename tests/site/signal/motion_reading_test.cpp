@@ -115,7 +115,7 @@ struct BadCase {
     const char* name;
     std::string text;
     std::optional<double> dt_s;
-    const char* message;  // after "PATH", or the whole message when it starts with "--"
+    const char* message;  // after "PATH"
     std::optional<AccelerationUnit> units = std::nullopt;
     const char* extension = ".txt";
 };
@@ -187,7 +187,7 @@ const BadCase bad_cases[] = {
      ": the time column: a time step of 1e-09 s is below 1e-05 s, finer than accelerograms are sampled (time in "
      "other units than seconds?)"},
     {"GivenStepOfFourSeconds", "0.1\n0.2\n", 4.05,
-     "--dt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},
+     ": --dt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},
     {"Utf16", std::string("\xFF\xFE" "0\0 \0" "1\0\n\0", 10), std::nullopt,
      ": is UTF-16 text (little-endian), which is not read here: save it as UTF-8 (CSV UTF-8) or plain text"},
     {"PeerTooManyPoints", peer_title + "2    0.0100    NPTS, DT\n0.1 0.2 0.3\n", std::nullopt,
@@ -214,7 +214,7 @@ const BadCase bad_cases[] = {
     {"ThreeColumns", "0 0.1 0.2\n", std::nullopt,
      ":1: 3 fields a row; a motion file has one column (acceleration) or two (time in s, acceleration)"},
     {"OneColumnWithoutStep", "0.1\n0.2\n", std::nullopt, ": one column of accelerations needs the time step (--dt)"},
-    {"StepNotPositive", "0.1\n0.2\n", -0.01, "--dt: the time step -0.01 s is not a positive number"},
+    {"StepNotPositive", "0.1\n0.2\n", -0.01, ": --dt: the time step -0.01 s is not a positive number"},
     {"OneRowOfTwoColumns", "0 0.1\n", std::nullopt, ": one row of time and acceleration gives no time step"},
     {"OneSample", "0.1\n", 0.01, ": holds one acceleration; a motion needs two or more"},
     {"PeerOneSample", peer_title + "NPTS= 1, DT= .01 SEC\n0.1\n", std::nullopt,
@@ -235,8 +235,7 @@ TEST_P(BadMotionFile, StopsWithOneLineNamingFileLineAndValue) {
         read_motion_file(path, options);
         FAIL() << "read without complaint";
     } catch (const InputError& error) {
-        const std::string message(c.message);
-        EXPECT_EQ(std::string(error.what()), message.compare(0, 2, "--") == 0 ? message : path + message);
+        EXPECT_EQ(std::string(error.what()), path + c.message);
     }
 }
 

@@ -95,6 +95,20 @@ TEST(PseudoSpectralAcceleration, TendsToThePeakGroundDisplacementAtLongPeriods) 
     EXPECT_NEAR(psa * std::pow(period / (2 * pi), 2), peak_displacement, 5e-3 * peak_displacement);
 }
 
+// The periods of a spectrum run side by side, each lane the same arithmetic
+// as a period alone: the spectrum is the same to the bit, whichever periods
+// share a run (split steps at the short ones included).
+TEST(PseudoSpectralAcceleration, EachPeriodTheSameToTheBitAloneOrAmongOthers) {
+    const double dt = 0.005;
+    const std::vector<double> accel = rough_record(dt, 30);
+    const std::vector<double> periods = spectrum_periods();
+    const std::vector<double> together = pseudo_spectral_acceleration(accel, dt, periods, 0.05);
+    for (std::size_t j = 0; j < periods.size(); ++j) {
+        const std::vector<double> alone = pseudo_spectral_acceleration(accel, dt, {periods[j]}, 0.05);
+        EXPECT_EQ(alone[0], together[j]) << periods[j] << " s";
+    }
+}
+
 TEST(PseudoSpectralAcceleration, RefusesWhatHasNoResponse) {
     const std::vector<double> accel = {0, 1, 0};
     EXPECT_THROW(pseudo_spectral_acceleration(accel, 0.0, {1.0}), std::invalid_argument);
