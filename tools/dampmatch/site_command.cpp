@@ -363,9 +363,10 @@ int run_site(const SiteCommandOptions& options) {
 Subcommand add_site_command(CLI::App& app) {
     auto options = std::make_shared<SiteCommandOptions>();
     CLI::App* site = app.add_subcommand(
-        "site", "One-dimensional nonlinear site-response analysis of a soil profile under an input motion");
+        "site", "One-dimensional site-response analysis of a soil profile under an input motion: nonlinear through "
+                "the model library, or linear and equivalent-linear in the frequency domain");
     site->add_option("PROFILE", options->profile, "Profile file (TOML; default: the built-in example profile)")
-        ->type_name("PROFILE");
+        ->type_name("");
     site->add_option("--motion", options->motion.file,
                      "Input motion: PEER .AT2 (in the units its header states), two columns time (s) and "
                      "acceleration, or one column of accelerations with --dt (default: the built-in stochastic "
@@ -388,9 +389,9 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str()
         ->each(source_given);
     site->add_option("--magnitude", options->motion.source.magnitude,
-                     "Moment magnitude of the built-in motion; for the equivalent-linear method also the effective "
-                     "strain ratio (M - 1) / 10 (else 0.65), with a motion file too")
-        ->capture_default_str()
+                     "Moment magnitude of the built-in motion (default 6.5); for the equivalent-linear method also "
+                     "the effective strain ratio (M - 1) / 10, with a motion file too (without it 0.65)")
+        ->type_name("M")
         ->each([options](auto) { options->motion.magnitude_given = true; });
     site->add_option("--distance", options->motion.source.distance_km, "Distance (km) of the built-in motion")
         ->capture_default_str()
@@ -436,8 +437,28 @@ Subcommand add_site_command(CLI::App& app) {
         "method's files into DIR/nonlinear, DIR/linear, DIR/equivalent-linear and DIR/frequency-dependent, and "
         "comparison_spectra.csv, "
         "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
-        "Exit status: 0 done, 1 the analysis stopped (a step that did not converge, or a non-finite stress from "
-        "the model), 2 a file or option could not be used.\n");
+        "summary.json also records the program's version, the options resolved and every file read with its "
+        "SHA-256.\n"
+        "The profile (TOML), lengths in m, unit weights in kN/m3, velocities in m/s, damping in percent:\n"
+        "  title = \"...\"  water_table = DEPTH  (both optional)\n"
+        "  [[layer]] (top down, one table each): thickness, unit_weight, vs, curves; optional name, k0 (0.5), "
+        "strength_kpa or friction_angle\n"
+        "    curves = \"example\" | { file = \"clay.csv\" } | { values = [45 numbers] } | { model = \"linear\", "
+        "damping = D } | { model = \"darendeli\", plasticity_index = PI, ocr, frequency, cycles, mean_stress } | "
+        "{ model = \"menq\", uniformity = CU, d50 = MM, cycles, mean_stress }\n"
+        "  [bedrock]: vs, unit_weight; optional damping (0)\n"
+        "  [discretization] (optional): max_frequency (25 Hz), wavelength_fraction (0.25)\n"
+        "  [damping] (optional): rayleigh = { damping = D, frequencies = [F1, F2] }, high_frequency = D\n"
+        "  [equivalent_linear] (optional): strain_ratio, tolerance, iterations\n"
+        "Every value is checked before anything is computed (nan and inf are refused); values unlikely in a real "
+        "site (bedrock slower than the soil above, unit weights outside 10 to 30 kN/m3, layers thicker than 1 km, "
+        "k0 outside 0.2 to 3, damping above 15 %, a max_frequency below three times the site's fundamental "
+        "frequency or leaving a coarse column, a motion scaled above 2 g) are warned about once and kept in "
+        "summary.json.\n"
+        "Exit status: 0 done; 1 the analysis stopped (a step that did not converge, a non-finite stress from the "
+        "model, a result holding a non-finite value; nothing is written); 2 a file or option could not be used "
+        "(one line naming the file, line, key and value), or standard output could not be written; 3 a fault of "
+        "the program itself.\n");
     return {site, [options] { return run_site(*options); }};
 }
 
