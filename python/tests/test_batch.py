@@ -211,7 +211,7 @@ def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
 @pytest.mark.parametrize("text, message", [
     ('profiles = ["a.toml"]\nscale = [0.1]\n',
      "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, scales)"),
-    ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear"),
+    ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear, frequency-dependent"),
 ])
 def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2(tmp_path, text, message):
     (tmp_path / "cases.toml").write_text(text)
