@@ -109,12 +109,12 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
         check_unit_weight(warnings, *bedrock, "bedrock", profile.bedrock.unit_weight_kn_m3);
         check_damping(warnings, *bedrock, "bedrock", "damping", profile.bedrock.damping_percent);
     }
-    if (profile.rayleigh) {
-        if (const toml::table* damping = table_of(root.get("damping"))) {
-            if (const toml::table* rayleigh = table_of(damping->get("rayleigh"))) {
-                check_damping(warnings, *rayleigh, "damping: rayleigh", "damping", profile.rayleigh->damping_percent);
-            }
+    if (const toml::table* damping = table_of(root.get("damping"))) {
+        const toml::table* rayleigh = table_of(damping->get("rayleigh"));
+        if (profile.rayleigh && rayleigh) {
+            check_damping(warnings, *rayleigh, "damping: rayleigh", "damping", profile.rayleigh->damping_percent);
         }
+        check_damping(warnings, *damping, "damping", "high_frequency", profile.high_frequency_damping_percent);
     }
 
     if (!profile.layers.empty()) {
