@@ -1,31 +1,19 @@
 #include "results/result_files.hpp"
 
+#include "common/number_text.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <variant>
 
 namespace dampmatch_site {
 namespace {
 
-// The shortest text that reads back as the same double.
-void append_exact(std::string& text, double value) {
-    char digits[32];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, written.ptr);
-}
-
-std::string exact(double value) {
-    std::string text;
-    append_exact(text, value);
-    return text;
-}
-
 void add_line(std::string& text, std::initializer_list<double> values) {
     bool first = true;
     for (double value : values) {
         if (!first) text += ',';
-        append_exact(text, value);
+        append_number_text(text, value);
         first = false;
     }
     text += '\n';
@@ -92,7 +80,7 @@ std::string profile_csv(const SiteResults& results) {
         for (const OptionalColumn* column : present) {
             text.pop_back();
             const std::optional<double>& value = s.*column->field;
-            text += "," + (value ? exact(*value) : std::string()) + "\n";
+            text += "," + (value ? number_text(*value) : std::string()) + "\n";
         }
     }
     return text;
