@@ -23,6 +23,10 @@ struct ColumnResponse {
     std::vector<double> surface_accel_g;
     std::vector<double> surface_velocity_m_s;
     std::vector<double> surface_displacement_m;
+    // The input motion's own peak velocity and displacement, integrated as
+    // the surface's are.
+    double input_pgv_m_s = 0;
+    double input_pgd_m = 0;
     std::size_t fft_length = 0;
 };
 

@@ -20,4 +20,8 @@ std::string summary_json(const SiteResults& results);
 
 const char* motion_type_name(MotionType type);
 
+// Where the profile is shallower than 30 m, what Vs30 took from the bedrock;
+// empty otherwise.
+std::string vs30_note(const SiteMeasures& site);
+
 }  // namespace dampmatch_site
