@@ -212,7 +212,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 std::optional<int> eql_iterations) {
     const dampmatch_site::Profile read = load_profile(profile);
     const bool all = method == "all";
-    const bool runs_equivalent_linear = method == "equivalent-linear" || all;
+    const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
     // magnitude also sets the equivalent-linear strain ratio, so it may come
     // with a motion of any kind there.

@@ -89,8 +89,9 @@ def result_files(directory):
       "--eql-iterations", "6"],
      {"scale_pga": 0.3, "method": "equivalent-linear", "strain_ratio": 0.5, "eql_tolerance": 0.1,
       "eql_iterations": 6}),
+    (["--scale-pga", "0.2", "--method", "frequency-dependent"], {"scale_pga": 0.2, "method": "frequency-dependent"}),
 ], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
-        "equivalent-linear", "equivalent-linear iteration set"])
+        "equivalent-linear", "equivalent-linear iteration set", "frequency-dependent"])
 def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
     expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
@@ -105,7 +106,8 @@ def test_run_of_all_methods_gives_the_commands_comparison_bit_for_bit(inputs):
                               "--scale-pga", "0.2", "--method", "all", "--library", library)
     comparison = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2, method="all",
                                     library=library)
-    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear"]
+    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear",
+                                                      "frequency-dependent"]
     comparison.save(inputs / "python")
 
     files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*"))

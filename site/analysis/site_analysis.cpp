@@ -33,8 +33,9 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     if (options.method == "linear") {
         return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type);
     }
-    if (options.method == "equivalent-linear") {
+    if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         EquivalentLinearOptions equivalent;
+        equivalent.frequency_dependent = options.method == "frequency-dependent";
         equivalent.magnitude = options.magnitude;
         const EquivalentLinearSettings& given = options.equivalent_linear;
         const EquivalentLinearSettings& profiles = profile.equivalent_linear;
@@ -100,7 +101,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
 }  // namespace
 
 const std::vector<std::string>& method_names() {
-    static const std::vector<std::string> names{"nonlinear", "linear", "equivalent-linear"};
+    static const std::vector<std::string> names{"nonlinear", "linear", "equivalent-linear", "frequency-dependent"};
     return names;
 }
 

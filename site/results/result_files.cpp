@@ -196,7 +196,7 @@ std::string summary_json(const SiteResults& results) {
         };
         summary["split_steps"] = statistics.split_steps;
     }
-    if (results.method == "equivalent-linear") {
+    if (results.method == "equivalent-linear" || results.method == "frequency-dependent") {
         nlohmann::ordered_json sublayers = nlohmann::ordered_json::array();
         for (const SublayerResult& s : results.sublayers) {
             sublayers.push_back({{"depth_m", s.depth_m},

@@ -89,6 +89,8 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
         {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m,vertical_stress_kpa"},
         {"equivalent-linear", "frequency_hz,ratio",
          "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
+        {"frequency-dependent", "frequency_hz,ratio",
+         "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
     };
     for (const Expected& e : expected) {
         const std::string dir = out + "/" + e.method;
@@ -112,12 +114,13 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
         EXPECT_NE(summary.find(key), std::string::npos) << key << "\n" << summary;
     }
     EXPECT_EQ(first_line(read_file(out + "/comparison_spectra.csv")),
-              "period_s,input_psa_g,nonlinear_psa_g,linear_psa_g,equivalent_linear_psa_g");
+              "period_s,input_psa_g,nonlinear_psa_g,linear_psa_g,equivalent_linear_psa_g,frequency_dependent_psa_g");
     EXPECT_EQ(first_line(read_file(out + "/comparison_amplification.csv")),
-              "frequency_hz,nonlinear_ratio,linear_ratio,equivalent_linear_ratio,linear_theory");
+              "frequency_hz,nonlinear_ratio,linear_ratio,equivalent_linear_ratio,frequency_dependent_ratio,linear_theory");
     EXPECT_EQ(first_line(read_file(out + "/comparison_profile.csv")),
               "depth_m,top_m,nonlinear_max_strain_percent,linear_max_strain_percent,"
-              "equivalent_linear_max_strain_percent,nonlinear_pga_g,linear_pga_g,equivalent_linear_pga_g");
+              "equivalent_linear_max_strain_percent,frequency_dependent_max_strain_percent,nonlinear_pga_g,linear_pga_g,"
+              "equivalent_linear_pga_g,frequency_dependent_pga_g");
     for (const char* png : {"spectra.png", "amplification.png", "profile.png"}) {
         EXPECT_TRUE(is_png(out + "/" + png)) << png;
     }
@@ -281,10 +284,12 @@ const ErrorCase error_cases[] = {
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},
     {"SourceWithMotionFile", {"site", "--motion", "motion_uneven_step.csv", "--seed", "2"},
      "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
-     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+     "frequency-dependent or all)\n"},
     {"MagnitudeWithMotionFileForNonlinear", {"site", "--motion", "motion_uneven_step.csv", "--magnitude", "7"},
      "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
-     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+     "frequency-dependent or all)\n"},
     {"MethodUnknown", {"site", "--method", "fast"}, nullptr},
     {"LoopsAtWithoutTheNonlinearMethod", {"site", "--method", "equivalent-linear", "--loops-at", "3"},
      "dampmatch: --loops-at: the stress-strain path is the nonlinear method's (--method equivalent-linear)\n"},

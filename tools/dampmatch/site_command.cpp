@@ -55,7 +55,9 @@ struct SiteCommandOptions {
     bool plot = false;
 };
 
-bool runs_equivalent_linear(const std::string& method) { return method == "equivalent-linear" || method == "all"; }
+bool runs_equivalent_linear(const std::string& method) {
+    return method == "equivalent-linear" || method == "frequency-dependent" || method == "all";
+}
 
 std::string number(const char* format, double value) {
     char text[48];
@@ -80,7 +82,8 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
         if (options.source_given || (options.magnitude_given && !runs_equivalent_linear(method))) {
             throw dampmatch_site::InputError(
                 "--seed, --magnitude and --distance describe the built-in motion, not " + options.file +
-                " (--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)");
+                " (--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+                "frequency-dependent or all)");
         }
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
             throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
@@ -134,9 +137,9 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
         std::printf("method   linear: %d sublayers at their smallest-strain properties, frequency domain, %.2f s\n",
                     s.sublayers, s.run_time_s);
     } else {
-        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
+        std::printf("method   %s: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
                     "fixed point, last change of G or damping %.2g %%), effective strain %.3g x the largest, %.2f s\n",
-                    s.sublayers, s.equivalent_linear_iterations,
+                    results.method.c_str(), s.sublayers, s.equivalent_linear_iterations,
                     s.equivalent_linear_converged ? "converged" : "NOT converged", s.estimated_strain_error_percent,
                     s.largest_change_percent, s.effective_strain_ratio, s.run_time_s);
     }
@@ -196,6 +199,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
 
 const char* column_tag(const std::string& method) {
     if (method == "equivalent-linear") return "EQL";
+    if (method == "frequency-dependent") return "FD";
     return method == "linear" ? "lin" : "NL";
 }
 
@@ -255,7 +259,7 @@ double profile_depth_m(const dampmatch_site::Profile& profile) {
 void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
     if (!options.loops_at_m) return;
     const double depth_m = *options.loops_at_m;
-    if (options.method == "linear" || options.method == "equivalent-linear") {
+    if (options.method == "linear" || options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         throw dampmatch_site::InputError("--loops-at: the stress-strain path is the nonlinear method's (--method " +
                                          options.method + ")");
     }
@@ -425,9 +429,10 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str()
         ->each(source_given);
     site->add_option("--method", options->method,
-                     "nonlinear: in the time domain through the model library; linear and equivalent-linear: in "
+                     "nonlinear: in the time domain through the model library; linear, equivalent-linear and "
+                     "frequency-dependent (equivalent-linear with each frequency's G and damping from its own strain): in "
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
-        ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "all"}))
+        ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "frequency-dependent", "all"}))
         ->capture_default_str();
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
@@ -461,7 +466,8 @@ Subcommand add_site_command(CLI::App& app) {
         "a linear run), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
         "largest displacement relative to the base; effective strain, G/Gmax and damping of an equivalent-linear "
         "run) and summary.json. Prints a table by layer and the PGA amplification. --method all writes each "
-        "method's files into DIR/nonlinear, DIR/linear and DIR/equivalent-linear, and comparison_spectra.csv, "
+        "method's files into DIR/nonlinear, DIR/linear, DIR/equivalent-linear and DIR/frequency-dependent, and "
+        "comparison_spectra.csv, "
         "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
         "summary.json also records the program's version, the options resolved and every file read with its "
         "SHA-256.\n"
