@@ -3,6 +3,7 @@
 //   allocs/update    heap allocations per update, from the replaced operator new;
 //   residuals/loop   residual evaluations per update on a loop branch, from a
 //                    second, counting build of the library run along the same path;
+//   setups/loop      branch set-ups made per update on a loop branch, likewise;
 // and the depth cases the bytes each open inner loop keeps alive.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -34,7 +35,7 @@ const dampmatch::ModelLibrary& counting_library() {
     return library;
 }
 
-using TakeCounts = void (*)(std::uint64_t*, std::uint64_t*);
+using TakeCounts = void (*)(std::uint64_t*, std::uint64_t*, std::uint64_t*);
 
 TakeCounts take_counts() {
     static const TakeCounts take = [] {
@@ -70,7 +71,8 @@ struct Walk {
     }
     // With `fresh_at_wrap` the walk starts over on a new layer when the list
     // runs out (first loading must stay first loading); the allocations of
-    // that restart are left out of the count.
+    // that restart are left out of the count, and its time out of `timed`'s
+    // (InitializeLayer times it).
     double next_strain() {
         if (next == cycle.size()) {
             next = 0;
@@ -80,13 +82,16 @@ struct Walk {
     }
     bool fresh_at_wrap = false;
     std::uint64_t restart_allocations = 0;
+    benchmark::State* timed = nullptr;
 
   private:
     void restart() {
+        if (timed != nullptr) timed->PauseTiming();
         const std::uint64_t before = heap_counter::allocation_count();
         dampmatch::release_layer(*library, layer);
         layer = dampmatch::create_layer(*library, kGmax, dampmatch::example_curve_set());
         restart_allocations += heap_counter::allocation_count() - before;
+        if (timed != nullptr) timed->ResumeTiming();
     }
 };
 
@@ -120,11 +125,15 @@ void report_residuals(benchmark::State& state, const BenchCase& bench_case) {
     if (bench_case.updates_per_step == 0) return;
     Walk walk(counting_library(), bench_case.lead_in(), bench_case.cycle());
     walk.fresh_at_wrap = bench_case.fresh_at_wrap;
-    std::uint64_t loops = 0, residuals = 0;
-    take_counts()(&loops, &residuals);
+    std::uint64_t loops = 0, residuals = 0, setups = 0;
+    take_counts()(&loops, &residuals, &setups);
     for (int i = 0; i < 20000; ++i) bench_case.step(walk);
-    take_counts()(&loops, &residuals);
-    state.counters["residuals/loop"] = loops == 0 ? 0.0 : static_cast<double>(residuals) / static_cast<double>(loops);
+    take_counts()(&loops, &residuals, &setups);
+    const auto per_loop = [loops](std::uint64_t count) {
+        return loops == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(loops);
+    };
+    state.counters["residuals/loop"] = per_loop(residuals);
+    state.counters["setups/loop"] = per_loop(setups);
     state.counters["loop_share"] = static_cast<double>(loops) / (20000.0 * bench_case.updates_per_step);
 }
 
@@ -132,6 +141,7 @@ void run_case(benchmark::State& state, const BenchCase& bench_case) {
     Walk walk(shipped_library(), bench_case.lead_in(), bench_case.cycle());
     walk.fresh_at_wrap = bench_case.fresh_at_wrap;
     for (int i = 0; i < 1000; ++i) bench_case.step(walk);  // the steady state: spare storage settled
+    walk.timed = &state;
     const std::uint64_t before = heap_counter::allocation_count();
     const std::uint64_t restarts_before = walk.restart_allocations;
     for (auto _ : state) bench_case.step(walk);

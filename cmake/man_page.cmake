@@ -37,7 +37,7 @@ file(WRITE ${OUTPUT}.sections "${sections}")
 
 execute_process(
   COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${VERSION}
-          "--name=check soil curve sets and see what the dampmatch model makes of them"
+          "--name=hysteretic soil model: check curve sets, drive the model, run site-response analyses"
           --include=${OUTPUT}.sections --output=${OUTPUT} ${COMMAND}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -36,7 +36,7 @@ CASES.toml holds the product of lists, explicit cases, or both::
     motions = ["rsn1.AT2", { file = "accel.txt", dt = 0.01, units = "cm/s2" }, "built-in",
                { seed = 2, magnitude = 7.0, distance = 30.0 }]
     scales = [0.05, 0.1, 0.2]                    # peak input acceleration (g); omit to keep the motions' own
-    methods = ["nonlinear", "equivalent-linear"]  # or "linear"; default nonlinear
+    methods = ["nonlinear", "equivalent-linear"]  # or "linear", "frequency-dependent"; default nonlinear
     motion_type = "outcrop"                      # or "within"
     # library = "path/to/libmodel.so"            # for the nonlinear cases
 

@@ -9,7 +9,7 @@ from pathlib import Path
 
 BUILTIN_PROFILE = "example"
 BUILTIN_MOTION = "built-in"
-METHODS = ("nonlinear", "linear", "equivalent-linear")
+METHODS = ("nonlinear", "linear", "equivalent-linear", "frequency-dependent")
 MOTION_TYPES = ("outcrop", "within")
 MOTION_UNITS = ("g", "m/s2", "cm/s2")
 # Names the batch itself writes into its output directory; every other name

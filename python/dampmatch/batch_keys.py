@@ -3,6 +3,7 @@ a batch run again reruns exactly the cases whose inputs changed."""
 import hashlib
 import json
 import os
+import stat
 import tomllib
 from pathlib import Path
 
@@ -15,27 +16,34 @@ def file_digest(path):
     """SHA-256 of a file's bytes, or a note of why it cannot be read (the case
     then fails, and runs again once the file is there). Kept while the file's
     size, time and inode stay, so that a motion shared by many cases is read
-    once."""
+    once. A pipe or device is not read here (it would be consumed, or never
+    end): its note differs on every run, so that its cases always run."""
     try:
-        status = os.stat(path)
+        # Non-blocking, so that opening a pipe without a writer returns.
+        descriptor = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC)
     except OSError as error:
         return f"unreadable: {error.strerror}"
-    seen = (path, status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns)
-    if seen not in _digests:
-        digest = hashlib.sha256()
-        try:
-            with open(path, "rb") as file:
+    with os.fdopen(descriptor, "rb") as file:
+        status = os.fstat(descriptor)
+        if not stat.S_ISREG(status.st_mode):
+            return f"not a regular file, read anew by each run ({os.urandom(8).hex()})"
+        seen = (path, status.st_dev, status.st_ino, status.st_size, status.st_mtime_ns)
+        if seen not in _digests:
+            digest = hashlib.sha256()
+            try:
                 while block := file.read(1 << 20):
                     digest.update(block)
-        except OSError as error:
-            return f"unreadable: {error.strerror}"
-        _digests[seen] = digest.hexdigest()
+            except OSError as error:
+                return f"unreadable: {error.strerror}"
+            _digests[seen] = digest.hexdigest()
     return _digests[seen]
 
 
 def curve_files(profile):
     """The curve-set files a profile file names, as the profile reader
     resolves them (relative to the profile); none when it does not parse."""
+    if not os.path.isfile(profile):  # a pipe would wait for a writer
+        return []
     try:
         with open(profile, "rb") as file:
             table = tomllib.load(file)

@@ -21,8 +21,9 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
 
     method
         "nonlinear" (in the time domain, through the model library),
-        "linear" or "equivalent-linear" (in the frequency domain, from the
-        curve sets; these load no model library), or "all": the three, as
+        "linear", "equivalent-linear" or "frequency-dependent" (in the
+        frequency domain, from the curve sets; these load no model library),
+        or "all": the four, as
         ``dampmatch site --method all`` runs and compares them
         (``comparison["linear"]``, ``comparison.spectra``, ``.save(dir)``).
     profile

@@ -5,10 +5,11 @@
 
 #include "bindings.hpp"
 #include "library_choice.hpp"
+#include "tracing/run_record.hpp"
 
 PYBIND11_MODULE(_dampmatch, module) {
     module.doc() = "dampmatch: the soil model through its entry points, curve sets and site-response analyses";
-    module.attr("__version__") = DAMPMATCH_VERSION;
+    module.attr("__version__") = dampmatch_site::program_version();
     dampmatch_python::bind_errors(module);
     dampmatch_python::bind_curve_sets(module);
     dampmatch_python::bind_layers(module);

@@ -84,9 +84,9 @@ scale = 0.1
 """
 
 
-def batch_command(*args, env=None):
+def batch_command(*args, env=None, timeout=300):
     return subprocess.run([sys.executable, "-m", "dampmatch.batch", *map(str, args)], capture_output=True,
-                          text=True, env=env)
+                          text=True, env=env, timeout=timeout)
 
 
 def one_by_one(case):
@@ -136,8 +136,9 @@ def test_a_batch_on_two_worker_processes_matches_one_by_one_runs_and_reports_the
 
 @pytest.fixture(scope="module")
 def client():
+    # In this process; its HTTP pages on loopback, on a port of their own.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=False,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address="127.0.0.1:0") as cluster, distributed.Client(cluster) as client:
         yield client
 
 
@@ -210,7 +211,7 @@ def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
 @pytest.mark.parametrize("text, message", [
     ('profiles = ["a.toml"]\nscale = [0.1]\n',
      "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, scales)"),
-    ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear"),
+    ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear, frequency-dependent"),
 ])
 def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2(tmp_path, text, message):
     (tmp_path / "cases.toml").write_text(text)
@@ -422,6 +423,17 @@ def test_a_summary_that_cannot_be_written_stops_the_batch_and_leaves_the_previou
 
     monkeypatch.undo()
     assert [row["status"] for row in batch.run(cases, client, out=out)] == ["ok"] * 3
+
+
+def test_a_motion_that_is_a_pipe_is_not_read_for_the_key_and_its_case_runs_every_time(study):
+    os.mkfifo(study / "pipe.txt")  # with no writer: opening it to read would wait for ever
+    (study / "cases.toml").write_text('[[case]]\nid = "piped"\nmotion = "pipe.txt"\nmethod = "linear"\n')
+    cases = batch.read_cases(study / "cases.toml")
+    keys = {batch.case_key(batch.case_inputs(cases[0])) for _ in range(2)}
+    assert len(keys) == 2  # never taken as done
+    done = batch_command(study / "cases.toml", "--out", study / "out", "--workers", "1", timeout=60)
+    assert done.returncode == 1
+    assert summary_rows(study / "out")[0]["status"] == "failed"
 
 
 def test_a_row_cut_short_is_dropped_with_a_warning_and_its_case_runs_again(study, client):

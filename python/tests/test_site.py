@@ -1,6 +1,7 @@
 """dampmatch.site.run gives the command's results bit for bit, from every form
 of profile and motion, and reports bad input and failed analyses as the
 command does."""
+import hashlib
 import json
 import math
 import os
@@ -63,6 +64,10 @@ def result_files(directory):
              for name in ("surface.csv", "spectra.csv", "amplification.csv", "profile.csv")}
     summary = json.loads((Path(directory) / "summary.json").read_text())
     summary.pop("run_time_s")
+    # Where the files went and whether pictures were drawn are options of the
+    # command alone.
+    for option in ("out", "plot"):
+        summary.get("options", {}).pop(option, None)
     return files, summary
 
 
@@ -84,8 +89,9 @@ def result_files(directory):
       "--eql-iterations", "6"],
      {"scale_pga": 0.3, "method": "equivalent-linear", "strain_ratio": 0.5, "eql_tolerance": 0.1,
       "eql_iterations": 6}),
+    (["--scale-pga", "0.2", "--method", "frequency-dependent"], {"scale_pga": 0.2, "method": "frequency-dependent"}),
 ], ids=["built-in", "motion file scaled", "one column within", "built-in motion chosen", "linear",
-        "equivalent-linear", "equivalent-linear iteration set"])
+        "equivalent-linear", "equivalent-linear iteration set", "frequency-dependent"])
 def test_run_gives_the_site_commands_files_bit_for_bit(inputs, arguments, call):
     fill = lambda text: text.format(dir=inputs) if isinstance(text, str) else text
     expected = result_files(command_results(inputs / "command", *map(fill, arguments)))
@@ -100,7 +106,8 @@ def test_run_of_all_methods_gives_the_commands_comparison_bit_for_bit(inputs):
                               "--scale-pga", "0.2", "--method", "all", "--library", library)
     comparison = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2, method="all",
                                     library=library)
-    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear"]
+    assert comparison.methods == list(comparison) == ["nonlinear", "linear", "equivalent-linear",
+                                                      "frequency-dependent"]
     comparison.save(inputs / "python")
 
     files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*"))
@@ -258,6 +265,21 @@ def profile_edited(edit):
 def test_bad_arguments_raise_value_error_naming_them(call, message):
     with pytest.raises(ValueError, match=message):
         dampmatch.site.run(**call)
+
+
+def test_the_summary_records_the_version_the_arguments_and_every_file_read_with_its_digest(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", scale_pga=0.2)
+    summary = result.summary
+    assert summary["program"] == {"name": "dampmatch", "version": dampmatch.__version__}
+    library = dampmatch.default_library_path()
+    assert summary["options"] == {
+        "profile": str(inputs / "profile.toml"), "motion": str(inputs / "burst.txt"), "scale_pga": 0.2,
+        "motion_type": "outcrop", "method": "nonlinear", "library": os.path.abspath(library)}
+    files = [(f["role"], f["path"], f["sha256"]) for f in summary["files"]]
+    digest = lambda path: hashlib.sha256(Path(path).read_bytes()).hexdigest()
+    assert files == [(role, str(path), digest(path)) for role, path in [
+        ("profile", inputs / "profile.toml"), ("motion", inputs / "burst.txt"),
+        ("model library", os.path.abspath(library))]]
 
 
 def test_warnings_about_the_inputs_are_given_once_and_kept_in_the_summary():

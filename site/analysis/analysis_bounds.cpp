@@ -21,7 +21,13 @@ std::string profile_name(const Profile& profile) { return profile.source.empty()
 }  // namespace
 
 void check_analysis_bounds(const Profile& profile, const Motion& motion, const std::string& method) {
-    require_motion_step(motion.dt_s, motion.name.empty() ? "motion" : motion.name);
+    const std::string motion_name = motion.name.empty() ? "motion" : motion.name;
+    require_motion_step(motion.dt_s, motion_name);
+    if (motion.accel_g.size() > max_motion_samples) {
+        throw InputError(motion_name + ": " + std::to_string(motion.accel_g.size()) + " samples, more than " +
+                         std::to_string(max_motion_samples) + " (the input's transform and response spectrum take "
+                         "them all): a shorter record or a coarser step");
+    }
     const Discretization& discretization = profile.discretization;
     const std::string max_frequency =
         profile_name(profile) + ": [discretization] max_frequency " + shown(discretization.max_frequency_hz) + " Hz";

@@ -31,8 +31,9 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     if (options.method == "linear") {
         return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type);
     }
-    if (options.method == "equivalent-linear") {
+    if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         EquivalentLinearOptions equivalent;
+        equivalent.frequency_dependent = options.method == "frequency-dependent";
         equivalent.magnitude = options.magnitude;
         const EquivalentLinearSettings& given = options.equivalent_linear;
         const EquivalentLinearSettings& profiles = profile.equivalent_linear;
@@ -71,6 +72,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
     }
     results.warnings = std::move(warnings);
+    results.record = options.record;
     results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
     results.amplification =
         fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
@@ -89,7 +91,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
 }  // namespace
 
 const std::vector<std::string>& method_names() {
-    static const std::vector<std::string> names{"nonlinear", "linear", "equivalent-linear"};
+    static const std::vector<std::string> names{"nonlinear", "linear", "equivalent-linear", "frequency-dependent"};
     return names;
 }
 

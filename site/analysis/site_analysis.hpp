@@ -26,6 +26,7 @@ struct SiteOptions {
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
     std::vector<std::string> input_warnings;
+    RunRecord record;  // copied into the results
 };
 
 // Throws InputError for a profile and motion beyond the analysis's bounds

@@ -123,14 +123,15 @@ void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion
 }  // namespace
 
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous) {
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
+                               const LayersAtFrequency& at_frequency) {
     ResponseWorkspace workspace;
-    return column_response(layers, base, type, motion, detail, viscous, workspace);
+    return column_response(layers, base, type, motion, detail, viscous, workspace, at_frequency);
 }
 
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
-                               ResponseWorkspace& workspace) {
+                               ResponseWorkspace& workspace, const LayersAtFrequency& at_frequency) {
     const std::size_t count = motion.accel_g.size();
     const double dt = motion.dt_s;
     const double quiet_s = quiet_time_s(layers, base, type);
@@ -147,7 +148,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     const Spectrum& input = workspace.input;
     std::vector<double> frequency_hz(input.values.size());
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) frequency_hz[f] = f * input.df_hz;
-    const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz, viscous);
+    const TransferFunctions transfer = transfer_functions(layers, base, type, frequency_hz, viscous, at_frequency);
 
     // Input displacement (m) per unit input acceleration (g): -g / omega^2;
     // the mean is left out.
@@ -167,7 +168,32 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
             return strain[f] * displacement_per_g[f];
         }), count);
     }
-    if (detail == ResponseDetail::strains) return response;
+    if (detail == ResponseDetail::strains_and_spectra) {
+        response.df_hz = input.df_hz;
+        response.strain_amplitude.assign(n, std::vector<double>(frequency_hz.size()));
+        for (std::size_t m = 0; m < n; ++m) {
+            for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
+                response.strain_amplitude[m][f] =
+                    std::abs(transfer.mid_strain_per_m[m][f] * displacement_per_g[f] * input.values[f]);
+            }
+        }
+    }
+    if (detail != ResponseDetail::everything) return response;
+
+    // The layers' moduli at each frequency, where they depend on it.
+    std::vector<std::vector<Complex>> moduli;
+    if (at_frequency) {
+        moduli.assign(n, std::vector<Complex>(frequency_hz.size()));
+        std::vector<ColumnLayer> now;
+        for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
+            now = layers;
+            at_frequency(frequency_hz[f], now);
+            const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
+            for (std::size_t m = 0; m < n; ++m) {
+                moduli[m][f] = complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added);
+            }
+        }
+    }
 
     response.max_stress_kpa.resize(n);
     response.top_pga_g.resize(n);
@@ -176,6 +202,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         const auto& strain = transfer.mid_strain_per_m[m];
         const auto& top = transfer.top[m];
         const auto modulus = [&](std::size_t f) {
+            if (at_frequency) return moduli[m][f];
             const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
             return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added);
         };

@@ -11,7 +11,8 @@
 
 namespace dampmatch_site {
 
-enum class ResponseDetail { strains, everything };
+// strains_and_spectra: the strains' Fourier amplitudes too.
+enum class ResponseDetail { strains, strains_and_spectra, everything };
 
 // Per layer maxima over the motion's duration, and the surface histories.
 // With ResponseDetail::strains only max_strain is filled.
@@ -23,6 +24,10 @@ struct ColumnResponse {
     std::vector<double> surface_accel_g;
     std::vector<double> surface_velocity_m_s;
     std::vector<double> surface_displacement_m;
+    // With ResponseDetail::strains_and_spectra: each sublayer's strain Fourier
+    // amplitude at bins 0, df, 2 df, ...
+    std::vector<std::vector<double>> strain_amplitude;
+    double df_hz = 0;
     std::size_t fft_length = 0;
 };
 
@@ -49,12 +54,15 @@ struct ResponseWorkspace {
 // Throws InputError, naming the motion, the step and the sublayers, for a
 // response beyond those bounds.
 //
-// `viscous` adds a frequency-dependent damping ratio to every layer's own, as
-// in transfer_functions. A workspace given is for this one motion.
+// `viscous` adds a frequency-dependent damping ratio to every layer's own, and
+// `at_frequency` sets frequency-dependent properties, as in
+// transfer_functions; the layers as given set the quiet time. A workspace
+// given is for this one motion.
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {});
+                               const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous = {},
+                               const LayersAtFrequency& at_frequency = {});
 ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
                                const Motion& motion, ResponseDetail detail, const ViscousDamping& viscous,
-                               ResponseWorkspace& workspace);
+                               ResponseWorkspace& workspace, const LayersAtFrequency& at_frequency = {});
 
 }  // namespace dampmatch_site

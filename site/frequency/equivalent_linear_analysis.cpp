@@ -12,6 +12,7 @@
 #include "frequency/curve_properties.hpp"
 #include "frequency/fixed_point_acceleration.hpp"
 #include "frequency/frequency_domain_results.hpp"
+#include "frequency/strain_spectrum_shape.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
@@ -112,6 +113,20 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     ContractionRate rate;
     double last_residual = 0;
     LargestChange strain_change, property_change, error_estimate;
+    // Frequency-dependent: each frequency's strain is the effective strain
+    // times the shape of the last solution's strain spectrum (flat before the
+    // first), and sets that frequency's G and damping.
+    std::vector<StrainSpectrumShape> shapes(count), solved_with(count);
+    const LayersAtFrequency at_frequency = [&](double frequency_hz, std::vector<ColumnLayer>& layers) {
+        for (std::size_t m = 0; m < count; ++m) {
+            const double strain_percent = std::exp(solved_at[m]) * shape_at(solved_with[m], frequency_hz);
+            const SoilProperties p = properties_at_strain(sublayers[m].curve_values, strain_percent);
+            layers[m].shear_modulus_kpa = sublayers[m].gmax_kpa * p.g_gmax;
+            layers[m].damping = p.damping_percent / 100.0;
+        }
+    };
+    const LayersAtFrequency none;
+    const LayersAtFrequency& by_frequency = options.frequency_dependent ? at_frequency : none;
     int iterations = 0;
     ResponseWorkspace workspace;  // the motion transformed once for every solution
     for (;;) {
@@ -119,8 +134,16 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
         for (std::size_t m = 0; m < count; ++m) {
             properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
         }
-        const ColumnResponse strains = column_response(column_layers(sublayers, properties), base, type, motion,
-                                                       ResponseDetail::strains, {}, workspace);
+        solved_with = shapes;
+        const ColumnResponse strains = column_response(
+            column_layers(sublayers, properties), base, type, motion,
+            options.frequency_dependent ? ResponseDetail::strains_and_spectra : ResponseDetail::strains, {},
+            workspace, by_frequency);
+        if (options.frequency_dependent) {
+            for (std::size_t m = 0; m < count; ++m) {
+                shapes[m] = strain_spectrum_shape(strains.strain_amplitude[m], strains.df_hz);
+            }
+        }
         for (std::size_t m = 0; m < count; ++m) {
             effective_strain_percent[m] = 100.0 * ratio * strains.max_strain[m];
             gave[m] = clamped_log_strain(sublayers[m].curve_values, effective_strain_percent[m]);
@@ -158,8 +181,9 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     }
 
     const ColumnResponse response = column_response(column_layers(sublayers, properties), base, type, motion,
-                                                    ResponseDetail::everything, {}, workspace);
-    SiteResults results = frequency_domain_results("equivalent-linear", profile, sublayers, motion, type, response);
+                                                    ResponseDetail::everything, {}, workspace, by_frequency);
+    const char* method = options.frequency_dependent ? "frequency-dependent" : "equivalent-linear";
+    SiteResults results = frequency_domain_results(method, profile, sublayers, motion, type, response);
     for (std::size_t m = 0; m < count; ++m) {
         results.sublayers[m].effective_strain_percent = effective_strain_percent[m];
         results.sublayers[m].g_gmax = properties[m].g_gmax;
@@ -178,10 +202,10 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
         const LargestChange& worst = error_estimate.percent >= property_change.percent ? error_estimate : property_change;
         char text[360];
         std::snprintf(text, sizeof text,
-                      "equivalent-linear: not converged in %d iterations (tolerance %.3g %%): the effective strains "
+                      "%s: not converged in %d iterations (tolerance %.3g %%): the effective strains "
                       "may still be %.3g %% from the strain-compatible ones (the last iteration moved them by up to "
                       "%.3g %%, G or damping by up to %.3g %%; the most in sublayer %zu, at %.4g m)",
-                      iterations, options.tolerance_percent, error_estimate.percent, strain_change.percent,
+                      method, iterations, options.tolerance_percent, error_estimate.percent, strain_change.percent,
                       property_change.percent, worst.sublayer + 1, results.sublayers[worst.sublayer].depth_m);
         results.warnings.push_back(text);
     }

@@ -3,6 +3,7 @@
 // sublayers with a complex shear modulus G* = G (1 + 2 i damping), over a
 // half-space.
 #include <complex>
+#include <functional>
 #include <vector>
 
 #include "profile/profile.hpp"
@@ -31,6 +32,11 @@ struct SoilProperties {
 inline std::complex<double> complex_modulus_kpa(double shear_modulus_kpa, double damping) {
     return shear_modulus_kpa * std::complex<double>(1.0, 2.0 * damping);
 }
+
+// Sublayers whose G and damping depend on frequency: rewrites the layers'
+// shear_modulus_kpa and damping for that frequency (Hz), the layers' other
+// fields as they were. Empty: the same at every frequency.
+using LayersAtFrequency = std::function<void(double frequency_hz, std::vector<ColumnLayer>& layers)>;
 
 // The sublayers with the given properties, one for one.
 std::vector<ColumnLayer> column_layers(const std::vector<Sublayer>& sublayers,

@@ -23,7 +23,8 @@ Complex reciprocal(Complex z) {
 }  // namespace
 
 TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous) {
+                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous,
+                                     const LayersAtFrequency& at_frequency) {
     const std::size_t count = layers.size();
     TransferFunctions result;
     result.frequency_hz = frequency_hz;
@@ -32,9 +33,10 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     result.base.resize(frequency_hz.size());
 
     std::vector<Complex> vs(count + 1), slowness(count), alpha(count);  // alpha: impedance over the one below
+    std::vector<ColumnLayer> now = layers;  // at the frequency, where they depend on it
     const auto set_layer_properties = [&](double added_damping) {
         for (std::size_t m = 0; m < count; ++m) {
-            vs[m] = std::sqrt(complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added_damping) /
+            vs[m] = std::sqrt(complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added_damping) /
                               layers[m].density_t_m3);
         }
         vs[count] = base.vs_m_s * std::sqrt(Complex(1.0, 2.0 * base.damping));
@@ -72,7 +74,13 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
     for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
         const double omega = 2.0 * pi * frequency_hz[f];
         // At 0 Hz the column moves as a rigid body whatever its damping.
-        if (viscous_part && frequency_hz[f] > 0) set_layer_properties(viscous_damping_ratio(viscous, frequency_hz[f]));
+        if (at_frequency) {
+            now = layers;
+            at_frequency(frequency_hz[f], now);
+            set_layer_properties(frequency_hz[f] > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0);
+        } else if (viscous_part && frequency_hz[f] > 0) {
+            set_layer_properties(viscous_damping_ratio(viscous, frequency_hz[f]));
+        }
         // u = A exp(i k* z) + B exp(-i k* z) in each layer, z down from its
         // top; the free surface gives A = B.
         Complex a = 1.0, b = 1.0;

@@ -27,8 +27,10 @@ struct TransferFunctions {
 
 // `viscous` adds its frequency-dependent damping ratio to every layer's own
 // (not to the half-space's): the column a time-domain run with Rayleigh
-// damping solves.
+// damping solves. `at_frequency`, where given, sets the layers' G and damping
+// at each frequency from the ones given.
 TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, const HalfSpace& base, MotionType type,
-                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous = {});
+                                     const std::vector<double>& frequency_hz, const ViscousDamping& viscous = {},
+                                     const LayersAtFrequency& at_frequency = {});
 
 }  // namespace dampmatch_site

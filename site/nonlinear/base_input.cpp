@@ -34,6 +34,17 @@ std::vector<double> linear(const std::vector<double>& samples, int factor) {
     return fine;
 }
 
+// The velocity at analysis step sample_step + beyond, sample_step the step of
+// a motion sample and beyond at most a motion step's substeps: the sample's
+// velocity and the trapezoids of the steps after it.
+double velocity_at_step(const BaseInput& input, std::size_t sample_step, std::size_t beyond) {
+    double velocity = input.sample_velocity_m_s[sample_step / input.substeps];
+    for (std::size_t i = sample_step; i < sample_step + beyond; ++i) {
+        velocity += 0.5 * input.dt_s * (input.accel_m_s2[i] + input.accel_m_s2[i + 1]);
+    }
+    return velocity;
+}
+
 }  // namespace
 
 BaseInput make_base_input(const Motion& motion, int substeps, InputInterpolation interpolation) {
@@ -51,9 +62,10 @@ BaseInput make_base_input(const Motion& motion, int substeps, InputInterpolation
     for (std::size_t k = 0; k < motion.accel_g.size(); ++k) {
         input.accel_m_s2[k * static_cast<std::size_t>(substeps)] = motion.accel_g[k] * gravity_m_s2;
     }
-    input.velocity_m_s.assign(input.accel_m_s2.size(), 0.0);
-    for (std::size_t k = 1; k < input.accel_m_s2.size(); ++k) {
-        input.velocity_m_s[k] = input.velocity_m_s[k - 1] + 0.5 * input.dt_s * (input.accel_m_s2[k - 1] + input.accel_m_s2[k]);
+    input.substeps = static_cast<std::size_t>(substeps);
+    input.sample_velocity_m_s.assign(motion.accel_g.size(), 0.0);
+    for (std::size_t k = 1; k < motion.accel_g.size(); ++k) {
+        input.sample_velocity_m_s[k] = velocity_at_step(input, (k - 1) * input.substeps, input.substeps);
     }
     return input;
 }
@@ -65,7 +77,9 @@ InputAt input_at(const BaseInput& input, double t_s) {
     const double s = t_s - static_cast<double>(k) * input.dt_s;
     const double a0 = input.accel_m_s2[k];
     const double slope = (input.accel_m_s2[k + 1] - a0) / input.dt_s;
-    return {a0 + slope * s, input.velocity_m_s[k] + a0 * s + 0.5 * slope * s * s};
+    const std::size_t sample_step = k / input.substeps * input.substeps;
+    const double velocity = velocity_at_step(input, sample_step, k - sample_step);
+    return {a0 + slope * s, velocity + a0 * s + 0.5 * slope * s * s};
 }
 
 }  // namespace dampmatch_site

@@ -5,6 +5,7 @@
 // between them would take up to 5 % off the input at 30 Hz for a motion at
 // 0.005 s in two steps a sample. The velocity integrates it with the
 // trapezoid rule, as the Newmark step integrates the column.
+#include <cstddef>
 #include <vector>
 
 #include "motion/motion.hpp"
@@ -17,8 +18,11 @@ enum class InputInterpolation { band_limited, linear };
 
 struct BaseInput {
     double dt_s = 0;  // the analysis step
-    std::vector<double> accel_m_s2;
-    std::vector<double> velocity_m_s;
+    std::size_t substeps = 1;
+    std::vector<double> accel_m_s2;           // at every analysis step
+    // At the motion's samples only; between them the steps add their
+    // trapezoids, which keeps the input's memory near that of its samples.
+    std::vector<double> sample_velocity_m_s;
 };
 
 struct InputAt {

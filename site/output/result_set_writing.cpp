@@ -63,7 +63,7 @@ struct RemovedUnlessKept {
 };
 
 bool is_method_folder(const std::string& name) {
-    return name == "nonlinear" || name == "linear" || name == "equivalent-linear";
+    return name == "nonlinear" || name == "linear" || name == "equivalent-linear" || name == "frequency-dependent";
 }
 
 // A directory without the marker, written before sets had one, counts as a

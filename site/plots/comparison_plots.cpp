@@ -3,6 +3,7 @@
 #include "plots/plot_script.hpp"
 #include "plots/result_plots.hpp"
 #include "results/result_files.hpp"
+#include "spectra/surface_spectra.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -79,25 +80,40 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
         if (!run.amplification.theory.empty()) linear = &run;
     }
     std::string script = png_preamble(1200, 600);
+    // Where the input (the same for every run) carries next to nothing the
+    // ratios are left out, a gap in the lines; the theory is drawn throughout.
+    const std::vector<char> drawn = input_carries_energy(first);
     begin_block(script, "amplification");
     for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
+        if (!drawn[i]) {
+            if (i > 0 && drawn[i - 1]) script += '\n';
+            continue;
+        }
         script += plot_number(first.frequency_hz[i]);
         for (const SiteResults& run : runs) script += " " + plot_number(run.amplification.ratio[i]);
-        if (linear != nullptr) script += " " + plot_number(linear->amplification.theory[i]);
         script += '\n';
     }
     end_block(script);
+    if (linear != nullptr) {
+        begin_block(script, "theory");
+        for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
+            add_row(script, {first.frequency_hz[i], linear->amplification.theory[i]});
+        }
+        end_block(script);
+    }
     script += "set title " + gnuplot_quoted(comparison_title(runs)) + " noenhanced font ',12'\n"
               "set logscale x\n"
+              // To the highest frequency the sublayers resolve, max_frequency.
+              "set xrange [" + plot_number(first.frequency_hz.front()) + ":" + plot_number(first.frequency_hz.back()) + "]\n"
               "set xlabel 'frequency (Hz)'\n"
               "set ylabel 'surface / input Fourier amplitude (Konno-Ohmachi, b = 40)'\n"
+              "set label 1 'drawn where the input reaches 1 % of its peak' at graph 0.99, graph 0.97 right\n"
               "set yrange [0:*]\n"
               "set key top left\n"
               "plot " +
               each_run(runs, "amplification", 1, 2, false);
     if (linear != nullptr) {
-        script += ", \\\n     $amplification using 1:" + std::to_string(2 + runs.size()) +
-                  " with lines lw 1.5 dt 2 lc rgb '#444444' title 'linear theory'";
+        script += ", \\\n     $theory using 1:2 with lines lw 1.5 dt 2 lc rgb '#444444' title 'linear theory'";
     }
     script += "\nunset output\n";
     return script;

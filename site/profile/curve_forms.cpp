@@ -79,7 +79,7 @@ LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context)
                                         escaped_path_hint(name->get()));
     }
     check_layer_curves(input, curves, node, context.warnings);
-    return {name->get(), input_values(input)};
+    return {name->get(), input_values(input), path};
 }
 
 LayerCurves read_values_form(const TableFields& curves, CurveFormContext& context) {

@@ -68,13 +68,6 @@ const toml::table* table_of(const toml::node* node) { return node ? node->as_tab
 
 }  // namespace
 
-std::vector<std::string> scaled_peak_warnings(double pga_g, const std::string& option) {
-    constexpr double highest_peak_g = 2;
-    if (!(pga_g > highest_peak_g)) return {};
-    return {option + " " + text("%g", pga_g) + ": a peak of more than " + text("%g", highest_peak_g) +
-            " g, beyond the strongest motions recorded (given in m/s2?)"};
-}
-
 double fundamental_frequency_hz(const Profile& profile) {
     // V / 4H with V the travel-time average, H / (sum of h / vs): 1 / (4 x travel time).
     double travel_time_s = 0;
@@ -116,12 +109,12 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
         check_unit_weight(warnings, *bedrock, "bedrock", profile.bedrock.unit_weight_kn_m3);
         check_damping(warnings, *bedrock, "bedrock", "damping", profile.bedrock.damping_percent);
     }
-    if (profile.rayleigh) {
-        if (const toml::table* damping = table_of(root.get("damping"))) {
-            if (const toml::table* rayleigh = table_of(damping->get("rayleigh"))) {
-                check_damping(warnings, *rayleigh, "damping: rayleigh", "damping", profile.rayleigh->damping_percent);
-            }
+    if (const toml::table* damping = table_of(root.get("damping"))) {
+        const toml::table* rayleigh = table_of(damping->get("rayleigh"));
+        if (profile.rayleigh && rayleigh) {
+            check_damping(warnings, *rayleigh, "damping: rayleigh", "damping", profile.rayleigh->damping_percent);
         }
+        check_damping(warnings, *damping, "damping", "high_frequency", profile.high_frequency_damping_percent);
     }
 
     if (!profile.layers.empty()) {

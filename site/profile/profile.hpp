@@ -20,6 +20,7 @@ constexpr int max_equivalent_linear_iterations = 1000;
 struct LayerCurves {
     std::string description;  // "built-in example", "clay.csv", "linear, 2 % damping", ...
     std::vector<double> values;
+    std::string file_path{};  // the curve file read, as opened; empty for other forms
 };
 
 // A shear strength known for a layer: undrained, or drained from a friction
@@ -83,6 +84,7 @@ struct EquivalentLinearSettings {
 
 struct Profile {
     std::string source;  // the file name, or "built-in example"
+    std::string sha256;  // of the file's bytes; empty for a profile from text
     std::string title;
     std::vector<ProfileLayer> layers;  // top down
     Bedrock bedrock;

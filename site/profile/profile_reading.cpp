@@ -16,6 +16,7 @@
 #include "reading/text_encoding.hpp"
 #include "reading/table_reading.hpp"
 #include "reading/whole_file_reading.hpp"
+#include "tracing/file_digests.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -207,7 +208,9 @@ Profile read_profile_file(const std::string& path) {
     // As many layers as a profile may have sublayers (100000) take about 10 MB.
     constexpr std::size_t max_profile_file_bytes = std::size_t{16} << 20;
     const std::string text = read_whole_file(path, "profile file", max_profile_file_bytes);
-    return read_profile_text(text, path, std::filesystem::u8path(path).parent_path().u8string());
+    Profile profile = read_profile_text(text, path, std::filesystem::u8path(path).parent_path().u8string());
+    profile.sha256 = sha256_hex(text);  // of the very bytes read
+    return profile;
 }
 
 std::string builtin_profile_text() {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <variant>
 
 namespace dampmatch_site {
 namespace {
@@ -117,6 +118,25 @@ std::string amplification_csv(const SiteResults& results) {
     return text;
 }
 
+namespace {
+
+// The program, its options and the files read, with their SHA-256.
+void add_run_record(nlohmann::ordered_json& summary, const RunRecord& record) {
+    summary["program"] = {{"name", "dampmatch"}, {"version", record.program_version}};
+    nlohmann::ordered_json options = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : record.options) {
+        std::visit([&options, &name = name](const auto& v) { options[name] = v; }, value);
+    }
+    summary["options"] = options;
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const InputFile& file : record.files) {
+        files.push_back({{"role", file.role}, {"path", file.path}, {"sha256", file.sha256}});
+    }
+    summary["files"] = files;
+}
+
+}  // namespace
+
 std::string summary_json(const SiteResults& results) {
     const RunStatistics& statistics = results.statistics;
     nlohmann::ordered_json summary;
@@ -132,6 +152,7 @@ std::string summary_json(const SiteResults& results) {
         {"steps", statistics.steps},
         {"dt_s", statistics.dt_s},
     };
+    add_run_record(summary, results.record);
     summary["input_pga_g"] = results.input_pga_g;
     summary["surface_pga_g"] = results.surface_pga_g;
     summary["pga_amplification"] = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
@@ -145,7 +166,7 @@ std::string summary_json(const SiteResults& results) {
         };
         summary["split_steps"] = statistics.split_steps;
     }
-    if (results.method == "equivalent-linear") {
+    if (results.method == "equivalent-linear" || results.method == "frequency-dependent") {
         nlohmann::ordered_json sublayers = nlohmann::ordered_json::array();
         for (const SublayerResult& s : results.sublayers) {
             sublayers.push_back({{"depth_m", s.depth_m},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "motion/motion.hpp"
+#include "tracing/run_record.hpp"
 
 namespace dampmatch_site {
 
@@ -29,7 +30,8 @@ struct ResponseSpectra {
 struct Amplification {
     std::vector<double> frequency_hz;
     std::vector<double> ratio;
-    std::vector<double> theory;  // empty unless the method is linear
+    std::vector<double> theory;           // empty unless the method is linear
+    std::vector<double> input_amplitude;  // the input's smoothed Fourier amplitude, g s
 };
 
 struct SublayerResult {
@@ -120,6 +122,7 @@ struct SiteResults {
     std::optional<StressStrainPath> loops;
     RunStatistics statistics;
     std::vector<std::string> warnings;
+    RunRecord record;  // the program, its options and the files read
 };
 
 }  // namespace dampmatch_site

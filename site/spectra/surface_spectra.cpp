@@ -1,5 +1,6 @@
 #include "spectra/surface_spectra.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -43,6 +44,7 @@ Amplification fourier_amplification(const std::vector<double>& input_smoothed, c
     const std::vector<double> surface_smoothed = smoothed_fourier_amplitude(surface_g, dt_s, at_hz);
     Amplification amplification;
     amplification.frequency_hz = at_hz;
+    amplification.input_amplitude = input_smoothed;
     amplification.ratio.resize(at_hz.size());
     for (std::size_t i = 0; i < at_hz.size(); ++i) {
         // Where the input carries nothing, no ratio exists to report.
@@ -55,6 +57,14 @@ Amplification fourier_amplification(const std::vector<double>& input_smoothed, c
         amplification.ratio[i] = surface_smoothed[i] / input_smoothed[i];
     }
     return amplification;
+}
+
+std::vector<char> input_carries_energy(const Amplification& amplification) {
+    double peak = 0;
+    for (double a : amplification.input_amplitude) peak = std::max(peak, a);
+    std::vector<char> carries;
+    for (double a : amplification.input_amplitude) carries.push_back(a >= input_energy_floor * peak);
+    return carries;
 }
 
 }  // namespace dampmatch_site

@@ -23,4 +23,14 @@ std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_
 Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz);
 
+// Below this share of its peak the input carries next to nothing: a ratio
+// there is what the column makes of nearly nothing (a nonlinear run's
+// reversals add content at every frequency the mesh passes), and the
+// amplification pictures leave it out.
+constexpr double input_energy_floor = 0.01;
+
+// Per amplification frequency: whether the input's smoothed amplitude
+// reaches input_energy_floor of its peak.
+std::vector<char> input_carries_energy(const Amplification& amplification);
+
 }  // namespace dampmatch_site

@@ -51,14 +51,6 @@ void copy_state(LayerState& to, LayerState& from) {
     copy_header(to.header, from.header);
     copy_memory_sharing_spares(to.memory, from.memory);
 }
-
-// A zeroed record whose stacks have their storage reserved; released again
-// if that fails.
-LayerState* new_state() {
-    auto state = std::make_unique<LayerState>();
-    reserve_memory(state->memory);
-    return state.release();
-}
 }  // namespace
 
 DAMPMATCH_EXPORT const char* query_input() { return kInputNames; }
@@ -69,8 +61,17 @@ DAMPMATCH_EXPORT void initialize_layer(const HostSoilLayer* layer, const HostStr
     LayerModel* model = new LayerModel{};
     copy_layer_values(model->layer_values, *layer);
     *model_slot = model;
-    *first_state_slot = new_state();
-    *second_state_slot = new_state();
+    LayerState* const first_state = new LayerState{};
+    *first_state_slot = first_state;
+    LayerState* const second_state = new LayerState{};
+    *second_state_slot = second_state;
+    // The stacks' storage after both records, so that the records lie side
+    // by side: with a record's nodes between them they would lie 8 KiB
+    // apart, and loads from one that match stores to the other in their low
+    // 12 bits wait for those stores, step after step. A record that has only
+    // part of its storage is still whole, and clean releases it.
+    reserve_memory(first_state->memory);
+    reserve_memory(second_state->memory);
     calibrate_layer(model->curves, read_input_list(inputs));
 }
 

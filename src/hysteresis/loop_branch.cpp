@@ -99,8 +99,8 @@ void make_setup(BranchSetup& setup, const CurveTables& tables, double origin_str
 // The kept set-up of this branch, made in the next slot when none is. The
 // slot used last is tried first: most updates continue the branch of the one
 // before, and then one test of the key is all.
-const BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, double origin_strain,
-                            double target_strain, double origin_stress, double target_stress, bool increasing) {
+BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, double origin_strain,
+                      double target_strain, double origin_stress, double target_stress, bool increasing) {
     const std::uint64_t end_points[4] = {bits_of(origin_strain), bits_of(target_strain),
                                          bits_of(origin_stress), bits_of(target_stress)};
     if (made_from(setups.kept[setups.last], tables, end_points, increasing)) return setups.kept[setups.last];
@@ -113,6 +113,7 @@ const BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, dou
     setups.last = setups.next;
     setups.next = (setups.next + 1) % kKeptBranches;
     BranchSetup& setup = setups.kept[setups.last];
+    count_branch_setup();
     make_setup(setup, tables, origin_strain, target_strain, origin_stress, target_stress, increasing);
     setup.tables = &tables;
     for (int i = 0; i < 4; ++i) setup.end_points[i] = end_points[i];
@@ -124,11 +125,12 @@ const BranchSetup& setup_of(BranchSetups& setups, const CurveTables& tables, dou
 double loop_branch_stress(const CurveTables& tables, const ReversalMemory& memory, double strain,
                           bool increasing, double start_stress, BranchSetups& setups) {
     const double target_stress = stack_top(memory.target_stresses);
-    const BranchSetup& setup = setup_of(setups, tables, stack_top(memory.origin_strains),
-                                        stack_top(memory.target_strains), stack_top(memory.origin_stresses),
-                                        target_stress, increasing);
-    // What prepare_residual gives for the whole curve at this strain.
-    LoopResidual residual = setup.residual;
+    BranchSetup& setup = setup_of(setups, tables, stack_top(memory.origin_strains),
+                                  stack_top(memory.target_strains), stack_top(memory.origin_stresses),
+                                  target_stress, increasing);
+    // What prepare_residual gives for the whole curve at this strain, in
+    // place: the kept set-up's last strain is nobody else's.
+    LoopResidual& residual = setup.residual;
     residual.curve.strain = strain;
     residual.strain_term = (strain - residual.curve.strain_c) * residual.cos_angle;
     return solve(residual, start_stress, target_stress);

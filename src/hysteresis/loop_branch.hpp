@@ -63,7 +63,7 @@ struct BranchSetup {
     const CurveTables* tables = nullptr;  // null: made from nothing yet
     std::uint64_t end_points[4] = {};     // origin strain, target strain, origin stress, target stress
     bool increasing = false;
-    // All but curve.strain and strain_term, which each update fills in its own copy.
+    // All but curve.strain and strain_term, which are the last update's.
     LoopResidual residual{};
 };
 

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
 
@@ -85,6 +89,8 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
         {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m,vertical_stress_kpa"},
         {"equivalent-linear", "frequency_hz,ratio",
          "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
+        {"frequency-dependent", "frequency_hz,ratio",
+         "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
     };
     for (const Expected& e : expected) {
         const std::string dir = out + "/" + e.method;
@@ -108,12 +114,13 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
         EXPECT_NE(summary.find(key), std::string::npos) << key << "\n" << summary;
     }
     EXPECT_EQ(first_line(read_file(out + "/comparison_spectra.csv")),
-              "period_s,input_psa_g,nonlinear_psa_g,linear_psa_g,equivalent_linear_psa_g");
+              "period_s,input_psa_g,nonlinear_psa_g,linear_psa_g,equivalent_linear_psa_g,frequency_dependent_psa_g");
     EXPECT_EQ(first_line(read_file(out + "/comparison_amplification.csv")),
-              "frequency_hz,nonlinear_ratio,linear_ratio,equivalent_linear_ratio,linear_theory");
+              "frequency_hz,nonlinear_ratio,linear_ratio,equivalent_linear_ratio,frequency_dependent_ratio,linear_theory");
     EXPECT_EQ(first_line(read_file(out + "/comparison_profile.csv")),
               "depth_m,top_m,nonlinear_max_strain_percent,linear_max_strain_percent,"
-              "equivalent_linear_max_strain_percent,nonlinear_pga_g,linear_pga_g,equivalent_linear_pga_g");
+              "equivalent_linear_max_strain_percent,frequency_dependent_max_strain_percent,nonlinear_pga_g,linear_pga_g,"
+              "equivalent_linear_pga_g,frequency_dependent_pga_g");
     for (const char* png : {"spectra.png", "amplification.png", "profile.png"}) {
         EXPECT_TRUE(is_png(out + "/" + png)) << png;
     }
@@ -194,6 +201,54 @@ TEST(SiteCommand, PlausibilityWarningsArePrintedOnceAndKeptInTheSummary) {
     EXPECT_EQ(line_count(result.err), 5) << result.err;
 }
 
+// SHA-256 as coreutils computes it, apart from the program's own digests.
+std::string sha256sum(const std::string& path) {
+    const CommandResult result = run_program("/usr/bin/sha256sum", {path});
+    return result.status == 0 ? result.out.substr(0, 64) : "(sha256sum failed)";
+}
+
+// A result can be traced back: the program's version, every option resolved
+// to what the run used, and every file it read with its full path and digest.
+TEST(SiteCommand, SummaryRecordsTheVersionTheOptionsAndEveryFileReadWithItsDigest) {
+    const std::string dir = make_temp_directory();
+    std::ofstream(dir + "/clay.csv") << read_file(fixture("example_rows.csv"));
+    std::ofstream(dir + "/profile.toml") << "[[layer]]\nname = \"clay\"\nthickness = 10\nunit_weight = 18\nvs = 200\n"
+                                            "curves = { file = \"clay.csv\" }\n[bedrock]\nvs = 760\nunit_weight = 22\n";
+    {
+        std::ofstream motion(dir + "/pulse.txt");
+        for (int k = 0; k < 400; ++k) motion << 0.01 * k << " " << (k > 50 && k < 150 ? 0.05 * std::sin(0.314 * (k - 50)) : 0.0) << "\n";
+    }
+    const CommandResult result = run_dampmatch(
+        {"site", "profile.toml", "--motion", "pulse.txt", "--scale-pga", "0.1", "--out", "r"}, dir);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const nlohmann::json summary = nlohmann::json::parse(read_file(dir + "/r/summary.json"));
+
+    const std::string version = run_dampmatch({"--version"}).out;
+    EXPECT_EQ(version.rfind("dampmatch " + summary["program"]["version"].get<std::string>() + "\n", 0), 0u) << version;
+    const nlohmann::json& options = summary["options"];
+    EXPECT_EQ(options["profile"], dir + "/profile.toml");
+    EXPECT_EQ(options["motion"], dir + "/pulse.txt");
+    EXPECT_EQ(options["scale_pga"], 0.1);
+    EXPECT_EQ(options["motion_type"], "outcrop");
+    EXPECT_EQ(options["method"], "nonlinear");
+    EXPECT_EQ(options["out"], dir + "/r");
+    EXPECT_EQ(options["plot"], false);
+    const std::string library = options["library"].get<std::string>();
+    EXPECT_EQ(library.front(), '/') << library;
+
+    const std::pair<std::string, std::string> expected[] = {{"profile", dir + "/profile.toml"},
+                                                            {"curves of layer 1 (clay)", dir + "/clay.csv"},
+                                                            {"motion", dir + "/pulse.txt"},
+                                                            {"model library", library}};
+    ASSERT_EQ(summary["files"].size(), std::size(expected)) << summary["files"].dump();
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const nlohmann::json& file = summary["files"][i];
+        EXPECT_EQ(file["role"], expected[i].first);
+        EXPECT_EQ(file["path"], expected[i].second);
+        EXPECT_EQ(file["sha256"], sha256sum(expected[i].second)) << expected[i].second;
+    }
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory
@@ -229,10 +284,12 @@ const ErrorCase error_cases[] = {
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},
     {"SourceWithMotionFile", {"site", "--motion", "motion_uneven_step.csv", "--seed", "2"},
      "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
-     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+     "frequency-dependent or all)\n"},
     {"MagnitudeWithMotionFileForNonlinear", {"site", "--motion", "motion_uneven_step.csv", "--magnitude", "7"},
      "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
-     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)\n"},
+     "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+     "frequency-dependent or all)\n"},
     {"MethodUnknown", {"site", "--method", "fast"}, nullptr},
     {"LoopsAtWithoutTheNonlinearMethod", {"site", "--method", "equivalent-linear", "--loops-at", "3"},
      "dampmatch: --loops-at: the stress-strain path is the nonlinear method's (--method equivalent-linear)\n"},

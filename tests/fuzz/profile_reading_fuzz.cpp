@@ -30,9 +30,12 @@ bool all_finite(const dampmatch_site::Profile& profile) {
         ok = ok && finite(profile.rayleigh->damping_percent) && finite(profile.rayleigh->first_frequency_hz) &&
              finite(profile.rayleigh->second_frequency_hz);
     }
+    ok = ok && finite(profile.high_frequency_damping_percent) && finite(profile.equivalent_linear.strain_ratio) &&
+         finite(profile.equivalent_linear.tolerance_percent);
     for (const dampmatch_site::ProfileLayer& layer : profile.layers) {
         ok = ok && finite(layer.thickness_m) && finite(layer.unit_weight_kn_m3) && finite(layer.vs_m_s) &&
-             finite(layer.k0) && finite(layer.mean_stress_kpa);
+             finite(layer.k0) && finite(layer.mean_stress_kpa) && finite(layer.strength.strength_kpa) &&
+             finite(layer.strength.friction_angle_deg);
         for (double value : layer.curves.values) ok = ok && finite(value);
     }
     return ok;

@@ -263,13 +263,13 @@ TEST(WindowsCommand, CurvesAndLoopsGiveTheLinuxBuildsNumbers) {
     expect_same_numbers(loops.out, native("loops_csv").out, "loops --csv");
 }
 
-// Found out before anything is computed or printed.
-TEST(WindowsCommand, PlotWithoutGnuplotOnPathSaysSoInOneLineBeforeAnyResult) {
+TEST(WindowsCommand, PlotWithoutGnuplotOnPathSaysSoInOneLineAfterTheResults) {
     const fs::path file = awkward_copy("example_rows.csv");
     const fs::path png = file.parent_path() / L"Kurven \u00fc.png";
+    const RunResult plain = run_command({L"curves", L"--csv", file.wstring()}, file.parent_path());
     const RunResult plotted = run_command({L"curves", L"--csv", file.wstring(), L"--plot", png.wstring()}, file.parent_path());
     EXPECT_EQ(plotted.status, 2u);
-    EXPECT_EQ(plotted.out, "");
+    EXPECT_EQ(plotted.out, plain.out) << "the results come first, complete";
     EXPECT_NE(plotted.err.find("no gnuplot.exe on PATH"), std::string::npos) << plotted.err;
     EXPECT_EQ(std::count(plotted.err.begin(), plotted.err.end(), '\n'), 1) << plotted.err;
     EXPECT_FALSE(fs::exists(png));

@@ -36,6 +36,13 @@
 namespace dampmatch_cli {
 namespace {
 
+const char* const exit_status_help =
+    "Exit status: 0 done (check: no errors); 1 errors in a checked curve set (check, or a curve set that stops "
+    "curves, loops or drive), or the site analysis stopped (a step without equilibrium, a non-finite stress from "
+    "the model, a result holding a non-finite value; nothing is written); 2 a file, option, the model library or "
+    "gnuplot could not be used, or standard output could not be written; 3 a fault of the program itself (please "
+    "report it with the command that gave it).";
+
 const char* const input_help =
     "A curve set is a CSV or whitespace-separated file of 15 rows: strain (%), G/Gmax, damping (%), one header "
     "line allowed; or a file of the 45 values in input order (g1..g15, MR1..MR15, D1..D15) laid out any other "
@@ -267,7 +274,11 @@ void add_step_option(CLI::App& command, dampmatch_site::CycleSteps& steps) {
 }
 
 int run(int argc, char** argv) {
-    CLI::App app{"Check a dampmatch curve set and see what the model library makes of it.\n" +
+    CLI::App app{"The dampmatch hysteretic soil model, driven through its library's entry points as a host drives "
+                 "it: check a curve set (15 strains %, G/Gmax and damping %) and see what the model makes of it "
+                 "(check, curves, loops, drive), make one from a lab table or a published model (make-curves), and "
+                 "run one-dimensional site-response analyses of a soil profile under an input motion (site: "
+                 "nonlinear through the model, linear and equivalent-linear in the frequency domain).\n" +
                      std::string(input_help),
                  "dampmatch"};
     app.require_subcommand(1);
@@ -275,8 +286,7 @@ int run(int argc, char** argv) {
     // Subcommands made below inherit it.
     app.allow_windows_style_options(false);
     add_version_flag(app);
-    app.footer("Exit status: 0 done (check: no errors), 1 check found errors, 2 a file, option, the model "
-               "library or gnuplot could not be used.\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
+    app.footer(std::string(exit_status_help) + "\n'dampmatch SUBCOMMAND --help' explains each subcommand.\n");
 
     CheckOptions check_options;
     CLI::App* check = app.add_subcommand(

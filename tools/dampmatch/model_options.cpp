@@ -18,7 +18,7 @@ CLI::Validator non_empty_file_name() {
 
 void add_curve_file(CLI::App& command, std::string& file) {
     command.add_option("FILE", file, "Curve set file (default: the built-in example)")
-        ->type_name("FILE")
+        ->type_name("")
         ->check(non_empty_file_name());
 }
 

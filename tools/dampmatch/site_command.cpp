@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "library_location.hpp"
@@ -21,9 +22,9 @@
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/plausibility_checks.hpp"
 #include "profile/profile_reading.hpp"
 #include "reading/input_error.hpp"
+#include "tracing/run_record.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
 #include "results/result_files.hpp"
 
@@ -54,7 +55,9 @@ struct SiteCommandOptions {
     bool plot = false;
 };
 
-bool runs_equivalent_linear(const std::string& method) { return method == "equivalent-linear" || method == "all"; }
+bool runs_equivalent_linear(const std::string& method) {
+    return method == "equivalent-linear" || method == "frequency-dependent" || method == "all";
+}
 
 std::string number(const char* format, double value) {
     char text[48];
@@ -79,7 +82,8 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
         if (options.source_given || (options.magnitude_given && !runs_equivalent_linear(method))) {
             throw dampmatch_site::InputError(
                 "--seed, --magnitude and --distance describe the built-in motion, not " + options.file +
-                " (--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear or all)");
+                " (--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "
+                "frequency-dependent or all)");
         }
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
             throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
@@ -133,9 +137,9 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
         std::printf("method   linear: %d sublayers at their smallest-strain properties, frequency domain, %.2f s\n",
                     s.sublayers, s.run_time_s);
     } else {
-        std::printf("method   equivalent-linear: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
+        std::printf("method   %s: %d sublayers, %d iterations (%s: strains within %.2g %% of the "
                     "fixed point, last change of G or damping %.2g %%), effective strain %.3g x the largest, %.2f s\n",
-                    s.sublayers, s.equivalent_linear_iterations,
+                    results.method.c_str(), s.sublayers, s.equivalent_linear_iterations,
                     s.equivalent_linear_converged ? "converged" : "NOT converged", s.estimated_strain_error_percent,
                     s.largest_change_percent, s.effective_strain_ratio, s.run_time_s);
     }
@@ -173,6 +177,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
 
 const char* column_tag(const std::string& method) {
     if (method == "equivalent-linear") return "EQL";
+    if (method == "frequency-dependent") return "FD";
     return method == "linear" ? "lin" : "NL";
 }
 
@@ -222,7 +227,7 @@ double profile_depth_m(const dampmatch_site::Profile& profile) {
 void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
     if (!options.loops_at_m) return;
     const double depth_m = *options.loops_at_m;
-    if (options.method == "linear" || options.method == "equivalent-linear") {
+    if (options.method == "linear" || options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         throw dampmatch_site::InputError("--loops-at: the stress-strain path is the nonlinear method's (--method " +
                                          options.method + ")");
     }
@@ -239,6 +244,44 @@ void print_warnings(const dampmatch_site::SiteResults& results, const std::vecto
         if (std::find(printed.begin(), printed.end(), warning) != printed.end()) continue;
         std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     }
+}
+
+// Everything the run was given, resolved (full paths, the built-in motion's
+// defaults), and the files it read.
+dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const dampmatch_site::Profile& profile,
+                                     const std::string& library) {
+    dampmatch_site::RunRecord record;
+    record.program_version = dampmatch_site::program_version();
+    auto& given = record.options;
+    given.push_back({"profile", options.profile.empty() ? "built-in example" : dampmatch_site::full_path(options.profile)});
+    const MotionOptions& motion = options.motion;
+    if (motion.file.empty()) {
+        given.push_back({"motion", std::string("built-in")});
+        given.push_back({"seed", motion.source.seed});
+        given.push_back({"magnitude", motion.source.magnitude});
+        given.push_back({"distance", motion.source.distance_km});
+    } else {
+        given.push_back({"motion", dampmatch_site::full_path(motion.file)});
+        if (motion.dt_s) given.push_back({"dt", *motion.dt_s});
+        if (!motion.units.empty()) given.push_back({"motion_units", motion.units});
+        if (motion.magnitude_given) given.push_back({"magnitude", motion.source.magnitude});
+    }
+    if (motion.scale_pga_g) given.push_back({"scale_pga", *motion.scale_pga_g});
+    given.push_back({"motion_type", options.motion_type});
+    given.push_back({"method", options.method});
+    const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
+    if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
+    if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
+    if (equivalent.iterations) given.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
+    if (options.loops_at_m) given.push_back({"loops_at", *options.loops_at_m});
+    if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
+    given.push_back({"out", dampmatch_site::full_path(options.out)});
+    given.push_back({"plot", options.plot});
+
+    record.files = dampmatch_site::profile_files(profile);
+    if (!motion.file.empty()) record.files.push_back(dampmatch_site::input_file("motion", motion.file));
+    if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
+    return record;
 }
 
 int run_site(const SiteCommandOptions& options) {
@@ -283,6 +326,7 @@ int run_site(const SiteCommandOptions& options) {
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
     site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
+    site.record = run_record(options, profile, site.library_path);
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (options.method == "all") {
@@ -319,9 +363,10 @@ int run_site(const SiteCommandOptions& options) {
 Subcommand add_site_command(CLI::App& app) {
     auto options = std::make_shared<SiteCommandOptions>();
     CLI::App* site = app.add_subcommand(
-        "site", "One-dimensional nonlinear site-response analysis of a soil profile under an input motion");
+        "site", "One-dimensional site-response analysis of a soil profile under an input motion: nonlinear through "
+                "the model library, or linear and equivalent-linear in the frequency domain");
     site->add_option("PROFILE", options->profile, "Profile file (TOML; default: the built-in example profile)")
-        ->type_name("PROFILE");
+        ->type_name("");
     site->add_option("--motion", options->motion.file,
                      "Input motion: PEER .AT2 (in the units its header states), two columns time (s) and "
                      "acceleration, or one column of accelerations with --dt (default: the built-in stochastic "
@@ -344,17 +389,18 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str()
         ->each(source_given);
     site->add_option("--magnitude", options->motion.source.magnitude,
-                     "Moment magnitude of the built-in motion; for the equivalent-linear method also the effective "
-                     "strain ratio (M - 1) / 10 (else 0.65), with a motion file too")
-        ->capture_default_str()
+                     "Moment magnitude of the built-in motion (default 6.5); for the equivalent-linear method also "
+                     "the effective strain ratio (M - 1) / 10, with a motion file too (without it 0.65)")
+        ->type_name("M")
         ->each([options](auto) { options->motion.magnitude_given = true; });
     site->add_option("--distance", options->motion.source.distance_km, "Distance (km) of the built-in motion")
         ->capture_default_str()
         ->each(source_given);
     site->add_option("--method", options->method,
-                     "nonlinear: in the time domain through the model library; linear and equivalent-linear: in "
+                     "nonlinear: in the time domain through the model library; linear, equivalent-linear and "
+                     "frequency-dependent (equivalent-linear with each frequency's G and damping from its own strain): in "
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
-        ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "all"}))
+        ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "frequency-dependent", "all"}))
         ->capture_default_str();
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
@@ -388,10 +434,31 @@ Subcommand add_site_command(CLI::App& app) {
         "a linear run), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
         "largest displacement relative to the base; effective strain, G/Gmax and damping of an equivalent-linear "
         "run) and summary.json. Prints a table by layer and the PGA amplification. --method all writes each "
-        "method's files into DIR/nonlinear, DIR/linear and DIR/equivalent-linear, and comparison_spectra.csv, "
+        "method's files into DIR/nonlinear, DIR/linear, DIR/equivalent-linear and DIR/frequency-dependent, and "
+        "comparison_spectra.csv, "
         "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
-        "Exit status: 0 done, 1 the analysis stopped (a step that did not converge, or a non-finite stress from "
-        "the model), 2 a file or option could not be used.\n");
+        "summary.json also records the program's version, the options resolved and every file read with its "
+        "SHA-256.\n"
+        "The profile (TOML), lengths in m, unit weights in kN/m3, velocities in m/s, damping in percent:\n"
+        "  title = \"...\"  water_table = DEPTH  (both optional)\n"
+        "  [[layer]] (top down, one table each): thickness, unit_weight, vs, curves; optional name, k0 (0.5), "
+        "strength_kpa or friction_angle\n"
+        "    curves = \"example\" | { file = \"clay.csv\" } | { values = [45 numbers] } | { model = \"linear\", "
+        "damping = D } | { model = \"darendeli\", plasticity_index = PI, ocr, frequency, cycles, mean_stress } | "
+        "{ model = \"menq\", uniformity = CU, d50 = MM, cycles, mean_stress }\n"
+        "  [bedrock]: vs, unit_weight; optional damping (0)\n"
+        "  [discretization] (optional): max_frequency (25 Hz), wavelength_fraction (0.25)\n"
+        "  [damping] (optional): rayleigh = { damping = D, frequencies = [F1, F2] }, high_frequency = D\n"
+        "  [equivalent_linear] (optional): strain_ratio, tolerance, iterations\n"
+        "Every value is checked before anything is computed (nan and inf are refused); values unlikely in a real "
+        "site (bedrock slower than the soil above, unit weights outside 10 to 30 kN/m3, layers thicker than 1 km, "
+        "k0 outside 0.2 to 3, damping above 15 %, a max_frequency below three times the site's fundamental "
+        "frequency or leaving a coarse column, a motion scaled above 2 g) are warned about once and kept in "
+        "summary.json.\n"
+        "Exit status: 0 done; 1 the analysis stopped (a step that did not converge, a non-finite stress from the "
+        "model, a result holding a non-finite value; nothing is written); 2 a file or option could not be used "
+        "(one line naming the file, line, key and value), or standard output could not be written; 3 a fault of "
+        "the program itself.\n");
     return {site, [options] { return run_site(*options); }};
 }
 

@@ -45,6 +45,7 @@ struct EngineCase {
     Profile (*profile)();
     MotionType type;
     double rayleigh_percent;  // at 1 and 10 Hz
+    double high_frequency_percent = 0;
 };
 
 void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
@@ -55,6 +56,7 @@ TEST_P(ElasticEngine, MeetsTheExactSolutionWithTheSameDamping) {
     const EngineCase& c = GetParam();
     Profile profile = c.profile();
     profile.rayleigh = RayleighDamping{c.rayleigh_percent, 1.0, 10.0};
+    profile.high_frequency_damping_percent = c.high_frequency_percent;
     Motion motion = synthetic_motion(PointSource{});
     scale_to_pga(motion, 0.01);
     NonlinearOptions options;
@@ -96,6 +98,7 @@ const EngineCase engine_cases[] = {
     {"SoftOverStiff1PercentOutcrop", soft_over_stiff, MotionType::outcrop, 1.0},
     {"SoftOverStiff2PercentOutcrop", soft_over_stiff, MotionType::outcrop, 2.0},
     {"SoftOverStiff1PercentWithin", soft_over_stiff, MotionType::within, 1.0},
+    {"SoftOverStiff1PercentAndHighFrequency", soft_over_stiff, MotionType::outcrop, 1.0, 1.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElasticEngine, testing::ValuesIn(engine_cases),

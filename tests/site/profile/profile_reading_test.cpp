@@ -80,7 +80,15 @@ TEST(ProfileReading, EveryCurveFormAndSectionOfAFile) {
     ASSERT_TRUE(profile.rayleigh);
     EXPECT_EQ(profile.rayleigh->damping_percent, 0.5);
     EXPECT_EQ(profile.rayleigh->second_frequency_hz, 10.0);
+    EXPECT_EQ(profile.high_frequency_damping_percent, 0.0);
     EXPECT_TRUE(profile.warnings.empty());
+}
+
+TEST(ProfileReading, HighFrequencyDampingBesideOrWithoutRayleigh) {
+    const Profile profile = dampmatch_site::read_profile_text(base_profile + "[damping]\nhigh_frequency = 1.5\n",
+                                                              "p.toml", "");
+    EXPECT_FALSE(profile.rayleigh);
+    EXPECT_EQ(profile.high_frequency_damping_percent, 1.5);
 }
 
 TEST(ProfileReading, LinearCurvesHoldGmaxAndTheDampingFromATenThousandthToTenPercent) {
@@ -214,6 +222,8 @@ const ErrorCase error_cases[] = {
      "p.toml:13: discretization: max_frequency inf is not a finite number"},
     {"RayleighFrequencyInf", base_profile + "[damping]\nrayleigh = { damping = 1, frequencies = [1, inf] }\n",
      "p.toml:13: damping: rayleigh: frequencies[2] inf is not a finite number"},
+    {"HighFrequencyDampingNegative", base_profile + "[damping]\nhigh_frequency = -1\n",
+     "p.toml:13: damping: high_frequency -1 is negative"},
     {"LinearDampingInf", replaced("curves = \"example\"", "curves = { model = \"linear\", damping = inf }"),
      "p.toml:7: layer 1 (clay): curves: damping inf is not a finite number"},
     {"PlasticityIndexNan",
