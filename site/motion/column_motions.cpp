@@ -106,6 +106,14 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
     if (table.width == 2) {
         time_column = named && !names_time(table.header[0]) && names_time(table.header[1]) ? 1 : 0;
         accel_column = 1 - time_column;
+        // "n,accel" or "sample,a": a count taken for seconds would make a step of 1 s.
+        if (named && !names_time(table.header[time_column])) {
+            throw InputError(located_message(
+                path, table.header_line,
+                "neither column '" + printable(table.header[0]) + "' nor '" + printable(table.header[1]) +
+                    "' is named as the time ('Time (s)', 't', 'time_ms'); for one column of accelerations and " +
+                    options.dt_option + ", leave the other out"));
+        }
     }
     const int header_line = table.header_line;
     const std::optional<AccelerationUnit> units =
@@ -134,6 +142,16 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
     }
     if (table.records.size() < 2) {
         throw InputError(located_message(path, 0, "one row of time and acceleration gives no time step"));
+    }
+    // 0, 1, 2, ... or 1, 2, 3, ... without a header: sample numbers, not seconds.
+    const TableRecord& first = table.records[0];
+    if (!named && (first.values[time_column] == 0 || first.values[time_column] == 1) &&
+        table.records[1].values[time_column] == first.values[time_column] + 1) {
+        throw InputError(located_message(path, first.line,
+                                         "the first column counts samples (" + number_text(first.values[time_column]) +
+                                             ", " + number_text(first.values[time_column] + 1) +
+                                             ", ...), not seconds: give the accelerations alone with " +
+                                             options.dt_option + ", or a header 'Time (s)' over real times"));
     }
     const double first_time = table.records[0].values[time_column] * seconds;
     const double step = table.records[1].values[time_column] * seconds - first_time;

@@ -154,6 +154,13 @@ const BadCase bad_cases[] = {
      ":1: the column 'Acceleration (ft/s2)' is in 'ft/s2', not in g, m/s2 or cm/s2"},
     {"ColumnUnitsDisagreeWithTheGiven", "Time (s),Acceleration (g)\n0,0.1\n0.01,0.2\n", std::nullopt,
      ":1: the column 'Acceleration (g)' is in g, --motion-units m/s2", AccelerationUnit::m_s2},
+    // A sample count read as seconds would make a 1 s step.
+    {"SampleNumbersWithoutHeader", "1 0.1\n2 0.2\n3 -0.1\n", std::nullopt,
+     ":1: the first column counts samples (1, 2, ...), not seconds: give the accelerations alone with --dt, or a "
+     "header 'Time (s)' over real times"},
+    {"SampleNumbersNamed", "n,accel (g)\n1,0.1\n2,0.2\n", std::nullopt,
+     ":1: neither column 'n' nor 'accel (g)' is named as the time ('Time (s)', 't', 'time_ms'); for one column of "
+     "accelerations and --dt, leave the other out"},
     {"TimeInMinutes", "Time (min),Acceleration (g)\n0,0.1\n0.01,0.2\n", std::nullopt,
      ":1: the time column 'Time (min)' is in 'min', not in s or ms"},
     // The peak in g says whether the units were right.
