@@ -54,13 +54,19 @@ const OptionalColumn optional_columns[] = {
 
 const char* motion_type_name(MotionType type) { return type == MotionType::outcrop ? "outcrop" : "within"; }
 
-std::string surface_csv(const SiteResults& results) {
+const char* surface_csv_header() {
+    return "time_s,input_accel_g,surface_accel_g,surface_velocity_m_s,surface_displacement_m\n";
+}
+
+void append_surface_row(const SiteResults& results, std::size_t k, std::string& text) {
     const SurfaceHistories& s = results.surface;
-    std::string text = "time_s,input_accel_g,surface_accel_g,surface_velocity_m_s,surface_displacement_m\n";
-    for (std::size_t k = 0; k < s.time_s.size(); ++k) {
-        add_line(text, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
-                        s.surface_displacement_m[k]});
-    }
+    add_line(text, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
+                    s.surface_displacement_m[k]});
+}
+
+std::string surface_csv(const SiteResults& results) {
+    std::string text = surface_csv_header();
+    for (std::size_t k = 0; k < results.surface.time_s.size(); ++k) append_surface_row(results, k, text);
     return text;
 }
 
