@@ -137,6 +137,51 @@ TEST(NonlinearAgainstLinear, RunHigherAtShortPeriodsUnlessViscousDampingRemovesI
     }
 }
 
+// The smoothed Fourier ratio at frequency f (the nearest of the results').
+double ratio_near(const SiteResults& results, double f_hz) {
+    const Amplification& a = results.amplification;
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < a.frequency_hz.size(); ++i) {
+        if (std::fabs(std::log(a.frequency_hz[i] / f_hz)) < std::fabs(std::log(a.frequency_hz[best] / f_hz))) best = i;
+    }
+    return a.ratio[best];
+}
+
+// Under a distant source's motion, which carries little above 15 Hz, a
+// nonlinear run on clay at a moderate motion stands far above the linear
+// method near the mesh's limit: the content of the kinks the model's
+// branches leave at every reversal, which an elastic model library, whose
+// stress has none, does not make. The high-frequency term damps it, at a
+// small price in PGA.
+TEST(NonlinearAgainstLinear, HighFrequenciesAreTheModelsAndTheHighFrequencyTermDampsThem) {
+    Profile clay = read_profile_text(R"(
+[[layer]]
+thickness = 20.0
+unit_weight = 18.0
+vs = 200.0
+curves = { model = "darendeli", plasticity_index = 20 }
+[bedrock]
+vs = 760.0
+unit_weight = 22.0
+)", "20 m of clay", "");
+    Motion motion = synthetic_motion(PointSource{7.5, 100.0, 1});
+    scale_to_pga(motion, 0.05);
+    const dampmatch::ModelLibrary elastic = dampmatch::load_model_library(ELASTIC_MODEL_PATH);
+    const SiteResults linear = run(clay, motion, "linear");
+    const SiteResults model = run(clay, motion, "nonlinear");
+    const SiteResults elastic_run = run(clay, motion, "nonlinear", elastic);
+    clay.high_frequency_damping_percent = 1.0;
+    const SiteResults damped = run(clay, motion, "nonlinear");
+    std::printf("ratio at 24 Hz: linear %.3g, nonlinear %.3g, elastic library %.3g, with high_frequency = 1 %% %.3g "
+                "(PGA %.4f of the plain run's)\n",
+                ratio_near(linear, 24), ratio_near(model, 24), ratio_near(elastic_run, 24), ratio_near(damped, 24),
+                damped.surface_pga_g / model.surface_pga_g);
+    EXPECT_GT(ratio_near(model, 24), 2 * ratio_near(linear, 24));
+    EXPECT_LT(ratio_near(elastic_run, 24), 1.5 * ratio_near(linear, 24));
+    EXPECT_LT(ratio_near(damped, 24), 0.8 * ratio_near(model, 24));
+    EXPECT_NEAR(damped.surface_pga_g / model.surface_pga_g, 1.0, 0.04);
+}
+
 TEST(NonlinearAgainstEquivalentLinear, AgreeOnTheExampleUnderAWeakMotion) {
     const Profile profile = builtin_profile();
     const Motion motion = synthetic_at(0.01);
