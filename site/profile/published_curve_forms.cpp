@@ -69,7 +69,7 @@ void check_correction(const ModelCurves& made, const TableFields& curves, const 
         const double depth_m = (k + 0.5) * layer.thickness_m / count;
         const double vertical_kpa = vertical_effective_stress_kpa(top, layer, depth_m, context.profile.water_table_m);
         const double mean_kpa = made.mean_stress_kpa ? *made.mean_stress_kpa : mean_from_vertical_kpa(vertical_kpa, layer.k0);
-        const dampmatch_site::CurveModelShape shape = curve_model_shape(made.model, mean_kpa);
+        const CurveModelShape shape = curve_model_shape(made.model, mean_kpa);
         const double strength_kpa = *strength_at_kpa(made.corrected_to, vertical_kpa);
         const StrengthReach reach = strength_reach(shape, strains.back(), strength_kpa / gmax, transition);
         if (reach == StrengthReach::reachable) continue;

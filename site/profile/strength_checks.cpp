@@ -1,5 +1,6 @@
 #include "profile/strength_checks.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,6 +14,10 @@ std::vector<std::string> strength_warnings(const Profile& profile) {
         double mismatch = 0;  // implied over given, less one
         const Sublayer* sublayer = nullptr;
     };
+    const auto has_strength = [](const ProfileLayer& layer) {
+        return layer.strength.strength_kpa || layer.strength.friction_angle_deg;
+    };
+    if (std::none_of(profile.layers.begin(), profile.layers.end(), has_strength)) return {};
     std::vector<Worst> worst(profile.layers.size());
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (const Sublayer& sublayer : sublayers) {

@@ -391,6 +391,7 @@ TEST(WindowsCommand, WindowsHabitsGetAnswersThatSayWhatToDo) {
          "write it in single quotes, 'C:\\data\\clay.csv', or with /"},
         {{L"site", write(L"tab.toml", layer + "curves = { file = \"Z:\\tmp\\new.csv\" }\n" + bedrock)}, 2,
          "the name holds a tab"},
+        {{L"site", L"--help"}, 0, "(default: dampmatch.dll beside this program)"},
         {{L"curves", L"--library", (dir / L"none.dll").wstring()}, 2, "error 126: the file, or a DLL it needs, was not found"},
         {{L"curves", L"--library", write(L"text.dll", "not a library")}, 2, "error 193: not a 64-bit Windows DLL"},
         {{L"curves", L"--library", L"Z:" + fs::u8path(LIBRARY32).make_preferred().wstring()}, 2,
