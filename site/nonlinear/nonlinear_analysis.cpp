@@ -419,7 +419,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     if (options.loops_at_depth_m) {
         run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
         const Sublayer& sublayer = column.sublayers[run.loops_sublayer];
-        results.loops = StressStrainPath{sublayer.top_m + 0.5 * sublayer.thickness_m, {0.0}, {0.0}};
+        results.loops = StressStrainPath{sublayer.depth_m, {0.0}, {0.0}};
         results.loops->strain_percent.reserve(samples * static_cast<std::size_t>(substeps) + 1);
         results.loops->stress_kpa.reserve(samples * static_cast<std::size_t>(substeps) + 1);
         run.loops = &*results.loops;
@@ -467,7 +467,8 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         const Sublayer& sublayer = column.sublayers[j];
         SublayerResult result;
         result.layer_index = sublayer.layer_index;
-        result.depth_m = sublayer.top_m + 0.5 * sublayer.thickness_m;
+        result.top_m = sublayer.top_m;
+        result.depth_m = sublayer.depth_m;
         result.thickness_m = sublayer.thickness_m;
         result.vs_m_s = sublayer.vs_m_s;
         result.max_strain_percent = run.max_strain[j] * 100;

@@ -57,7 +57,7 @@ std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const std::vector<SublayerResult>& first = runs.front().sublayers;
     for (std::size_t m = 0; m < first.size(); ++m) {
-        text += number_text(first[m].depth_m) + "," + number_text(first[m].depth_m - 0.5 * first[m].thickness_m);
+        text += number_text(first[m].depth_m) + "," + number_text(first[m].top_m);
         for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].max_strain_percent);
         for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].pga_g);
         text += '\n';

@@ -36,6 +36,7 @@ struct Amplification {
 
 struct SublayerResult {
     int layer_index = 0;
+    double top_m = 0;
     double depth_m = 0;  // mid-depth
     double thickness_m = 0;
     double vs_m_s = 0;

@@ -142,12 +142,12 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
 
 // "Arias intensity 0.1234 m/s, D5-95 12.3 s, PGV 0.123 m/s, PGD 0.0456 m"
 std::string motion_measures_text(const dampmatch_site::MotionMeasures& m, bool with_pga) {
-    std::string text = with_pga ? "PGA " + number("%.4f", m.pga_g) + " g, " : "";
-    if (m.pgv_m_s) text += "PGV " + number("%.4g", *m.pgv_m_s) + " m/s, ";
-    if (m.pgd_m) text += "PGD " + number("%.4g", *m.pgd_m) + " m, ";
-    return text + "Arias intensity " + number("%.4g", m.arias_intensity_m_s) + " m/s, D5-95 " +
-           number("%.4g", m.significant_duration_s) + " s (" + number("%.4g", m.d5_s) + " to " +
-           number("%.4g", m.d95_s) + " s)";
+    std::string text = with_pga ? "PGA " + dampmatch_site::number_text(m.pga_g, 4) + " g, " : "";
+    if (m.pgv_m_s) text += "PGV " + dampmatch_site::number_text(*m.pgv_m_s, 4) + " m/s, ";
+    if (m.pgd_m) text += "PGD " + dampmatch_site::number_text(*m.pgd_m, 4) + " m, ";
+    return text + "Arias intensity " + dampmatch_site::number_text(m.arias_intensity_m_s, 4) + " m/s, D5-95 " +
+           dampmatch_site::number_text(m.significant_duration_s, 4) + " s (" + dampmatch_site::number_text(m.d5_s, 4) + " to " +
+           dampmatch_site::number_text(m.d95_s, 4) + " s)";
 }
 
 void print_site_measures(const dampmatch_site::SiteMeasures& site) {
