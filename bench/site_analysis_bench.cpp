@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 #include "analysis/site_analysis.hpp"
 #include "heap_counter.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
 #include "profile/profile_reading.hpp"
 #include "results/result_files.hpp"
 #include "results/result_summaries.hpp"
@@ -146,6 +150,67 @@ void MillionSampleMotion(benchmark::State& state) {
     state.counters["results_MB"] = static_cast<double>(held) / 1e6;
 }
 BENCHMARK(MillionSampleMotion)->Unit(benchmark::kSecond)->Iterations(1);
+
+// A nonlinear run of 262144 samples (1311 s of the stationary shaking at
+// 0.3 g) as the command makes it, from the motion in memory to its result set
+// in a scratch directory. peak_heap_MB: the most the heap held at any moment
+// above what it held before; the surface histories alone are 10.5 MB.
+void LongMotionPeakHeap(benchmark::State& state) {
+    static const dampmatch_site::Motion motion = [] {
+        dampmatch_site::Motion noise = site_testing::stationary_noise_motion(11, 262144);
+        dampmatch_site::scale_to_pga(noise, 0.3);
+        return noise;
+    }();
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "dampmatch-bench-long-motion";
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        const std::int64_t before = heap_counter::live_bytes();
+        heap_counter::restart_peak();
+        {
+            const std::vector<dampmatch_site::SiteResults> runs = {
+                dampmatch_site::run_site_analysis(example(), motion, testing_host::library(), {})};
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, false), out.string());
+        }
+        peak = heap_counter::peak_live_bytes() - before;
+    }
+    std::filesystem::remove_all(out);
+    state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(LongMotionPeakHeap)->Unit(benchmark::kSecond)->Iterations(1);
+
+// At the example's step, the example refined from 13 to 974 sublayers
+// (wavelength_fraction 0.25 to 0.003), under the built-in motion (first
+// argument 0) or 20 s of the stationary shaking at 0.3 g (1):
+// time/sublayer-step stays flat when the time grows as the sublayers do.
+void NonlinearRefinement(benchmark::State& state) {
+    static const dampmatch_site::Motion noise = [] {
+        dampmatch_site::Motion shaking = site_testing::stationary_noise_motion(3, 4000);
+        dampmatch_site::scale_to_pga(shaking, 0.3);
+        return shaking;
+    }();
+    const double fractions[] = {0.25, 0.1, 0.03, 0.01, 0.003};
+    dampmatch_site::Profile profile = example();
+    profile.discretization.wavelength_fraction = fractions[state.range(1)];
+    const dampmatch_site::Motion& shaking = state.range(0) == 0 ? motion() : noise;
+    dampmatch_site::RunStatistics statistics;
+    for (auto _ : state) {
+        const dampmatch_site::SiteResults results =
+            dampmatch_site::run_nonlinear(profile, shaking, testing_host::library(), {});
+        statistics = results.statistics;
+        benchmark::DoNotOptimize(results.surface_pga_g);
+    }
+    report(state, statistics);
+    state.counters["time/sublayer-step"] = benchmark::Counter(
+        static_cast<double>(statistics.steps) * statistics.sublayers,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["max_iterations/step"] = statistics.max_iterations_per_step;
+}
+BENCHMARK(NonlinearRefinement)
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // the nonlinear one alone.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "frequency/linear_analysis.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
+#include "output/result_set_writing.hpp"
+#include "output/run_result_sets.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
 #include "test_host.hpp"
@@ -76,6 +79,23 @@ BENCHMARK_CAPTURE(SiteAnalysis, nonlinear, "nonlinear")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(SiteAnalysis, linear, "linear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, equivalent_linear, "equivalent-linear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, all, "all")->Unit(benchmark::kMillisecond);
+
+// What `dampmatch site --method all --plot` does after reading its inputs, on
+// the built-in example and motion: the three methods, then the result set
+// with its fifteen pictures (a gnuplot process each, drawn at once) put in
+// place in a scratch directory.
+void AllMethodsWithPictures(benchmark::State& state) {
+    const Motion motion = synthetic_motion({});
+    const std::filesystem::path out = std::filesystem::temp_directory_path() / "dampmatch-bench-all-methods";
+    SiteOptions options;
+    options.method = "all";
+    for (auto _ : state) {
+        const std::vector<SiteResults> runs = run_all_methods(profile(), motion, testing_host::library(), options);
+        write_result_set(site_result_set(runs, true), out.string());
+    }
+    std::filesystem::remove_all(out);
+}
+BENCHMARK(AllMethodsWithPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -61,20 +61,23 @@ void make_directory(const std::string& path, bool* already_there) {
     fail(code);
 }
 
-void write_new_file(const std::string& path, const std::string& bytes) {
+void write_new_file(const std::string& path, const std::function<std::string_view()>& next_piece) {
     const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                       nullptr);
     if (file == INVALID_HANDLE_VALUE) fail();
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
-        DWORD n = 0;
-        if (!::WriteFile(file, bytes.data() + written, piece, &n, nullptr) || n == 0) {
-            const DWORD code = ::GetLastError();
-            ::CloseHandle(file);
-            fail(code);
+    try {
+        for (std::string_view bytes = next_piece(); !bytes.empty(); bytes = next_piece()) {
+            std::size_t written = 0;
+            while (written < bytes.size()) {
+                const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - written, 1u << 30));
+                DWORD n = 0;
+                if (!::WriteFile(file, bytes.data() + written, piece, &n, nullptr) || n == 0) fail();
+                written += n;
+            }
         }
-        written += n;
+    } catch (...) {
+        ::CloseHandle(file);
+        throw;
     }
     if (!::FlushFileBuffers(file)) {
         const DWORD code = ::GetLastError();
@@ -119,17 +122,19 @@ void make_directory(const std::string& path, bool* already_there) {
     fail(code);
 }
 
-void write_new_file(const std::string& path, const std::string& bytes) {
+void write_new_file(const std::string& path, const std::function<std::string_view()>& next_piece) {
     Descriptor file;
     file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file.fd < 0) fail();
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail();
-        if (n == 0) fail(ENOSPC);
-        written += static_cast<std::size_t>(n);
+    for (std::string_view bytes = next_piece(); !bytes.empty(); bytes = next_piece()) {
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail();
+            if (n == 0) fail(ENOSPC);
+            written += static_cast<std::size_t>(n);
+        }
     }
     if (::fsync(file.fd) != 0) fail();
     const int fd = file.fd;
@@ -179,5 +184,14 @@ long process_id() { return static_cast<long>(::getpid()); }
 bool process_alive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
 #endif
+
+void write_new_file(const std::string& path, const std::string& bytes) {
+    bool given = false;
+    write_new_file(path, [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return bytes;
+    });
+}
 
 }  // namespace dampmatch_site

@@ -2,8 +2,10 @@
 // The few file-system calls a result set needs, each failing with the
 // operating system's own reason ("No space left on device"), and none
 // following a link where it writes.
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace dampmatch_site {
 
@@ -19,6 +21,10 @@ void make_directory(const std::string& path, bool* already_there = nullptr);
 // flushed to the device and closed, each step checked. Never opens an
 // existing file or follows a link.
 void write_new_file(const std::string& path, const std::string& bytes);
+
+// The same for a file made in pieces: each call of next_piece gives the next
+// piece (its text kept until the next call), an empty one at the end.
+void write_new_file(const std::string& path, const std::function<std::string_view()>& next_piece);
 
 // Makes the names in a directory durable (a no-op where the system has no such call).
 void sync_directory(const std::string& path);

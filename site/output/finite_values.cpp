@@ -67,33 +67,38 @@ std::string where(const ResultFile& file) {
 
 // Rows are named by the first column (time, period, frequency, layer) and
 // by the depth where the file has one.
-void check_csv(const ResultFile& file) {
-    // The common case, decided in a few fast scans: below the header no
-    // letter of nan or inf, so every number is finite.
-    const std::string_view text = file.bytes;
-    const std::string_view body = text.substr(std::min(text.size(), text.find('\n')));
+void check_csv_rows(const ResultFile& file, std::string_view header, std::string_view body, std::size_t rows_before) {
+    // The common case, decided in a few fast scans: no letter of nan or inf,
+    // so every number is finite.
     bool letters = false;
     for (char letter : {'n', 'N', 'i', 'I'}) letters = letters || body.find(letter) != std::string_view::npos;
     if (!letters) return;
-    const std::vector<std::string_view> lines = lines_of(file.bytes);
-    if (lines.empty()) return;
-    const std::vector<std::string_view> names = csv_fields(lines.front());
+    const std::vector<std::string_view> names = csv_fields(header);
     std::size_t depth_column = names.size();
     for (std::size_t c = 1; c < names.size(); ++c) {
         if (names[c] == "depth_m") depth_column = c;
     }
-    for (std::size_t row = 1; row < lines.size(); ++row) {
-        if (lines[row].find_first_of("nNiI") == std::string_view::npos) continue;  // numbers only, all finite
-        const std::vector<std::string_view> fields = csv_fields(lines[row]);
+    const std::vector<std::string_view> lines = lines_of(body);
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        if (lines[line].find_first_of("nNiI") == std::string_view::npos) continue;  // numbers only, all finite
+        const std::vector<std::string_view> fields = csv_fields(lines[line]);
         for (std::size_t c = 0; c < fields.size(); ++c) {
             if (!non_finite_number(fields[c])) continue;
             const std::string name = c < names.size() ? std::string(names[c]) : "column " + std::to_string(c + 1);
-            std::string place = "row " + std::to_string(row);
+            std::string place = "row " + std::to_string(rows_before + line + 1);
             if (c > 0 && !names.empty()) place += ", " + std::string(names[0]) + " " + std::string(fields[0]);
             if (depth_column < fields.size() && depth_column != c) place += ", depth_m " + std::string(fields[depth_column]);
             refuse(file, name + " '" + std::string(fields[c]) + "' in " + place);
         }
     }
+}
+
+void check_csv(const ResultFile& file) {
+    const std::string_view text = file.bytes;
+    const std::size_t header_end = std::min(text.size(), text.find('\n'));
+    std::string_view header = text.substr(0, header_end);
+    if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+    check_csv_rows(file, header, text.substr(std::min(text.size(), header_end + 1)), 0);
 }
 
 void check_json_value(const ResultFile& file, const nlohmann::json& value, const std::string& key) {
@@ -146,6 +151,12 @@ void check_plot_data(const ResultFile& file) {
 }
 
 }  // namespace
+
+void check_finite_rows(const ResultFile& file, std::string_view header, std::string_view rows, std::size_t rows_before) {
+    if (!header.empty() && header.back() == '\n') header.remove_suffix(1);
+    if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+    check_csv_rows(file, header, rows, rows_before);
+}
 
 void check_finite_values(const ResultFile& file) {
     if (!file.plot_script.empty()) {

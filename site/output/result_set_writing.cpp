@@ -205,14 +205,46 @@ void check_relative_path(const std::string& relative) {
     if (!plain || relative == result_set_marker) throw std::logic_error("result set file name " + relative);
 }
 
+// A table formatted a few thousand rows at a time, each piece's numbers
+// checked before it is written: at most one piece is ever held as text.
+void write_table(const std::string& path, const ResultFile& file) {
+    constexpr std::size_t rows_a_piece = 4096;
+    const TableRows& table = file.table;
+    std::string piece;
+    std::size_t next_row = 0;
+    bool header_given = false;
+    write_new_file(path, [&]() -> std::string_view {
+        if (!header_given) {
+            header_given = true;
+            return table.header;
+        }
+        piece.clear();
+        const std::size_t first = next_row;
+        for (; next_row < table.rows && next_row - first < rows_a_piece; ++next_row) table.append_row(next_row, piece);
+        check_finite_rows(file, table.header, piece, first);
+        return piece;
+    });
+}
+
 }  // namespace
 
 void add_file(ResultSet& set, const std::string& path, std::string bytes, const std::string& origin) {
-    set.files.push_back({path, std::move(bytes), {}, origin});
+    set.files.push_back({path, std::move(bytes), {}, origin, {}});
 }
 
 void add_picture(ResultSet& set, const std::string& path, std::string plot_script, const std::string& origin) {
-    set.files.push_back({path, {}, std::move(plot_script), origin});
+    set.files.push_back({path, {}, std::move(plot_script), origin, {}});
+}
+
+void add_table(ResultSet& set, const std::string& path, TableRows table, const std::string& origin) {
+    set.files.push_back({path, {}, {}, origin, std::move(table)});
+}
+
+std::string file_text(const ResultFile& file) {
+    if (!file.table.append_row) return file.bytes;
+    std::string text = file.table.header;
+    for (std::size_t row = 0; row < file.table.rows; ++row) file.table.append_row(row, text);
+    return text;
 }
 
 void check_result_set_target(const std::string& directory) { resolve_target(directory); }
@@ -256,8 +288,12 @@ void write_result_set(const ResultSet& set, const std::string& directory) {
         for (const ResultFile& file : set.files) {
             writing = file.path;
             make_folders(building.path, file.path, folders);
-            write_new_file(u8(building.path / fs::u8path(file.path)),
-                           file.plot_script.empty() ? file.bytes : pictures[picture++]);
+            const std::string path = u8(building.path / fs::u8path(file.path));
+            if (file.table.append_row) {
+                write_table(path, file);
+            } else {
+                write_new_file(path, file.plot_script.empty() ? file.bytes : pictures[picture++]);
+            }
         }
         writing = result_set_marker;
         write_new_file(u8(building.path / result_set_marker),

@@ -13,7 +13,11 @@ namespace {
 
 void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, bool pictures) {
     const std::string origin = "the " + run.method + " method";
-    add_file(set, folder + "surface.csv", surface_csv(run), origin);
+    // The longest file by far: formatted as it is written, never held whole.
+    add_table(set, folder + "surface.csv",
+              {surface_csv_header(), run.surface.time_s.size(),
+               [&run](std::size_t sample, std::string& text) { append_surface_row(run, sample, text); }},
+              origin);
     add_file(set, folder + "spectra.csv", spectra_csv(run), origin);
     add_file(set, folder + "amplification.csv", amplification_csv(run), origin);
     add_file(set, folder + "profile.csv", profile_csv(run), origin);

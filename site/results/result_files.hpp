@@ -1,5 +1,6 @@
 #pragma once
 // The files of a run, each made from the results record alone.
+#include <cstddef>
 #include <string>
 
 #include "results/site_results.hpp"
@@ -8,6 +9,10 @@ namespace dampmatch_site {
 
 // time_s, input and surface acceleration (g), surface velocity and displacement.
 std::string surface_csv(const SiteResults& results);
+// Its header line and one row at a time (newlines included), for writing it
+// as it is formatted.
+const char* surface_csv_header();
+void append_surface_row(const SiteResults& results, std::size_t sample, std::string& text);
 // period_s, input and surface PSA (g), their ratio.
 std::string spectra_csv(const SiteResults& results);
 // frequency_hz, the smoothed surface / input Fourier amplitude, and the
@@ -19,5 +24,9 @@ std::string profile_csv(const SiteResults& results);
 std::string summary_json(const SiteResults& results);
 
 const char* motion_type_name(MotionType type);
+
+// Where the profile is shallower than 30 m, what Vs30 took from the bedrock;
+// empty otherwise.
+std::string vs30_note(const SiteMeasures& site);
 
 }  // namespace dampmatch_site

@@ -68,4 +68,40 @@ TEST(FiniteValues, ASetWithOneLeavesThePreviousSetAsItWas) {
     fs::remove_all(out);
 }
 
+// A table the writer formats as it writes, several pieces long: written
+// whole, and its rows checked with their numbers from the top of the file.
+TEST(FiniteValues, ATableWrittenAsItIsFormattedIsCheckedRowByRow) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::temp_directory_path() / ("dampmatch-table-test-" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    const auto table = [](std::size_t bad_row) {
+        return dampmatch_site::TableRows{"time_s,accel_g\n", 10000, [bad_row](std::size_t row, std::string& text) {
+                                             text += std::to_string(row) + "," + (row == bad_row ? "nan" : "0.5") + "\n";
+                                         }};
+    };
+    dampmatch_site::ResultSet good;
+    dampmatch_site::add_table(good, "surface.csv", table(10000), "the nonlinear method");
+    dampmatch_site::write_result_set(good, out.string());
+    std::ifstream file(out / "surface.csv");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, dampmatch_site::file_text(good.files.front()));
+    EXPECT_EQ(text.substr(0, 27), "time_s,accel_g\n0,0.5\n1,0.5\n");
+    EXPECT_EQ(text.substr(text.size() - 9), "9999,0.5\n");
+
+    dampmatch_site::ResultSet bad;
+    dampmatch_site::add_table(bad, "surface.csv", table(9000), "the nonlinear method");
+    try {
+        dampmatch_site::write_result_set(bad, out.string());
+        ADD_FAILURE() << "written";
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("surface.csv (the nonlinear method): accel_g 'nan' in row 9001, "
+                                                  "time_s 9000 is not a finite number", 0),
+                  0u)
+            << error.what();
+    }
+    std::ifstream kept(out / "surface.csv");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), text);
+    fs::remove_all(out);
+}
+
 }  // namespace

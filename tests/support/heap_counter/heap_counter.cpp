@@ -7,6 +7,7 @@
 namespace {
 std::atomic<std::uint64_t> allocations{0};
 std::atomic<std::int64_t> live{0};
+std::atomic<std::int64_t> peak{0};
 std::atomic<bool> armed{false};
 std::atomic<bool> failed{false};
 std::atomic<std::uint64_t> armed_count{0};
@@ -41,7 +42,11 @@ void* allocate(std::size_t size, std::size_t alignment) {
     void* p = static_cast<char*>(block) + offset;
     header_of(p) = {size, offset};
     allocations.fetch_add(1, std::memory_order_relaxed);
-    live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed);
+    const std::int64_t now = live.fetch_add(static_cast<std::int64_t>(size), std::memory_order_relaxed) +
+                             static_cast<std::int64_t>(size);
+    for (std::int64_t highest = peak.load(std::memory_order_relaxed);
+         now > highest && !peak.compare_exchange_weak(highest, now, std::memory_order_relaxed);) {
+    }
     return p;
 }
 
@@ -63,6 +68,8 @@ void* allocate_or_throw(std::size_t size, std::size_t alignment) {
 namespace heap_counter {
 std::uint64_t allocation_count() { return allocations.load(); }
 std::int64_t live_bytes() { return live.load(); }
+std::int64_t peak_live_bytes() { return peak.load(); }
+void restart_peak() { peak.store(live.load()); }
 void arm_failure_at(std::uint64_t nth) {
     failed.store(false);
     armed_count.store(0);

@@ -33,6 +33,9 @@ std::uint64_t allocation_count();
 // Bytes requested by live operator-new blocks (before the allocator rounds
 // them up).
 std::int64_t live_bytes();
+// The most live_bytes() has been since restart_peak() (or the start).
+std::int64_t peak_live_bytes();
+void restart_peak();
 
 // From now on, count allocations; the nth one (1-based) fails. Disarmed by
 // the failure itself or by disarm().
