@@ -24,7 +24,7 @@ std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_
 // Surface over input Fourier amplitude, each smoothed before the division;
 // the input's smoothed amplitude is given, as every method run on one motion
 // shares it. Theory is left empty. Throws InputError where the input's
-// smoothed amplitude is zero, where no ratio exists.
+// smoothed amplitude is zero or not finite, where no ratio exists.
 Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz);
 
