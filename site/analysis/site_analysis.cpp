@@ -8,6 +8,8 @@
 #include "analysis/analysis_bounds.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
+#include "measures/motion_measures.hpp"
+#include "measures/site_frequency.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "results/result_summaries.hpp"
@@ -56,9 +58,7 @@ struct InputSpectra {
 
 InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     InputSpectra input;
-    // Up to what the sublayers resolve, and short of the motion's Nyquist frequency.
-    input.frequency_hz =
-        amplification_frequencies(std::min(profile.discretization.max_frequency_hz, 0.4 / motion.dt_s));
+    input.frequency_hz = result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s);
     input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
     input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
     return input;
@@ -80,7 +80,19 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         results.amplification.theory = linear_surface_amplification(profile, split_into_sublayers(profile),
                                                                     options.motion_type, input.frequency_hz);
     }
+    results.transfer.frequency_hz = input.frequency_hz;
+    results.transfer.linear_theory =
+        linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz);
+    results.transfer.fourier_ratio = results.amplification.ratio;
     results.layers = layer_results(profile, results.sublayers);
+    const MotionMeasures method_input = results.input_motion;  // what the method integrated of the input
+    results.input_motion = motion_measures(motion.accel_g, {}, {}, motion.dt_s);
+    results.input_motion.pgv_m_s = method_input.pgv_m_s;
+    results.input_motion.pgd_m = method_input.pgd_m;
+    const SurfaceHistories& surface = results.surface;
+    results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
+                                             surface.surface_displacement_m, motion.dt_s);
+    results.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
     results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (options.method == "nonlinear") {
         for (std::string& warning : plateau_warnings(profile, results.layers)) results.warnings.push_back(std::move(warning));

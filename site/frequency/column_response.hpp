@@ -24,6 +24,10 @@ struct ColumnResponse {
     std::vector<double> surface_accel_g;
     std::vector<double> surface_velocity_m_s;
     std::vector<double> surface_displacement_m;
+    // The input motion's own peak velocity and displacement, integrated as
+    // the surface's are.
+    double input_pgv_m_s = 0;
+    double input_pgd_m = 0;
     // With ResponseDetail::strains_and_spectra: each sublayer's strain Fourier
     // amplitude at bins 0, df, 2 df, ...
     std::vector<std::vector<double>> strain_amplitude;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdio>
 #include <variant>
 
 namespace dampmatch_site {
@@ -118,6 +119,21 @@ std::string amplification_csv(const SiteResults& results) {
     return text;
 }
 
+std::string transfer_csv(const SiteResults& results) {
+    const TransferResult& t = results.transfer;
+    const bool compatible = !t.strain_compatible.empty();
+    std::string text = compatible ? "frequency_hz,linear_theory,strain_compatible,fourier_ratio\n"
+                                  : "frequency_hz,linear_theory,fourier_ratio\n";
+    for (std::size_t i = 0; i < t.frequency_hz.size(); ++i) {
+        if (compatible) {
+            add_line(text, {t.frequency_hz[i], t.linear_theory[i], t.strain_compatible[i], t.fourier_ratio[i]});
+        } else {
+            add_line(text, {t.frequency_hz[i], t.linear_theory[i], t.fourier_ratio[i]});
+        }
+    }
+    return text;
+}
+
 namespace {
 
 // The program, its options and the files read, with their SHA-256.
@@ -135,7 +151,39 @@ void add_run_record(nlohmann::ordered_json& summary, const RunRecord& record) {
     summary["files"] = files;
 }
 
+nlohmann::ordered_json motion_measures_json(const MotionMeasures& m) {
+    nlohmann::ordered_json entry = {{"pga_g", m.pga_g}};
+    if (m.pgv_m_s) entry["pgv_m_s"] = *m.pgv_m_s;
+    if (m.pgd_m) entry["pgd_m"] = *m.pgd_m;
+    entry["arias_intensity_m_s"] = m.arias_intensity_m_s;
+    entry["d5_s"] = m.d5_s;
+    entry["d95_s"] = m.d95_s;
+    entry["significant_duration_s"] = m.significant_duration_s;
+    return entry;
+}
+
+nlohmann::ordered_json site_measures_json(const SiteMeasures& site) {
+    nlohmann::ordered_json entry = {{"column_depth_m", site.column_depth_m}, {"vs30_m_s", site.vs30_m_s}};
+    if (site.vs30_bedrock_m > 0) {
+        entry["vs30_bedrock_m"] = site.vs30_bedrock_m;
+        entry["vs30_note"] = vs30_note(site);
+    }
+    entry["average_vs_m_s"] = site.average_vs_m_s;
+    entry["quarter_wavelength_frequency_hz"] = site.quarter_wavelength_frequency_hz;
+    entry["fundamental_frequency_hz"] = site.fundamental_frequency_hz;
+    entry["fundamental_amplification"] = site.fundamental_amplification;
+    return entry;
+}
+
 }  // namespace
+
+std::string vs30_note(const SiteMeasures& site) {
+    if (!(site.vs30_bedrock_m > 0)) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, "the profile is %.4g m deep: the bedrock's Vs fills the last %.4g m of the 30",
+                  site.column_depth_m, site.vs30_bedrock_m);
+    return text;
+}
 
 std::string summary_json(const SiteResults& results) {
     const RunStatistics& statistics = results.statistics;
@@ -158,6 +206,9 @@ std::string summary_json(const SiteResults& results) {
     summary["pga_amplification"] = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
     summary["largest_strain_percent"] = results.largest_strain_percent;
     summary["largest_strain_depth_m"] = results.largest_strain_depth_m;
+    summary["input_motion"] = motion_measures_json(results.input_motion);
+    summary["surface_motion"] = motion_measures_json(results.surface_motion);
+    summary["site"] = site_measures_json(results.site);
     if (results.method == "nonlinear") {
         summary["newton_iterations"] = {
             {"total", statistics.newton_iterations},

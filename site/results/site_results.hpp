@@ -34,6 +34,17 @@ struct Amplification {
     std::vector<double> input_amplitude;  // the input's smoothed Fourier amplitude, g s
 };
 
+// |surface / input| of the column: the linear theory (surface over outcrop,
+// or over the base, as the motion type says), the strain-compatible column's
+// where the method has one, and the smoothed Fourier ratio the run gave, at
+// the amplification's frequencies.
+struct TransferResult {
+    std::vector<double> frequency_hz;
+    std::vector<double> linear_theory;      // the smallest-strain column, every method
+    std::vector<double> strain_compatible;  // equivalent-linear methods' last iteration; else empty
+    std::vector<double> fourier_ratio;      // smoothed surface / input Fourier amplitude
+};
+
 struct SublayerResult {
     int layer_index = 0;
     double depth_m = 0;  // mid-depth
@@ -84,6 +95,28 @@ struct StressStrainPath {
     std::vector<double> stress_kpa;
 };
 
+// The scalars of one motion: the input's or the surface's.
+struct MotionMeasures {
+    double pga_g = 0;
+    std::optional<double> pgv_m_s;  // where the method has the velocity
+    std::optional<double> pgd_m;    // and the displacement
+    double arias_intensity_m_s = 0;
+    double d5_s = 0;                      // when 5 % of the Arias intensity is reached
+    double d95_s = 0;                     // and 95 %
+    double significant_duration_s = 0;    // D5-95
+};
+
+// What the profile is, whatever the method: Vs30 and the site frequency.
+struct SiteMeasures {
+    double column_depth_m = 0;          // of the soil over the bedrock
+    double vs30_m_s = 0;
+    double vs30_bedrock_m = 0;          // of the 30 m, this many are the bedrock's (a shallower profile)
+    double average_vs_m_s = 0;          // travel-time average over the column
+    double quarter_wavelength_frequency_hz = 0;  // average Vs / 4H
+    double fundamental_frequency_hz = 0;         // the linear transfer function's first peak
+    double fundamental_amplification = 0;        // its height
+};
+
 struct RunStatistics {
     int sublayers = 0;
     long steps = 0;
@@ -113,12 +146,16 @@ struct SiteResults {
     SurfaceHistories surface;
     ResponseSpectra spectra;
     Amplification amplification;
+    TransferResult transfer;
     std::vector<SublayerResult> sublayers;  // top down
     std::vector<LayerResult> layers;        // top down
     double input_pga_g = 0;
     double surface_pga_g = 0;
     double largest_strain_percent = 0;
     double largest_strain_depth_m = 0;
+    MotionMeasures input_motion;
+    MotionMeasures surface_motion;
+    SiteMeasures site;
     std::optional<StressStrainPath> loops;
     RunStatistics statistics;
     std::vector<std::string> warnings;

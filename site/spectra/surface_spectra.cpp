@@ -48,11 +48,12 @@ Amplification fourier_amplification(const std::vector<double>& input_smoothed, c
     amplification.ratio.resize(at_hz.size());
     for (std::size_t i = 0; i < at_hz.size(); ++i) {
         // Where the input carries nothing, no ratio exists to report.
-        if (!(input_smoothed[i] > 0)) {
+        if (!(input_smoothed[i] > 0) || !std::isfinite(input_smoothed[i])) {
             char frequency[32];
             std::snprintf(frequency, sizeof frequency, "%.4g", at_hz[i]);
-            throw InputError(std::string("the input motion has no Fourier amplitude near ") + frequency +
-                             " Hz, so the surface's cannot be compared with it");
+            throw InputError(std::string("the input motion's Fourier amplitude near ") + frequency + " Hz is " +
+                             (input_smoothed[i] == 0 ? "zero" : "not a finite number (accelerations too large?)") +
+                             ", so the surface's cannot be compared with it");
         }
         amplification.ratio[i] = surface_smoothed[i] / input_smoothed[i];
     }
@@ -65,6 +66,10 @@ std::vector<char> input_carries_energy(const Amplification& amplification) {
     std::vector<char> carries;
     for (double a : amplification.input_amplitude) carries.push_back(a >= input_energy_floor * peak);
     return carries;
+}
+
+std::vector<double> result_frequencies(double max_frequency_hz, double motion_dt_s) {
+    return amplification_frequencies(std::min(max_frequency_hz, 0.4 / motion_dt_s));
 }
 
 }  // namespace dampmatch_site

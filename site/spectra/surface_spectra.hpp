@@ -11,6 +11,11 @@ namespace dampmatch_site {
 // above 0.1 Hz by a step at least (std::invalid_argument).
 std::vector<double> amplification_frequencies(double max_hz);
 
+// The frequencies every method reports its amplification and transfer
+// functions at: up to what the sublayers resolve (max_frequency) and short of
+// the motion's Nyquist frequency.
+std::vector<double> result_frequencies(double max_frequency_hz, double motion_dt_s);
+
 // The Fourier amplitude of a motion smoothed with the Konno-Ohmachi window
 // (b = 40), at at_hz.
 std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_g, double dt_s,
@@ -19,7 +24,7 @@ std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_
 // Surface over input Fourier amplitude, each smoothed before the division;
 // the input's smoothed amplitude is given, as every method run on one motion
 // shares it. Theory is left empty. Throws InputError where the input's
-// smoothed amplitude is zero, where no ratio exists.
+// smoothed amplitude is zero or not finite, where no ratio exists.
 Amplification fourier_amplification(const std::vector<double>& input_smoothed, const std::vector<double>& surface_g,
                                     double dt_s, const std::vector<double>& at_hz);
 

@@ -145,11 +145,30 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
     }
 }
 
+// "Arias intensity 0.1234 m/s, D5-95 12.3 s, PGV 0.123 m/s, PGD 0.0456 m"
+std::string motion_measures_text(const dampmatch_site::MotionMeasures& m, bool with_pga) {
+    std::string text = with_pga ? "PGA " + number("%.4f", m.pga_g) + " g, " : "";
+    if (m.pgv_m_s) text += "PGV " + number("%.4g", *m.pgv_m_s) + " m/s, ";
+    if (m.pgd_m) text += "PGD " + number("%.4g", *m.pgd_m) + " m, ";
+    return text + "Arias intensity " + number("%.4g", m.arias_intensity_m_s) + " m/s, D5-95 " +
+           number("%.4g", m.significant_duration_s) + " s (" + number("%.4g", m.d5_s) + " to " +
+           number("%.4g", m.d95_s) + " s)";
+}
+
+void print_site_measures(const dampmatch_site::SiteMeasures& site) {
+    std::printf("site     Vs30 %.4g m/s, f0 %.4g Hz (first peak of the linear transfer function, x %.3g), "
+                "Vs/4H %.4g Hz (Vs %.4g m/s over %.4g m)\n",
+                site.vs30_m_s, site.fundamental_frequency_hz, site.fundamental_amplification,
+                site.quarter_wavelength_frequency_hz, site.average_vs_m_s, site.column_depth_m);
+    const std::string note = dampmatch_site::vs30_note(site);
+    if (!note.empty()) std::printf("         Vs30: %s\n", note.c_str());
+}
+
 const char* result_file_list(bool plot, bool loops) {
-    if (!plot) return "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json";
-    return loops ? "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+    if (!plot) return "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json";
+    return loops ? "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
                    "amplification.png, profile.png, loops.png"
-                 : "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+                 : "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
                    "amplification.png, profile.png";
 }
 
@@ -172,6 +191,9 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     const double amplification = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
     std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
                 results.surface_pga_g, amplification);
+    std::printf("input    %s\n", motion_measures_text(results.input_motion, false).c_str());
+    std::printf("surface  %s\n", motion_measures_text(results.surface_motion, false).c_str());
+    print_site_measures(results.site);
     std::printf("results in %s: %s\n", out.c_str(), result_file_list(plot, results.loops.has_value()));
 }
 
@@ -212,9 +234,20 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
                     first.input_pga_g > 0 ? run.surface_pga_g / first.input_pga_g : 0.0,
                     &run == &runs.back() ? "" : ",");
     }
-    std::printf("\nresults in %s/<method>: %s%s\n", out.c_str(), result_file_list(plot, false),
+    // The frequency-domain methods integrate the input too.
+    const dampmatch_site::MotionMeasures* input = &first.input_motion;
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.input_motion.pgv_m_s && !input->pgv_m_s) input = &run.input_motion;
+    }
+    std::printf("\ninput    %s\n", motion_measures_text(*input, false).c_str());
+    for (const dampmatch_site::SiteResults& run : runs) {
+        std::printf("%-8s %s\n", column_tag(run.method), motion_measures_text(run.surface_motion, false).c_str());
+    }
+    print_site_measures(first.site);
+    std::printf("results in %s/<method>: %s%s\n", out.c_str(), result_file_list(plot, false),
                 plot && first.loops ? " (and loops.png of the nonlinear run)" : "");
-    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_profile.csv%s\n",
+    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv, "
+                "comparison_profile.csv%s\n",
                 out.c_str(), plot ? ", spectra.png, amplification.png, profile.png" : "");
 }
 
@@ -431,12 +464,17 @@ Subcommand add_site_command(CLI::App& app) {
         "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
         "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), "
         "amplification.csv (surface/input Fourier amplitude smoothed with Konno-Ohmachi b = 40, and the theory of "
-        "a linear run), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
+        "a linear run), transfer.csv (the linear theory, the strain-compatible transfer function of an "
+        "equivalent-linear run and the smoothed Fourier ratio), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
         "largest displacement relative to the base; effective strain, G/Gmax and damping of an equivalent-linear "
-        "run) and summary.json. Prints a table by layer and the PGA amplification. --method all writes each "
+        "or frequency-dependent run; the mean effective stress and reference strain of a curve model's sublayers; "
+        "the vertical effective stress, the strength the curves imply at their last point and its ratio to it, "
+        "and a strength the layer gives) and summary.json (with PGV, PGD, Arias intensity and D5-95 of the input "
+        "and the surface, Vs30 and the fundamental frequency). Prints a table by layer, the PGA amplification and "
+        "those scalars. --method all writes each "
         "method's files into DIR/nonlinear, DIR/linear, DIR/equivalent-linear and DIR/frequency-dependent, and "
         "comparison_spectra.csv, "
-        "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
+        "comparison_amplification.csv, comparison_transfer.csv and comparison_profile.csv into DIR.\n"
         "summary.json also records the program's version, the options resolved and every file read with its "
         "SHA-256.\n"
         "The profile (TOML), lengths in m, unit weights in kN/m3, velocities in m/s, damping in percent:\n"
@@ -445,7 +483,8 @@ Subcommand add_site_command(CLI::App& app) {
         "strength_kpa or friction_angle\n"
         "    curves = \"example\" | { file = \"clay.csv\" } | { values = [45 numbers] } | { model = \"linear\", "
         "damping = D } | { model = \"darendeli\", plasticity_index = PI, ocr, frequency, cycles, mean_stress } | "
-        "{ model = \"menq\", uniformity = CU, d50 = MM, cycles, mean_stress }\n"
+        "{ model = \"menq\", uniformity = CU, d50 = MM, cycles, mean_stress }; a model's table may add "
+        "strength_kpa or friction_angle (and transition_strain, 0.1 %) to correct its curves to that strength\n"
         "  [bedrock]: vs, unit_weight; optional damping (0)\n"
         "  [discretization] (optional): max_frequency (25 Hz), wavelength_fraction (0.25)\n"
         "  [damping] (optional): rayleigh = { damping = D, frequencies = [F1, F2] }, high_frequency = D\n"

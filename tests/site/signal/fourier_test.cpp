@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
+#include "spectra/surface_spectra.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -147,6 +149,29 @@ TEST(KonnoOhmachi, MatchesTheSumOverEveryBin) {
         }
         EXPECT_NEAR(smoothed[j], weighted / total, 1e-4 * weighted / total) << at[j] << " Hz";
     }
+}
+
+// From 0.1 Hz, 100 a decade, up to the highest frequency; never one alone,
+// which would be spaced by 0 / 0 (the steps of 4 s once gave that).
+TEST(AmplificationFrequencies, SpanTheirRangeOrAreRefused) {
+    const std::vector<double> decade = amplification_frequencies(1.0);
+    ASSERT_EQ(decade.size(), 101u);
+    EXPECT_DOUBLE_EQ(decade.front(), 0.1);
+    EXPECT_DOUBLE_EQ(decade.back(), 1.0);
+    for (double max_hz : {0.1, 0.1005, 0.0988, 0.0, std::nan("")}) {
+        EXPECT_THROW(amplification_frequencies(max_hz), std::invalid_argument) << max_hz;
+    }
+}
+
+// Where the input carries nothing (or overflowed), no ratio exists: an error,
+// not a nan in the file.
+TEST(FourierAmplification, RefusesAnInputWithoutAmplitude) {
+    const std::vector<double> at_hz = {0.5, 1.0};
+    const std::vector<double> surface(64, 0.01);
+    for (const std::vector<double>& input : {std::vector<double>{1.0, 0.0}, std::vector<double>{1.0, std::nan("")}}) {
+        EXPECT_THROW(fourier_amplification(input, surface, 0.01, at_hz), InputError);
+    }
+    EXPECT_NO_THROW(fourier_amplification({1.0, 2.0}, surface, 0.01, at_hz));
 }
 
 }  // namespace
