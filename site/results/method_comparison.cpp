@@ -59,11 +59,11 @@ std::string comparison_transfer_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const TransferResult& first = runs.front().transfer;
     for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
-        text += exact(first.frequency_hz[i]) + "," + exact(first.linear_theory[i]);
+        text += number_text(first.frequency_hz[i]) + "," + number_text(first.linear_theory[i]);
         for (const SiteResults& run : runs) {
-            if (!run.transfer.strain_compatible.empty()) text += "," + exact(run.transfer.strain_compatible[i]);
+            if (!run.transfer.strain_compatible.empty()) text += "," + number_text(run.transfer.strain_compatible[i]);
         }
-        for (const SiteResults& run : runs) text += "," + exact(run.transfer.fourier_ratio[i]);
+        for (const SiteResults& run : runs) text += "," + number_text(run.transfer.fourier_ratio[i]);
         text += '\n';
     }
     return text;

@@ -167,10 +167,8 @@ nlohmann::ordered_json site_measures_json(const SiteMeasures& site) {
 
 std::string vs30_note(const SiteMeasures& site) {
     if (!(site.vs30_bedrock_m > 0)) return {};
-    char text[160];
-    std::snprintf(text, sizeof text, "the profile is %.4g m deep: the bedrock's Vs fills the last %.4g m of the 30",
-                  site.column_depth_m, site.vs30_bedrock_m);
-    return text;
+    return "the profile is " + number_text(site.column_depth_m, 4) + " m deep: the bedrock's Vs fills the last " +
+           number_text(site.vs30_bedrock_m, 4) + " m of the 30";
 }
 
 std::string summary_json(const SiteResults& results) {
