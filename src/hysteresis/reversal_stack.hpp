@@ -65,8 +65,9 @@ struct ReversalStack {
 };
 
 // The depth a stack holds without allocating once reserved: 64 entries, a
-// memory 126 reversals deep, well beyond the nesting that the strong shaking
-// of the tests and benchmarks leaves between two resets.
+// memory 126 reversals deep, beyond the nesting that the strong shaking of
+// the tests and benchmarks leaves between two resets (none of them
+// allocates once its steps run).
 constexpr std::size_t kReservedEntries = 64;
 
 namespace reversal_nodes {
