@@ -375,6 +375,12 @@ TEST(WindowsCommand, WindowsHabitsGetAnswersThatSayWhatToDo) {
     };
     std::string utf16 = "\xFF\xFE";
     for (char c : layer + "curves = \"example\"\n" + bedrock) utf16 += std::string{c, '\0'};
+    std::string curve_rows = read_bytes(examples / L"curves.csv");
+    curve_rows = curve_rows.substr(curve_rows.find("\n0.0001") + 1);
+    std::replace(curve_rows.begin(), curve_rows.end(), ',', ';');
+    std::string unicode_curves = "\xFF\xFE";
+    for (char c : "strain %,G/Gmax,damping %\n" + read_bytes(examples / L"curves.csv").substr(0, 0) + curve_rows)
+        unicode_curves += std::string{c, '\0'};
     // The examples' directory on the drive wine maps to /, named from its root.
     std::string slash_path = utf8(examples / L"curves.csv").substr(2);
     std::replace(slash_path.begin(), slash_path.end(), '\\', '/');
@@ -392,6 +398,9 @@ TEST(WindowsCommand, WindowsHabitsGetAnswersThatSayWhatToDo) {
         {{L"site", write(L"tab.toml", layer + "curves = { file = \"Z:\\tmp\\new.csv\" }\n" + bedrock)}, 2,
          "the name holds a tab"},
         {{L"site", L"--help"}, 0, "(default: dampmatch.dll beside this program)"},
+        // A curve set saved as "Unicode" is refused; one in the ANSI code page is read, its numbers being ASCII.
+        {{L"check", write(L"unicode.csv", unicode_curves)}, 2, "is UTF-16 text (little-endian), which is not read here"},
+        {{L"check", write(L"ansi.csv", "Dehnung (%);G/Gmax;D\xE4mpfung (%)\n" + curve_rows)}, 0, "ansi.csv: 0 errors"},
         {{L"curves", L"--library", (dir / L"none.dll").wstring()}, 2, "error 126: the file, or a DLL it needs, was not found"},
         {{L"curves", L"--library", write(L"text.dll", "not a library")}, 2, "error 193: not a 64-bit Windows DLL"},
         {{L"curves", L"--library", L"Z:" + fs::u8path(LIBRARY32).make_preferred().wstring()}, 2,
