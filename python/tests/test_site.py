@@ -154,7 +154,8 @@ def test_save_puts_one_whole_set_in_place_and_refuses_a_directory_of_other_files
     (out / "summary.json").write_text("{}")
     result.save(out)
     assert sorted(entry.name for entry in out.iterdir()) == [
-        ".dampmatch-results", "amplification.csv", "profile.csv", "spectra.csv", "summary.json", "surface.csv"]
+        ".dampmatch-results", "amplification.csv", "profile.csv", "spectra.csv", "summary.json", "surface.csv",
+        "transfer.csv"]
     mine = inputs / "mine"
     mine.mkdir()
     (mine / "notes.txt").write_text("keep\n")

@@ -58,9 +58,7 @@ struct InputSpectra {
 
 InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     InputSpectra input;
-    // Up to what the sublayers resolve, and short of the motion's Nyquist frequency.
-    input.frequency_hz =
-        amplification_frequencies(std::min(profile.discretization.max_frequency_hz, 0.4 / motion.dt_s));
+    input.frequency_hz = result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s);
     input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
     input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
     return input;
@@ -82,6 +80,10 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         results.amplification.theory = linear_surface_amplification(profile, split_into_sublayers(profile),
                                                                     options.motion_type, input.frequency_hz);
     }
+    results.transfer.frequency_hz = input.frequency_hz;
+    results.transfer.linear_theory =
+        linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz);
+    results.transfer.fourier_ratio = results.amplification.ratio;
     results.layers = layer_results(profile, results.sublayers);
     const MotionMeasures method_input = results.input_motion;  // what the method integrated of the input
     results.input_motion = motion_measures(motion.accel_g, {}, {}, motion.dt_s);

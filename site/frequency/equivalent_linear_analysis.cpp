@@ -12,6 +12,8 @@
 #include "frequency/curve_properties.hpp"
 #include "frequency/fixed_point_acceleration.hpp"
 #include "frequency/frequency_domain_results.hpp"
+#include "frequency/transfer_functions.hpp"
+#include "spectra/surface_spectra.hpp"
 #include "frequency/strain_spectrum_shape.hpp"
 #include "reading/input_error.hpp"
 
@@ -184,6 +186,10 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
                                                     ResponseDetail::everything, {}, workspace, by_frequency);
     const char* method = options.frequency_dependent ? "frequency-dependent" : "equivalent-linear";
     SiteResults results = frequency_domain_results(method, profile, sublayers, motion, type, response);
+    const TransferFunctions compatible_transfer =
+        transfer_functions(column_layers(sublayers, properties), base, type,
+                           result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s), {}, by_frequency);
+    for (const auto& value : compatible_transfer.top[0]) results.transfer.strain_compatible.push_back(std::abs(value));
     for (std::size_t m = 0; m < count; ++m) {
         results.sublayers[m].effective_strain_percent = effective_strain_percent[m];
         results.sublayers[m].g_gmax = properties[m].g_gmax;

@@ -20,6 +20,7 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
               origin);
     add_file(set, folder + "spectra.csv", spectra_csv(run), origin);
     add_file(set, folder + "amplification.csv", amplification_csv(run), origin);
+    add_file(set, folder + "transfer.csv", transfer_csv(run), origin);
     add_file(set, folder + "profile.csv", profile_csv(run), origin);
     add_file(set, folder + "summary.json", summary_json(run), origin);
     if (!pictures) return;
@@ -42,6 +43,7 @@ ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures) {
     const std::string origin = "the comparison of the methods";
     add_file(set, "comparison_spectra.csv", comparison_spectra_csv(runs), origin);
     add_file(set, "comparison_amplification.csv", comparison_amplification_csv(runs), origin);
+    add_file(set, "comparison_transfer.csv", comparison_transfer_csv(runs), origin);
     add_file(set, "comparison_profile.csv", comparison_profile_csv(runs), origin);
     if (pictures) {
         add_picture(set, "spectra.png", comparison_spectra_plot_script(runs), origin);

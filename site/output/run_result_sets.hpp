@@ -7,11 +7,11 @@
 
 namespace dampmatch_site {
 
-// One run: surface.csv, spectra.csv, amplification.csv, profile.csv,
+// One run: surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv,
 // summary.json and, with pictures, surface.png, spectra.png, profile.png,
 // amplification.png and loops.png (when the run kept a stress-strain path).
 // Several runs (--method all): each run's files in a folder named after its
-// method, and comparison_spectra.csv, comparison_amplification.csv,
+// method, and comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv,
 // comparison_profile.csv and, with pictures, spectra.png, amplification.png
 // and profile.png beside them.
 ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures);

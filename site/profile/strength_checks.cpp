@@ -21,7 +21,8 @@ std::vector<std::string> strength_warnings(const Profile& profile) {
     std::vector<Worst> worst(profile.layers.size());
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (const Sublayer& sublayer : sublayers) {
-        if (!sublayer.given_strength_kpa) continue;
+        // σ'v tan φ is no strength where σ'v is not positive.
+        if (!sublayer.given_strength_kpa || !(*sublayer.given_strength_kpa > 0)) continue;
         const double mismatch = sublayer.implied_strength_kpa / *sublayer.given_strength_kpa - 1;
         Worst& layer = worst[static_cast<std::size_t>(sublayer.layer_index)];
         if (!layer.sublayer || std::abs(mismatch) > std::abs(layer.mismatch)) layer = {mismatch, &sublayer};

@@ -52,6 +52,25 @@ std::string comparison_amplification_csv(const std::vector<SiteResults>& runs) {
     return text;
 }
 
+std::string comparison_transfer_csv(const std::vector<SiteResults>& runs) {
+    std::string text = "frequency_hz,linear_theory";
+    for (const SiteResults& run : runs) {
+        if (!run.transfer.strain_compatible.empty()) text += "," + column_stem(run.method) + "_strain_compatible";
+    }
+    for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_fourier_ratio";
+    text += '\n';
+    const TransferResult& first = runs.front().transfer;
+    for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
+        text += exact(first.frequency_hz[i]) + "," + exact(first.linear_theory[i]);
+        for (const SiteResults& run : runs) {
+            if (!run.transfer.strain_compatible.empty()) text += "," + exact(run.transfer.strain_compatible[i]);
+        }
+        for (const SiteResults& run : runs) text += "," + exact(run.transfer.fourier_ratio[i]);
+        text += '\n';
+    }
+    return text;
+}
+
 std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
     std::string text = "depth_m,top_m";
     for (const SiteResults& run : runs) text += "," + column_stem(run.method) + "_max_strain_percent";

@@ -119,6 +119,21 @@ std::string amplification_csv(const SiteResults& results) {
     return text;
 }
 
+std::string transfer_csv(const SiteResults& results) {
+    const TransferResult& t = results.transfer;
+    const bool compatible = !t.strain_compatible.empty();
+    std::string text = compatible ? "frequency_hz,linear_theory,strain_compatible,fourier_ratio\n"
+                                  : "frequency_hz,linear_theory,fourier_ratio\n";
+    for (std::size_t i = 0; i < t.frequency_hz.size(); ++i) {
+        if (compatible) {
+            add_line(text, {t.frequency_hz[i], t.linear_theory[i], t.strain_compatible[i], t.fourier_ratio[i]});
+        } else {
+            add_line(text, {t.frequency_hz[i], t.linear_theory[i], t.fourier_ratio[i]});
+        }
+    }
+    return text;
+}
+
 namespace {
 
 // The program, its options and the files read, with their SHA-256.

@@ -18,6 +18,9 @@ std::string spectra_csv(const SiteResults& results);
 // frequency_hz, the smoothed surface / input Fourier amplitude, and the
 // theory where the method has one.
 std::string amplification_csv(const SiteResults& results);
+// frequency_hz, linear_theory, strain_compatible (where the method has it)
+// and fourier_ratio: the run's transfer functions, |surface / input|.
+std::string transfer_csv(const SiteResults& results);
 // One row per sublayer, top down; the columns a method has no values for are left out.
 std::string profile_csv(const SiteResults& results);
 // The inputs, the peaks and how the run went.

@@ -34,6 +34,17 @@ struct Amplification {
     std::vector<double> input_amplitude;  // the input's smoothed Fourier amplitude, g s
 };
 
+// |surface / input| of the column: the linear theory (surface over outcrop,
+// or over the base, as the motion type says), the strain-compatible column's
+// where the method has one, and the smoothed Fourier ratio the run gave, at
+// the amplification's frequencies.
+struct TransferResult {
+    std::vector<double> frequency_hz;
+    std::vector<double> linear_theory;      // the smallest-strain column, every method
+    std::vector<double> strain_compatible;  // equivalent-linear methods' last iteration; else empty
+    std::vector<double> fourier_ratio;      // smoothed surface / input Fourier amplitude
+};
+
 struct SublayerResult {
     int layer_index = 0;
     double depth_m = 0;  // mid-depth
@@ -135,6 +146,7 @@ struct SiteResults {
     SurfaceHistories surface;
     ResponseSpectra spectra;
     Amplification amplification;
+    TransferResult transfer;
     std::vector<SublayerResult> sublayers;  // top down
     std::vector<LayerResult> layers;        // top down
     double input_pga_g = 0;

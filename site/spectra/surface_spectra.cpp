@@ -68,4 +68,8 @@ std::vector<char> input_carries_energy(const Amplification& amplification) {
     return carries;
 }
 
+std::vector<double> result_frequencies(double max_frequency_hz, double motion_dt_s) {
+    return amplification_frequencies(std::min(max_frequency_hz, 0.4 / motion_dt_s));
+}
+
 }  // namespace dampmatch_site

@@ -11,6 +11,11 @@ namespace dampmatch_site {
 // above 0.1 Hz by a step at least (std::invalid_argument).
 std::vector<double> amplification_frequencies(double max_hz);
 
+// The frequencies every method reports its amplification and transfer
+// functions at: up to what the sublayers resolve (max_frequency) and short of
+// the motion's Nyquist frequency.
+std::vector<double> result_frequencies(double max_frequency_hz, double motion_dt_s);
+
 // The Fourier amplitude of a motion smoothed with the Konno-Ohmachi window
 // (b = 40), at at_hz.
 std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_g, double dt_s,

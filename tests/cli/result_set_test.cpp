@@ -43,7 +43,7 @@ std::set<std::string> names_in(const std::string& directory) {
     return names;
 }
 
-const std::set<std::string> single_run_files = {"surface.csv", "spectra.csv",  "amplification.csv",
+const std::set<std::string> single_run_files = {"surface.csv", "spectra.csv",  "amplification.csv", "transfer.csv",
                                                 "profile.csv", "summary.json", ".dampmatch-results"};
 
 bool one_line(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }

@@ -282,6 +282,12 @@ const ErrorCase error_cases[] = {
     {"ScaleNotPositive", {"site", "--scale-pga", "0"}, "dampmatch: --scale-pga: 0 is not a positive acceleration in g\n"},
     {"MotionTypeUnknown", {"site", "--motion-type", "sideways"}, nullptr},
     {"StepWithoutMotionFile", {"site", "--dt", "0.01"}, "dampmatch: --dt: only for a one-column --motion file\n"},
+    {"StrainRatioAboveOne", {"site", "--method", "equivalent-linear", "--strain-ratio", "1.5"},
+     "dampmatch: --strain-ratio: 1.5 is not above 0 and at most 1\n"},
+    {"ToleranceNotPositive", {"site", "--method", "equivalent-linear", "--eql-tolerance", "0"},
+     "dampmatch: --eql-tolerance: 0 is not a positive percentage\n"},
+    {"IterationsZero", {"site", "--method", "frequency-dependent", "--eql-iterations", "0"},
+     "dampmatch: --eql-iterations: 0 is not from 1 to 1000\n"},
     {"SourceWithMotionFile", {"site", "--motion", "motion_uneven_step.csv", "--seed", "2"},
      "dampmatch: --seed, --magnitude and --distance describe the built-in motion, not motion_uneven_step.csv "
      "(--magnitude also sets the equivalent-linear strain ratio, with --method equivalent-linear, "

@@ -165,10 +165,10 @@ void print_site_measures(const dampmatch_site::SiteMeasures& site) {
 }
 
 const char* result_file_list(bool plot, bool loops) {
-    if (!plot) return "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json";
-    return loops ? "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+    if (!plot) return "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json";
+    return loops ? "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
                    "amplification.png, profile.png, loops.png"
-                 : "surface.csv, spectra.csv, amplification.csv, profile.csv, summary.json, surface.png, spectra.png, "
+                 : "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
                    "amplification.png, profile.png";
 }
 
@@ -246,7 +246,8 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
     print_site_measures(first.site);
     std::printf("results in %s/<method>: %s%s\n", out.c_str(), result_file_list(plot, false),
                 plot && first.loops ? " (and loops.png of the nonlinear run)" : "");
-    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_profile.csv%s\n",
+    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv, "
+                "comparison_profile.csv%s\n",
                 out.c_str(), plot ? ", spectra.png, amplification.png, profile.png" : "");
 }
 
@@ -463,14 +464,17 @@ Subcommand add_site_command(CLI::App& app) {
         "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
         "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), "
         "amplification.csv (surface/input Fourier amplitude smoothed with Konno-Ohmachi b = 40, and the theory of "
-        "a linear run), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
+        "a linear run), transfer.csv (the linear theory, the strain-compatible transfer function of an "
+        "equivalent-linear run and the smoothed Fourier ratio), profile.csv (per sublayer: depth, thickness, Vs, largest strain and stress, PGA at its top, "
         "largest displacement relative to the base; effective strain, G/Gmax and damping of an equivalent-linear "
         "or frequency-dependent run; the mean effective stress and reference strain of a curve model's sublayers; "
         "the vertical effective stress, the strength the curves imply at their last point and its ratio to it, "
-        "and a strength the layer gives) and summary.json. Prints a table by layer and the PGA amplification. --method all writes each "
+        "and a strength the layer gives) and summary.json (with PGV, PGD, Arias intensity and D5-95 of the input "
+        "and the surface, Vs30 and the fundamental frequency). Prints a table by layer, the PGA amplification and "
+        "those scalars. --method all writes each "
         "method's files into DIR/nonlinear, DIR/linear, DIR/equivalent-linear and DIR/frequency-dependent, and "
         "comparison_spectra.csv, "
-        "comparison_amplification.csv and comparison_profile.csv into DIR.\n"
+        "comparison_amplification.csv, comparison_transfer.csv and comparison_profile.csv into DIR.\n"
         "summary.json also records the program's version, the options resolved and every file read with its "
         "SHA-256.\n"
         "The profile (TOML), lengths in m, unit weights in kN/m3, velocities in m/s, damping in percent:\n"
