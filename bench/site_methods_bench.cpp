@@ -1,7 +1,7 @@
 // Speed of the site-response methods on the built-in example profile with an
-// 8192-sample motion: the linear and equivalent-linear runs on their own (per
-// run and per iteration), and the whole analysis with every method against
-// the nonlinear one alone.
+// 8192-sample motion: the linear, equivalent-linear and frequency-dependent
+// runs on their own (per run and per iteration), and the whole analysis with
+// every method against the nonlinear one alone.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -64,6 +64,24 @@ void EquivalentLinearRun(benchmark::State& state) {
 }
 BENCHMARK(EquivalentLinearRun)->Arg(5)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
 
+// The same iteration with each frequency's G and damping from its own strain:
+// the strain spectra's shapes and a modulus per sublayer and frequency.
+void FrequencyDependentRun(benchmark::State& state) {
+    const std::vector<Sublayer> sublayers = split_into_sublayers(profile());
+    const Motion motion = motion_at(state.range(0) / 100.0);
+    EquivalentLinearOptions options;
+    options.frequency_dependent = true;
+    int iterations = 0;
+    for (auto _ : state) {
+        const SiteResults results = run_equivalent_linear(profile(), sublayers, motion, MotionType::outcrop, options);
+        iterations = results.statistics.equivalent_linear_iterations;
+    }
+    state.counters["iterations"] = iterations;
+    state.counters["time/iteration"] = benchmark::Counter(
+        iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(FrequencyDependentRun)->Arg(30)->Unit(benchmark::kMillisecond);
+
 // The whole analysis as the command runs it, spectra and amplification included.
 void SiteAnalysis(benchmark::State& state, const char* method) {
     const Motion motion = motion_at(0.3);
@@ -78,6 +96,7 @@ void SiteAnalysis(benchmark::State& state, const char* method) {
 BENCHMARK_CAPTURE(SiteAnalysis, nonlinear, "nonlinear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, linear, "linear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, equivalent_linear, "equivalent-linear")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SiteAnalysis, frequency_dependent, "frequency-dependent")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SiteAnalysis, all, "all")->Unit(benchmark::kMillisecond);
 
 // What `dampmatch site --method all --plot` does after reading its inputs, on

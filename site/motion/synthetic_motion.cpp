@@ -28,9 +28,6 @@ double corner_frequency_hz(double magnitude) {
     return 4.906e6 * shear_velocity_km_s * std::cbrt(stress_drop_bar / seismic_moment_dyne_cm(magnitude));
 }
 
-double duration_s(const PointSource& source) {
-    return 1.0 / corner_frequency_hz(source.magnitude) + 0.05 * source.distance_km;
-}
 
 // Saragoni-Hart: rises to 1 at eps * t_eta and falls to eta at t_eta.
 double window(double t, double t_eta) {
@@ -66,15 +63,19 @@ std::string number_text(double value) {
     return text;
 }
 
-void check(const PointSource& source) {
+}  // namespace
+
+double point_source_duration_s(const PointSource& source) {
+    return 1.0 / corner_frequency_hz(source.magnitude) + 0.05 * source.distance_km;
+}
+
+void check_point_source(const PointSource& source) {
     if (!(source.magnitude >= 3 && source.magnitude <= 9))
         throw InputError("--magnitude " + number_text(source.magnitude) + ": the point source takes 3 to 9");
     if (!(source.distance_km > 0 && source.distance_km <= 500))
         throw InputError("--distance " + number_text(source.distance_km) +
                          ": the point source takes more than 0 and at most 500 km");
 }
-
-}  // namespace
 
 double point_source_fourier_amplitude(const PointSource& source, double frequency_hz) {
     if (!(frequency_hz > 0)) return 0.0;
@@ -97,8 +98,8 @@ double point_source_fourier_amplitude(const PointSource& source, double frequenc
 // that length, so that the record starts at rest instead of in the wrapped-round
 // tail of its strong part, and the quiet time after it is as long as the window.
 Motion synthetic_motion(const PointSource& source) {
-    check(source);
-    const double t_eta = 2 * duration_s(source);
+    check_point_source(source);
+    const double t_eta = 2 * point_source_duration_s(source);
     const auto window_samples = static_cast<std::size_t>(std::ceil(t_eta / dt_s)) + 1;
     const double lead_s = 1 / corner_frequency_hz(source.magnitude);
     const auto lead_samples = static_cast<std::size_t>(std::ceil(lead_s / dt_s));

@@ -16,6 +16,12 @@ struct PointSource {
 // The target Fourier amplitude of acceleration at frequency f, in cm/s.
 double point_source_fourier_amplitude(const PointSource& source, double frequency_hz);
 
+// The duration of its strong motion, 1/fc + 0.05 R.
+double point_source_duration_s(const PointSource& source);
+
+// Throws InputError naming --magnitude or --distance outside the source's range.
+void check_point_source(const PointSource& source);
+
 // Accelerations in g at 0.005 s.
 Motion synthetic_motion(const PointSource& source);
 

@@ -81,7 +81,17 @@ __attribute__((always_inline)) inline void peak_displacements(const std::vector<
 
 // The lanes fill AVX registers where the processor has them (without fused
 // multiply-adds, so the arithmetic stays the same), SSE registers elsewhere.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// The choice is made by a resolver that runs before ThreadSanitizer's runtime
+// is up, so sanitized builds take the default alone.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DAMPMATCH_NO_TARGET_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define DAMPMATCH_NO_TARGET_CLONES
+#endif
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && !defined(DAMPMATCH_NO_TARGET_CLONES)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void lanes_of_peak_displacements(int lanes, const std::vector<double>& accel, int splits, const StepMatrices* m,

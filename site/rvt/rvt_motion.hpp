@@ -1,0 +1,26 @@
+#pragma once
+// A motion as random vibration theory sees it: the Fourier amplitude
+// spectrum of its acceleration and the duration of its strong part.
+#include <string>
+#include <vector>
+
+#include "motion/synthetic_motion.hpp"
+
+namespace dampmatch_site {
+
+struct RvtMotion {
+    std::string name;
+    std::vector<double> frequency_hz;  // increasing, above 0
+    std::vector<double> fas_g_s;       // |A(f)| of acceleration, in g·s
+    double duration_s = 0;             // of the strong motion
+};
+
+// Log-spaced frequencies from 0.01 to 100 Hz, fine enough for a 5 %-damped
+// oscillator's resonance.
+std::vector<double> rvt_frequencies();
+
+// The built-in point source's spectrum at those frequencies, with its
+// duration 1/fc + 0.05 R.
+RvtMotion point_source_rvt_motion(const PointSource& source);
+
+}  // namespace dampmatch_site
