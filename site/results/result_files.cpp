@@ -96,7 +96,7 @@ std::string profile_csv(const SiteResults& results) {
     // The top of the half-space: its depth, Vs and PGA, the columns of a
     // sublayer's soil left empty (no displacement relative to itself).
     const BaseResult& base = results.base;
-    text += "bedrock," + exact(base.depth_m) + ",," + exact(base.vs_m_s) + ",,," + exact(base.pga_g) + ",0";
+    text += "bedrock," + number_text(base.depth_m) + ",," + number_text(base.vs_m_s) + ",,," + number_text(base.pga_g) + ",0";
     text += std::string(present.size(), ',') + "\n";
     return text;
 }
