@@ -55,6 +55,7 @@ struct SiteCommandOptions {
     std::string library;
     std::string out = "site-results";
     bool plot = false;
+    bool report = false;  // draws the pictures too
     StudyRequest study;
 };
 
@@ -315,6 +316,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
+    given.push_back({"report", options.report});
     if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
@@ -324,7 +326,9 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     return record;
 }
 
-int run_site(const SiteCommandOptions& options) {
+int run_site(const SiteCommandOptions& given) {
+    SiteCommandOptions options = given;
+    options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
@@ -368,6 +372,7 @@ int run_site(const SiteCommandOptions& options) {
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
+        if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
         if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
         return run_site_study(options.study, profile, motion, library, site, options.out);
     }
@@ -390,12 +395,13 @@ int run_site(const SiteCommandOptions& options) {
     }
     progress.clear();
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot), options.out);
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report), options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_analysis_stopped;
     }
+    if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     if (options.method != "all") {
         print_table(runs.front(), options.out, options.plot);
         print_warnings(runs.front(), printed);
@@ -475,6 +481,10 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_flag("--report", options->report,
+                   "Also write report.html into --out: one self-contained page of the inputs (profile, motion, "
+                   "options, program version, SHA-256 of the files read), the warnings, the scalars and every "
+                   "method's tables and pictures, drawn inline; implies --plot (gnuplot needed)");
     site->add_option("--realizations", options->study.realizations,
                      "Run a randomized study of this many realizations of the profile: its [variation] table, or "
                      "else Vs varied by the generic site class of its Vs30 and the curves by their default "
