@@ -401,13 +401,14 @@ int run_site(const SiteCommandOptions& given) {
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_analysis_stopped;
     }
-    if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     if (options.method != "all") {
         print_table(runs.front(), options.out, options.plot);
+        if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
         print_warnings(runs.front(), printed);
         return 0;
     }
     print_comparison(runs, options.out, options.plot);
+    if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
 }
