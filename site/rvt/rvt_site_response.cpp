@@ -41,6 +41,19 @@ std::vector<double> peak_strains(const TransferFunctions& transfer, const RvtMot
 
 }  // namespace
 
+RvtSiteOptions rvt_site_options(const Profile& profile, const EquivalentLinearSettings& given, bool equivalent_linear,
+                                std::optional<double> magnitude, PeakFactorMethod peak_factor) {
+    RvtSiteOptions options;
+    options.equivalent_linear = equivalent_linear;
+    options.peak_factor = peak_factor;
+    options.magnitude = magnitude;
+    const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+    options.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+    options.tolerance_percent = given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(options.tolerance_percent));
+    options.max_iterations = given.iterations.value_or(profiles.iterations.value_or(options.max_iterations));
+    return options;
+}
+
 RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>& sublayers, const RvtMotion& input,
                             MotionType type, const RvtSiteOptions& options) {
     const HalfSpace base = half_space(profile.bedrock);
@@ -104,8 +117,11 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
     }
 
     results.surface_fas_g_s.resize(input.frequency_hz.size());
-    for (std::size_t i = 0; i < input.frequency_hz.size(); ++i)
-        results.surface_fas_g_s[i] = std::abs(transfer.top[0][i]) * input.fas_g_s[i];
+    results.amplification.resize(input.frequency_hz.size());
+    for (std::size_t i = 0; i < input.frequency_hz.size(); ++i) {
+        results.amplification[i] = std::abs(transfer.top[0][i]);
+        results.surface_fas_g_s[i] = results.amplification[i] * input.fas_g_s[i];
+    }
     results.period_s = spectrum_periods();
     const RvtSpectrum rock = rvt_response_spectrum(input.frequency_hz, input.fas_g_s, input.duration_s,
                                                    results.period_s, options.peak_factor);

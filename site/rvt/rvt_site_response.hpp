@@ -39,6 +39,7 @@ struct RvtSiteResults {
     PeakFactorMethod peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
     RvtMotion input;
     std::vector<double> surface_fas_g_s;  // at input.frequency_hz
+    std::vector<double> amplification;    // |surface / input| of the column the results are from
     std::vector<double> period_s;
     std::vector<double> input_psa_g, surface_psa_g;
     std::vector<double> surface_peak_factor, surface_rms_duration_s;  // of the surface's oscillators
@@ -50,6 +51,10 @@ struct RvtSiteResults {
     double largest_strain_change_percent = 0;
     std::vector<std::string> warnings;
 };
+
+// The options from the caller's settings over the profile's [equivalent_linear].
+RvtSiteOptions rvt_site_options(const Profile& profile, const EquivalentLinearSettings& given, bool equivalent_linear,
+                                std::optional<double> magnitude, PeakFactorMethod peak_factor);
 
 RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>& sublayers, const RvtMotion& input,
                             MotionType type, const RvtSiteOptions& options);
