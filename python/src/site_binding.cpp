@@ -308,6 +308,9 @@ py::dict profile_columns(const Result& result) {
         {"implied_strength_kpa", &dampmatch_site::SublayerResult::implied_strength_kpa},
         {"implied_strength_ratio", &dampmatch_site::SublayerResult::implied_strength_ratio},
         {"strength_kpa", &dampmatch_site::SublayerResult::strength_kpa},
+        {"mean_effective_stress_kpa", &dampmatch_site::SublayerResult::mean_effective_stress_kpa},
+        {"max_stress_ratio", &dampmatch_site::SublayerResult::max_stress_ratio},
+        {"compatible_vs_m_s", &dampmatch_site::SublayerResult::compatible_vs_m_s},
     };
     for (const auto& [name, field] : optional) {
         bool any = false;
@@ -347,6 +350,24 @@ void bind_site(py::module_& module) {
            "(amplification.csv): a dict of arrays.")
         .def_property_readonly("profile", &profile_columns,
                                "Per sublayer, top down, the columns of profile.csv: a dict of arrays.")
+        .def_property_readonly("base", [](const Result& r) {
+            const dampmatch_site::BaseResult& b = r.results.base;
+            py::dict base;
+            base["depth_m"] = b.depth_m;
+            base["vs_m_s"] = b.vs_m_s;
+            base["pga_g"] = b.pga_g;
+            return base;
+        }, "The top of the half-space (profile.csv's last row, 'bedrock'): depth_m, vs_m_s, pga_g.")
+        .def_property_readonly("transfer", [](const Result& r) {
+            const dampmatch_site::TransferResult& t = r.results.transfer;
+            py::dict columns;
+            columns["frequency_hz"] = to_array(t.frequency_hz);
+            columns["linear_theory"] = to_array(t.linear_theory);
+            if (!t.strain_compatible.empty()) columns["strain_compatible"] = to_array(t.strain_compatible);
+            columns["fourier_ratio"] = to_array(t.fourier_ratio);
+            return columns;
+        }, "The columns of transfer.csv: the linear theory, the strain-compatible transfer function of an "
+           "equivalent-linear run, and the smoothed Fourier ratio; a dict of arrays.")
         .def_property_readonly("summary", [](const Result& r) {
             return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
         }, "summary.json as a dict.")
@@ -355,7 +376,7 @@ void bind_site(py::module_& module) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
             dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
         }, py::arg("directory"),
-             "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, profile.csv, "
+             "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
              "whole, the previous set removed. A directory that holds anything but a result set is refused "
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")

@@ -130,7 +130,11 @@ def test_the_results_arrays_and_summary_are_the_files_numbers(inputs):
     result.save(inputs / "out")
     surface = read_csv_columns((inputs / "out" / "surface.csv").read_text())
     spectra = read_csv_columns((inputs / "out" / "spectra.csv").read_text())
-    profile = read_csv_columns((inputs / "out" / "profile.csv").read_text())
+    profile_lines = (inputs / "out" / "profile.csv").read_text().splitlines(keepends=True)
+    assert profile_lines[-1].startswith("bedrock,")  # the top of the half-space, after the sublayers
+    base = profile_lines.pop().split(",")
+    assert [float(base[1]), float(base[3]), float(base[6])] == [result.base[k] for k in ("depth_m", "vs_m_s", "pga_g")]
+    profile = read_csv_columns("".join(profile_lines))
     for name in ("time_s", "input_accel_g", "surface_accel_g", "surface_velocity_m_s", "surface_displacement_m"):
         assert getattr(result, name).tolist() == surface[name], name
     for name in ("period_s", "input_psa_g", "surface_psa_g"):

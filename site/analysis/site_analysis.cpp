@@ -84,6 +84,7 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
     results.transfer.linear_theory =
         linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz);
     results.transfer.fourier_ratio = results.amplification.ratio;
+    complete_profile_results(results, profile);
     results.layers = layer_results(profile, results.sublayers);
     const MotionMeasures method_input = results.input_motion;  // what the method integrated of the input
     results.input_motion = motion_measures(motion.accel_g, {}, {}, motion.dt_s);

@@ -224,6 +224,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         // a / (i omega), in m/s
         return f == 0 ? Complex(0.0) : surface[f] * gravity_m_s2 / Complex(0.0, 2.0 * pi * frequency_hz[f]);
     }), count);
+    response.base_pga_g = peak_of(history(workspace, [&](std::size_t f) { return transfer.base[f]; }), count);
     response.input_pgd_m = peak_of(history(workspace, [&](std::size_t f) { return Complex(displacement_per_g[f]); }), count);
     response.input_pgv_m_s = peak_of(history(workspace, [&](std::size_t f) {
         return f == 0 ? Complex(0.0) : gravity_m_s2 / Complex(0.0, 2.0 * pi * frequency_hz[f]);

@@ -26,6 +26,7 @@ struct ColumnResponse {
     std::vector<double> surface_displacement_m;
     // The input motion's own peak velocity and displacement, integrated as
     // the surface's are.
+    double base_pga_g = 0;  // at the top of the half-space
     double input_pgv_m_s = 0;
     double input_pgd_m = 0;
     // With ResponseDetail::strains_and_spectra: each sublayer's strain Fourier

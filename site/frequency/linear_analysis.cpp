@@ -28,6 +28,11 @@ SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& subl
                                                     half_space(profile.bedrock), type, motion,
                                                     ResponseDetail::everything);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
+    for (std::size_t m = 0; m < sublayers.size(); ++m) {
+        const SoilProperties properties = smallest_strain_properties(sublayers[m].curve_values);
+        results.sublayers[m].g_gmax = properties.g_gmax;
+        results.sublayers[m].damping_percent = properties.damping_percent;
+    }
     results.statistics.run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return results;
 }

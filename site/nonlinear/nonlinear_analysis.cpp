@@ -490,6 +490,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     for (double a : surface.input_accel_g) input_pga = std::max(input_pga, std::fabs(a));
     for (double a : surface.surface_accel_g) surface_pga = std::max(surface_pga, std::fabs(a));
     results.input_pga_g = input_pga;
+    results.base.pga_g = node_pga_m_s2[count] / gravity_m_s2;
     results.surface_pga_g = surface_pga;
     statistics.mean_iterations_per_step =
         statistics.steps > 0 ? static_cast<double>(statistics.newton_iterations) / statistics.steps : 0.0;

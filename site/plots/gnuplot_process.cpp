@@ -251,23 +251,71 @@ std::string render_png(const std::string& script) {
     return run_gnuplot(script_file);
 }
 
+namespace {
+
+// The PNG files gnuplot wrote one after another to its standard output, told
+// apart by their own structure: the signature, then chunks (a 4-byte length,
+// the type, the data, a CRC) up to IEND. Empty when the bytes are not exactly
+// `count` whole pictures.
+std::vector<std::string> split_pngs(const std::string& bytes, std::size_t count) {
+    static const std::string signature = "\x89PNG\r\n\x1a\n";
+    std::vector<std::string> pngs;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.compare(at, signature.size(), signature) != 0) return {};
+        std::size_t end = at + signature.size();
+        for (bool last = false; !last;) {
+            if (bytes.size() - end < 12) return {};
+            std::size_t length = 0;
+            for (int k = 0; k < 4; ++k) length = length << 8 | static_cast<unsigned char>(bytes[end + k]);
+            last = bytes.compare(end + 4, 4, "IEND") == 0;
+            if (bytes.size() - end - 12 < length) return {};
+            end += 12 + length;
+        }
+        pngs.push_back(bytes.substr(at, end - at));
+        at = end;
+    }
+    if (pngs.size() != count) return {};
+    return pngs;
+}
+
+// Several pictures from one gnuplot process, each script after a reset of
+// what the one before set: gnuplot's start (its fonts, cairo) is most of what
+// a small picture costs.
+std::vector<std::string> render_in_one_process(const std::vector<const std::string*>& scripts) {
+    std::string script;
+    for (const std::string* one : scripts) script += "reset\n" + *one + "\nunset output\n";
+    std::vector<std::string> pngs = split_pngs(render_png(script), scripts.size());
+    if (pngs.empty()) throw InputError("gnuplot failed to draw the plots (not " + std::to_string(scripts.size()) +
+                                       " PNG pictures on its output)");
+    return pngs;
+}
+
+}  // namespace
+
 std::vector<std::string> render_pngs(const std::vector<const std::string*>& scripts) {
-    std::vector<std::string> pngs(scripts.size());
-    std::vector<std::exception_ptr> failures(scripts.size());
+    // A few pictures a process, as many processes at a time as processors.
+    constexpr std::size_t pictures_a_process = 3;
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t processes = std::min(processors, (scripts.size() + pictures_a_process - 1) / pictures_a_process);
+    std::vector<std::vector<const std::string*>> batches(processes);
+    for (std::size_t i = 0; i < scripts.size(); ++i) batches[i * processes / scripts.size()].push_back(scripts[i]);
+
+    std::vector<std::vector<std::string>> drawn(processes);
+    std::vector<std::exception_ptr> failures(processes);
     std::atomic<std::size_t> next{0};
     const auto render_next = [&] {
-        for (std::size_t i = next++; i < scripts.size(); i = next++) {
+        for (std::size_t b = next++; b < processes; b = next++) {
             try {
-                pngs[i] = render_png(*scripts[i]);
+                drawn[b] = render_in_one_process(batches[b]);
             } catch (...) {
-                failures[i] = std::current_exception();
+                failures[b] = std::current_exception();
             }
         }
     };
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> renderers;
     try {
-        for (std::size_t k = 1; k < std::min(scripts.size(), processors); ++k) renderers.emplace_back(render_next);
+        for (std::size_t k = 1; k < processes; ++k) renderers.emplace_back(render_next);
     } catch (const std::system_error&) {
         // No more threads to be had: the ones running and this one do the rest.
     }
@@ -275,6 +323,11 @@ std::vector<std::string> render_pngs(const std::vector<const std::string*>& scri
     for (std::thread& renderer : renderers) renderer.join();
     for (const std::exception_ptr& failure : failures) {
         if (failure) std::rethrow_exception(failure);
+    }
+    std::vector<std::string> pngs;
+    pngs.reserve(scripts.size());
+    for (std::vector<std::string>& batch : drawn) {
+        for (std::string& png : batch) pngs.push_back(std::move(png));
     }
     return pngs;
 }

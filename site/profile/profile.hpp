@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "curve_sets/curve_models.hpp"
+#include "variation/variation_settings.hpp"
 
 namespace dampmatch_site {
 
@@ -54,6 +55,7 @@ struct ProfileLayer {
     std::optional<double> mean_stress_kpa;   // given in the file, or computed at mid-depth
     std::optional<ModelCurves> model_curves;  // the sublayers' curves are then made from it
     ShearStrength strength;                   // given with the layer, to check its curves against
+    std::optional<CurveDeviation> curve_deviation;  // a varied profile's: its sublayers' curves move by it
 };
 
 struct Bedrock {
@@ -95,6 +97,7 @@ struct Profile {
     double high_frequency_damping_percent = 0;
     std::optional<double> water_table_m;  // depth below the surface
     EquivalentLinearSettings equivalent_linear;
+    std::optional<StudySettings> variation;  // [variation]: a randomized study of the profile
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 

@@ -43,6 +43,8 @@ std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
             } else {
                 sublayer.curve_values = layer.curves.values;
             }
+            if (layer.curve_deviation)
+                sublayer.curve_values = deviated_curve_values(sublayer.curve_values, *layer.curve_deviation);
             sublayer.implied_strength_kpa = implied_strength_kpa(sublayer.curve_values, sublayer.gmax_kpa);
             sublayer.given_strength_kpa = strength_at_kpa(layer.strength, sublayer.vertical_stress_kpa);
             sublayers.push_back(std::move(sublayer));

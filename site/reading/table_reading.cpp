@@ -37,19 +37,23 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// LF, CRLF and CR all end a line.
-std::vector<Line> split_lines(std::string_view text) {
-    std::vector<Line> lines;
-    int number = 1;
+// The lines of a text, one at a time: a long file's lines are never all
+// held at once. LF, CRLF and CR all end a line.
+struct LineCursor {
+    std::string_view text;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back({number++, text.substr(start, i - start)});
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back({number, text.substr(start)});
-    return lines;
+    int number = 1;
+};
+
+bool next_line(LineCursor& cursor, Line& line) {
+    const std::string_view text = cursor.text;
+    if (cursor.start >= text.size()) return false;
+    std::size_t end = cursor.start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    line = {cursor.number++, text.substr(cursor.start, end - cursor.start)};
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    cursor.start = end + 1;
+    return true;
 }
 
 // Spreadsheets write these into cells they could not compute; they start with
@@ -133,10 +137,11 @@ int count_words(std::string_view text) {
 // then tab, then ',' if any line has one; white space otherwise, and also when
 // every comma stands between two digits of white-space separated numbers
 // ("0,0001 1 0,6").
-char decide_separator(const std::vector<Line>& lines) {
+char decide_separator(std::string_view text) {
     bool semicolon = false, tab = false, comma = false, comma_between_digits_only = true,
          several_words_wherever_commas = true;
-    for (const Line& line : lines) {
+    LineCursor lines{text};
+    for (Line line; next_line(lines, line);) {
         if (holds_nothing(line.text)) continue;
         bool in_quotes = false;
         bool has_comma = false;
@@ -247,7 +252,7 @@ std::string lowercase_without_units(std::string_view name) {
 // named by mistake): one problem for the whole file, quoting no more of it
 // than its start, so that little of what it holds reaches a message or a
 // batch's summary.
-void refuse_text_without_numbers(Table& table, const std::vector<Line>& lines) {
+void refuse_text_without_numbers(Table& table, std::string_view text) {
     if (table.problems.empty() && table.field_problems.empty()) return;
     for (const TableRecord& record : table.records) {
         for (double value : record.values) {
@@ -255,7 +260,8 @@ void refuse_text_without_numbers(Table& table, const std::vector<Line>& lines) {
         }
     }
     std::string_view start;
-    for (const Line& line : lines) {
+    LineCursor lines{text};
+    for (Line line; next_line(lines, line);) {
         if (!holds_nothing(line.text)) {
             start = trimmed(line.text);
             break;
@@ -301,8 +307,7 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Table table;
     table.source = source;
-    const std::vector<Line> lines = split_lines(text);
-    table.separator = decide_separator(lines);
+    table.separator = decide_separator(text);
     const char separator = table.separator;
 
     std::vector<FieldText> fields;
@@ -312,7 +317,8 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     bool has_point = false;
     int first_cut_line = 0;
     std::string first_cut_text;
-    for (const Line& line : lines) {
+    LineCursor lines{text};
+    for (Line line; next_line(lines, line);) {
         if (holds_nothing(line.text)) continue;
         split_line(line.text, separator, fields);
         if (fields.empty()) continue;
@@ -378,7 +384,7 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     }
     table.cut_at_decimal_comma_line = has_point ? 0 : first_cut_line;
     if (shape.equal_widths) check_row_widths(table);
-    refuse_text_without_numbers(table, lines);
+    refuse_text_without_numbers(table, text);
     return table;
 }
 

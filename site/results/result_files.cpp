@@ -48,6 +48,9 @@ const OptionalColumn optional_columns[] = {
     {"implied_strength_kpa", &SublayerResult::implied_strength_kpa},
     {"implied_strength_ratio", &SublayerResult::implied_strength_ratio},
     {"strength_kpa", &SublayerResult::strength_kpa},
+    {"mean_effective_stress_kpa", &SublayerResult::mean_effective_stress_kpa},
+    {"max_stress_ratio", &SublayerResult::max_stress_ratio},
+    {"compatible_vs_m_s", &SublayerResult::compatible_vs_m_s},
 };
 
 }  // namespace
@@ -102,6 +105,11 @@ std::string profile_csv(const SiteResults& results) {
             text += "," + (value ? exact(*value) : std::string()) + "\n";
         }
     }
+    // The top of the half-space: its depth, Vs and PGA, the columns of a
+    // sublayer's soil left empty (no displacement relative to itself).
+    const BaseResult& base = results.base;
+    text += "bedrock," + exact(base.depth_m) + ",," + exact(base.vs_m_s) + ",,," + exact(base.pga_g) + ",0";
+    text += std::string(present.size(), ',') + "\n";
     return text;
 }
 
@@ -251,9 +259,11 @@ std::string summary_json(const SiteResults& results) {
         entry["max_strain_percent"] = layer.max_strain_percent;
         entry["max_stress_kpa"] = layer.max_stress_kpa;
         entry["pga_g"] = layer.pga_g;
+        if (layer.max_stress_ratio) entry["max_stress_ratio"] = *layer.max_stress_ratio;
         layers.push_back(entry);
     }
     summary["layers"] = layers;
+    summary["base"] = {{"depth_m", results.base.depth_m}, {"vs_m_s", results.base.vs_m_s}, {"pga_g", results.base.pga_g}};
     summary["warnings"] = results.warnings;
     return summary.dump(2) + "\n";
 }

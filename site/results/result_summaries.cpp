@@ -1,6 +1,7 @@
 #include "results/result_summaries.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "curve_sets/curve_set_reading.hpp"
@@ -39,6 +40,21 @@ void describe_sublayer_soil(SublayerResult& result, const Sublayer& sublayer) {
     result.strength_kpa = sublayer.given_strength_kpa;
 }
 
+void complete_profile_results(SiteResults& results, const Profile& profile) {
+    double depth_m = 0;
+    for (const ProfileLayer& layer : profile.layers) depth_m += layer.thickness_m;
+    results.base.depth_m = depth_m;
+    results.base.vs_m_s = profile.bedrock.vs_m_s;
+    for (SublayerResult& s : results.sublayers) {
+        if (s.vertical_stress_kpa) {
+            const double k0 = profile.layers[static_cast<std::size_t>(s.layer_index)].k0;
+            s.mean_effective_stress_kpa = mean_from_vertical_kpa(*s.vertical_stress_kpa, k0);
+            if (*s.vertical_stress_kpa > 0) s.max_stress_ratio = s.max_stress_kpa / *s.vertical_stress_kpa;
+        }
+        if (s.g_gmax) s.compatible_vs_m_s = s.vs_m_s * std::sqrt(*s.g_gmax);
+    }
+}
+
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers) {
     std::vector<LayerResult> layers;
     LayerTop top;
@@ -64,6 +80,9 @@ std::vector<LayerResult> layer_results(const Profile& profile, const std::vector
         layer.max_strain_percent = std::max(layer.max_strain_percent, sublayer.max_strain_percent);
         layer.max_stress_kpa = std::max(layer.max_stress_kpa, sublayer.max_stress_kpa);
         layer.pga_g = std::max(layer.pga_g, sublayer.pga_g);
+        if (sublayer.max_stress_ratio) {
+            layer.max_stress_ratio = std::max(layer.max_stress_ratio.value_or(0.0), *sublayer.max_stress_ratio);
+        }
     }
     return layers;
 }

@@ -21,6 +21,11 @@ ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const s
 // a model layer's curves were made at and their reference strain.
 void describe_sublayer_soil(SublayerResult& result, const Sublayer& sublayer);
 
+// What follows from a sublayer's stresses and properties once the method has
+// filled them: σ'm in place, τmax / σ'v, the strain-compatible Vs; and the
+// base's depth and Vs.
+void complete_profile_results(SiteResults& results, const Profile& profile);
+
 // The extremes of each layer's sublayers.
 std::vector<LayerResult> layer_results(const Profile& profile, const std::vector<SublayerResult>& sublayers);
 

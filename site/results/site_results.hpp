@@ -69,6 +69,18 @@ struct SublayerResult {
     std::optional<double> implied_strength_kpa;
     std::optional<double> implied_strength_ratio;
     std::optional<double> strength_kpa;
+    // The mean effective stress in place, σ'v (1 + 2 K0) / 3, the largest
+    // shear stress over σ'v, and Vs sqrt(G/Gmax) where the method has G/Gmax.
+    std::optional<double> mean_effective_stress_kpa;
+    std::optional<double> max_stress_ratio;
+    std::optional<double> compatible_vs_m_s;
+};
+
+// The top of the half-space under the column.
+struct BaseResult {
+    double depth_m = 0;
+    double vs_m_s = 0;
+    double pga_g = 0;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.
@@ -79,6 +91,7 @@ struct LayerResult {
     double max_strain_percent = 0;
     double max_stress_kpa = 0;
     double pga_g = 0;  // the largest at the tops of its sublayers
+    std::optional<double> max_stress_ratio;  // the largest of its sublayers' τ/σ'v
     std::string curves;                     // what its curves are: a file, a model and its parameters, ...
     std::optional<double> mean_stress_kpa;  // curve models: the stress their curves were made at
     // At mid-depth, as for a sublayer.
@@ -149,6 +162,7 @@ struct SiteResults {
     TransferResult transfer;
     std::vector<SublayerResult> sublayers;  // top down
     std::vector<LayerResult> layers;        // top down
+    BaseResult base;
     double input_pga_g = 0;
     double surface_pga_g = 0;
     double largest_strain_percent = 0;

@@ -35,8 +35,8 @@
 // whose pair has fewer. So the record that takes the trials gets back every
 // node it pushed once the other record lets go of it, and a layer whose
 // records were made with their reserve allocates nothing for memories up to
-// kReservedEntries entries a stack, as long as each of its records only ever
-// serves as the trial or only as the accepted one, as in every host.
+// kReservedEntries entries a stack, as long as each of its records keeps one
+// role, the trial or the accepted state, as hosts use them.
 //
 // pop and top on an empty stack are not reached along valid strain paths;
 // they do nothing and give NaN, so a NaN trial strain cannot crash an update.
@@ -65,8 +65,9 @@ struct ReversalStack {
 };
 
 // The depth a stack holds without allocating once reserved: 64 entries, a
-// memory 126 reversals deep, far deeper than earthquake records take the
-// memory between two resets.
+// memory 126 reversals deep, beyond the nesting that the strong shaking of
+// the tests and benchmarks leaves between two resets (none of them
+// allocates once its steps run).
 constexpr std::size_t kReservedEntries = 64;
 
 namespace reversal_nodes {

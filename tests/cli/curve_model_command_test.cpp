@@ -139,6 +139,7 @@ TEST(ModelCurves, ProfileWithModelLayersRunsAndReportsEachSublayersMeanStress) {
     int rows = 0;
     while (std::getline(profile, line)) {
         const std::vector<std::string> fields = split_csv(line);
+        if (fields[0] == "bedrock") continue;  // the top of the half-space
         const int layer = std::stoi(fields[0]);
         const double z = std::stod(fields[depth]);
         const double expected = layer == 1   ? (18.5 * z - 9.81 * std::max(0.0, z - 3)) * 2 / 3

@@ -43,8 +43,10 @@ TEST(SiteCommand, BuiltInExampleRunsIntoANewNestedDirectory) {
     const std::string profile = read_file(out + "/profile.csv");
     EXPECT_EQ(first_line(profile),
               "layer,depth_m,thickness_m,vs_m_s,max_strain_percent,max_stress_kpa,pga_g,max_displacement_m,"
-              "vertical_stress_kpa,implied_strength_kpa,implied_strength_ratio");
-    EXPECT_EQ(line_count(profile), 14);  // 13 sublayers
+              "vertical_stress_kpa,implied_strength_kpa,implied_strength_ratio,mean_effective_stress_kpa,"
+              "max_stress_ratio");
+    EXPECT_EQ(line_count(profile), 15);  // 13 sublayers and the top of the half-space
+    EXPECT_NE(profile.find("\nbedrock,30,,900,,,"), std::string::npos) << profile;
     const std::string summary = read_file(out + "/summary.json");
     for (const char* key : {"\"surface_pga_g\": ", "\"motion_type\": \"outcrop\"", "\"split_steps\": 0",
                             "\"mean_per_step\": ", "\"profile\": \"built-in example\""}) {
@@ -86,7 +88,7 @@ TEST(SiteCommand, AllMethodsWriteTheirDirectoriesAndTheComparisons) {
     };
     const Expected expected[] = {
         {"nonlinear", "frequency_hz,ratio", "pga_g,max_displacement_m,vertical_stress_kpa"},
-        {"linear", "frequency_hz,ratio,theory", "pga_g,max_displacement_m,vertical_stress_kpa"},
+        {"linear", "frequency_hz,ratio,theory", "max_displacement_m,g_gmax,damping_percent,vertical_stress_kpa"},
         {"equivalent-linear", "frequency_hz,ratio",
          "max_displacement_m,effective_strain_percent,g_gmax,damping_percent,vertical_stress_kpa"},
         {"frequency-dependent", "frequency_hz,ratio",

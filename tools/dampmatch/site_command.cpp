@@ -31,6 +31,7 @@
 #include "rvt/rvt_input.hpp"
 #include "rvt/rvt_result_set.hpp"
 #include "rvt/rvt_site_response.hpp"
+#include "site_study.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -59,6 +60,7 @@ struct SiteCommandOptions {
     std::string library;
     std::string out = "site-results";
     bool plot = false;
+    StudyRequest study;
 };
 
 bool runs_equivalent_linear(const std::string& method) {
@@ -318,6 +320,8 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
+    if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
+    if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
     record.files = dampmatch_site::profile_files(profile);
     if (!options.rvt.empty()) {
@@ -348,6 +352,10 @@ int run_rvt(const SiteCommandOptions& options) {
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
+    if (wants_study(options.study, profile)) {
+        throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed or the profile's "
+                                         "[variation]) runs time series; not with --rvt");
+    }
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
     const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
     dampmatch_site::check_result_set_target(options.out);
@@ -445,6 +453,14 @@ int run_site(const SiteCommandOptions& options) {
     site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
+    if (wants_study(options.study, profile)) {
+        if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
+        return run_site_study(options.study, profile, motion, library, site, options.out);
+    }
+    if (options.study.seed) {
+        throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
+                                         "table)");
+    }
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (options.method == "all") {
@@ -553,6 +569,18 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_option("--realizations", options->study.realizations,
+                     "Run a randomized study of this many realizations of the profile: its [variation] table, or "
+                     "else Vs varied by the generic site class of its Vs30 and the curves by their default "
+                     "correlation")
+        ->type_name("N")
+        ->check(CLI::Range(1, dampmatch_site::max_realizations));
+    site->add_option("--variation-seed", options->study.seed, "Seed of the study's realizations (default: the "
+                                                              "[variation] table's, else 0)")
+        ->type_name("S");
+    site->add_option("--threads", options->study.threads, "Threads of a study (default 0: all local cores)")
+        ->type_name("T")
+        ->check(CLI::Range(0, 1024));
     site->footer(
         "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
         "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), "
@@ -582,6 +610,12 @@ Subcommand add_site_command(CLI::App& app) {
         "  [discretization] (optional): max_frequency (25 Hz), wavelength_fraction (0.25)\n"
         "  [damping] (optional): rayleigh = { damping = D, frequencies = [F1, F2] }, high_frequency = D\n"
         "  [equivalent_linear] (optional): strain_ratio, tolerance, iterations\n"
+        "  [variation] (optional, a randomized study): realizations, seed (0), velocity = \"usgs-a\" | \"usgs-b\" | "
+        "\"usgs-c\" | \"usgs-d\" | \"geomatrix-ab\" | \"geomatrix-cd\" | { site_class, sigma_ln_vs, rho_0, delta, "
+        "rho_200, d0, b, truncation (2) }, layering = \"as given\" | \"poisson\" | { c1, c2, c3 }, rock_depth = "
+        "[MIN, MAX], curves = true | { correlation (-0.5), truncation (2) }. A study writes realizations.csv, "
+        "realization_layers.csv, study.json and per method spectra_, amplification_ and profile_statistics.csv "
+        "(median, log standard deviation, 16th and 84th percentiles)\n"
         "Every value is checked before anything is computed (nan and inf are refused); values unlikely in a real "
         "site (bedrock slower than the soil above, unit weights outside 10 to 30 kN/m3, layers thicker than 1 km, "
         "k0 outside 0.2 to 3, damping above 15 %, a max_frequency below three times the site's fundamental "

@@ -47,7 +47,7 @@ TEST(EquivalentLinear, AtAWeakMotionIsTheLinearSolutionInOneIteration) {
     for (std::size_t m = 0; m < eql.sublayers.size(); ++m) {
         EXPECT_EQ(eql.sublayers[m].max_strain_percent, linear.sublayers[m].max_strain_percent);
         EXPECT_EQ(*eql.sublayers[m].g_gmax, smallest_strain_properties(sublayers[m].curve_values).g_gmax);
-        EXPECT_FALSE(linear.sublayers[m].g_gmax.has_value());
+        EXPECT_EQ(*linear.sublayers[m].g_gmax, *eql.sublayers[m].g_gmax);
     }
 }
 

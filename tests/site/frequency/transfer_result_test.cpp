@@ -84,3 +84,33 @@ INSTANTIATE_TEST_SUITE_P(Layers, RunTransfer,
 
 }  // namespace
 }  // namespace dampmatch_site
+
+namespace dampmatch_site {
+namespace {
+
+// A rigid base moves with the motion given within: the base row's PGA is the
+// input's. The stress ratio divides by σ'v of the same sublayer, the soil's
+// buoyant weight above its mid-depth; σ'm is σ'v (1 + 2 K0) / 3.
+TEST(RunProfile, BaseAndStressRowsOfAUniformLayer) {
+    Profile profile = uniform_profile(2.0, 1.0);
+    profile.layers.front().k0 = 0.8;
+    const Motion motion = site_testing::ricker_motion(3.0, 0.1, 8.0);
+    for (const char* method : {"linear", "equivalent-linear"}) {
+        SiteOptions options;
+        options.method = method;
+        options.motion_type = MotionType::within;
+        const SiteResults run = run_site_analysis(profile, motion, dampmatch::ModelLibrary{}, options);
+        EXPECT_DOUBLE_EQ(run.base.depth_m, 30.0);
+        EXPECT_DOUBLE_EQ(run.base.vs_m_s, 800.0);
+        EXPECT_NEAR(run.base.pga_g, run.input_pga_g, 1e-12) << method;
+        for (const SublayerResult& s : run.sublayers) {
+            const double vertical = 18.0 * s.depth_m;  // no water table
+            EXPECT_NEAR(*s.mean_effective_stress_kpa, vertical * (1 + 2 * 0.8) / 3, 1e-9 * vertical);
+            EXPECT_NEAR(*s.max_stress_ratio, s.max_stress_kpa / vertical, 1e-12);
+            EXPECT_DOUBLE_EQ(*s.compatible_vs_m_s, 200.0 * std::sqrt(*s.g_gmax));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dampmatch_site
