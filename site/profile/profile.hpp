@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "curve_sets/curve_models.hpp"
-#include "variation/curve_variation.hpp"
+#include "variation/variation_settings.hpp"
 
 namespace dampmatch_site {
 
@@ -97,6 +97,7 @@ struct Profile {
     double high_frequency_damping_percent = 0;
     std::optional<double> water_table_m;  // depth below the surface
     EquivalentLinearSettings equivalent_linear;
+    std::optional<StudySettings> variation;  // [variation]: a randomized study of the profile
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 
@@ -125,6 +126,7 @@ struct Sublayer {
     // their reference strain γr there.
     std::optional<double> mean_stress_kpa;
     std::optional<double> reference_strain_percent;
+    double depth_m = 0;  // mid-depth
 };
 
 }  // namespace dampmatch_site
