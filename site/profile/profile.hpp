@@ -126,6 +126,7 @@ struct Sublayer {
     // their reference strain γr there.
     std::optional<double> mean_stress_kpa;
     std::optional<double> reference_strain_percent;
+    double depth_m = 0;  // mid-depth
 };
 
 }  // namespace dampmatch_site

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.hpp"
 #include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
@@ -61,12 +62,6 @@ bool runs_equivalent_linear(const std::string& method) {
     return method == "equivalent-linear" || method == "frequency-dependent" || method == "all";
 }
 
-std::string number(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 dampmatch_site::Motion load_motion(const MotionOptions& options, const std::string& method) {
     dampmatch_site::Motion motion;
     if (options.file.empty()) {
@@ -74,10 +69,10 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
         if (!options.units.empty()) throw dampmatch_site::InputError("--motion-units: only for a --motion file");
         const dampmatch_site::PointSource& source = options.source;
         if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
-            throw dampmatch_site::InputError("--magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
+            throw dampmatch_site::InputError("--magnitude: " + dampmatch_site::number_text(source.magnitude) + " is outside 3 to 9");
         }
         if (!(source.distance_km > 0) || !std::isfinite(source.distance_km)) {
-            throw dampmatch_site::InputError("--distance: " + exact(source.distance_km) + " is not a positive distance in km");
+            throw dampmatch_site::InputError("--distance: " + dampmatch_site::number_text(source.distance_km) + " is not a positive distance in km");
         }
         motion = dampmatch_site::synthetic_motion(source);
     } else {
@@ -88,7 +83,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
                 "frequency-dependent or all)");
         }
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
-            throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
+            throw dampmatch_site::InputError("--dt: " + dampmatch_site::number_text(*options.dt_s) + " is not a positive time step in s");
         }
         dampmatch_site::MotionFileOptions reading;
         reading.dt_s = options.dt_s;
@@ -98,7 +93,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
     if (options.scale_pga_g) {
         const double pga = *options.scale_pga_g;
         if (!(pga > 0) || !std::isfinite(pga)) {
-            throw dampmatch_site::InputError("--scale-pga: " + exact(pga) + " is not a positive acceleration in g");
+            throw dampmatch_site::InputError("--scale-pga: " + dampmatch_site::number_text(pga) + " is not a positive acceleration in g");
         }
         if (!(dampmatch_site::peak_abs(motion.accel_g) > 0)) {
             throw dampmatch_site::InputError(motion.name + ": --scale-pga needs a motion that is not zero throughout");
@@ -149,12 +144,12 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
 
 // "Arias intensity 0.1234 m/s, D5-95 12.3 s, PGV 0.123 m/s, PGD 0.0456 m"
 std::string motion_measures_text(const dampmatch_site::MotionMeasures& m, bool with_pga) {
-    std::string text = with_pga ? "PGA " + number("%.4f", m.pga_g) + " g, " : "";
-    if (m.pgv_m_s) text += "PGV " + number("%.4g", *m.pgv_m_s) + " m/s, ";
-    if (m.pgd_m) text += "PGD " + number("%.4g", *m.pgd_m) + " m, ";
-    return text + "Arias intensity " + number("%.4g", m.arias_intensity_m_s) + " m/s, D5-95 " +
-           number("%.4g", m.significant_duration_s) + " s (" + number("%.4g", m.d5_s) + " to " +
-           number("%.4g", m.d95_s) + " s)";
+    std::string text = with_pga ? "PGA " + dampmatch_site::number_text(m.pga_g, 4) + " g, " : "";
+    if (m.pgv_m_s) text += "PGV " + dampmatch_site::number_text(*m.pgv_m_s, 4) + " m/s, ";
+    if (m.pgd_m) text += "PGD " + dampmatch_site::number_text(*m.pgd_m, 4) + " m, ";
+    return text + "Arias intensity " + dampmatch_site::number_text(m.arias_intensity_m_s, 4) + " m/s, D5-95 " +
+           dampmatch_site::number_text(m.significant_duration_s, 4) + " s (" + dampmatch_site::number_text(m.d5_s, 4) + " to " +
+           dampmatch_site::number_text(m.d95_s, 4) + " s)";
 }
 
 void print_site_measures(const dampmatch_site::SiteMeasures& site) {
@@ -174,11 +169,22 @@ const char* result_file_list(bool plot, bool loops) {
                    "amplification.png, profile.png";
 }
 
-void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
-    std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
-    std::printf("motion   %s%s, %s\n", results.motion_name.c_str(),
-                results.motion_scale != 1 ? (", scaled by " + number("%.4g", results.motion_scale)).c_str() : "",
+// "profile  Title (file.toml)", or the file alone; the motion and its scaling.
+void print_inputs(const dampmatch_site::SiteResults& results) {
+    if (results.profile_title.empty()) {
+        std::printf("profile  %s\n", results.profile_source.c_str());
+    } else {
+        std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
+    }
+    const std::string scaled = results.motion_scale == 1 ? ""
+                                                         : ", scaled to " + dampmatch_site::number_text(results.input_pga_g, 4) +
+                                                               " g (x " + dampmatch_site::number_text(results.motion_scale, 4) + ")";
+    std::printf("motion   %s%s, %s\n", results.motion_name.c_str(), scaled.c_str(),
                 dampmatch_site::motion_type_name(results.motion_type));
+}
+
+void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
+    print_inputs(results);
     if (!results.library_path.empty()) std::printf("model    %s\n", results.library_path.c_str());
     print_method_line(results);
     std::printf("\n");
@@ -186,7 +192,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     for (std::size_t i = 0; i < results.layers.size(); ++i) {
         const dampmatch_site::LayerResult& layer = results.layers[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
-        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s %14.4g %18.4g %9.4f\n", name.c_str(), depth.c_str(), layer.max_strain_percent,
                     layer.max_stress_kpa, layer.pga_g);
     }
@@ -208,10 +214,7 @@ const char* column_tag(const std::string& method) {
 // --method all: each method's line, then the layers side by side.
 void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out, bool plot) {
     const dampmatch_site::SiteResults& first = runs.front();
-    std::printf("profile  %s (%s)\n", first.profile_title.c_str(), first.profile_source.c_str());
-    std::printf("motion   %s%s, %s\n", first.motion_name.c_str(),
-                first.motion_scale != 1 ? (", scaled by " + number("%.4g", first.motion_scale)).c_str() : "",
-                dampmatch_site::motion_type_name(first.motion_type));
+    print_inputs(first);
     std::printf("model    %s\n", first.library_path.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_method_line(run);
     std::printf("\n%-22s %13s", "layer", "depth (m)");
@@ -224,7 +227,7 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
     for (std::size_t i = 0; i < first.layers.size(); ++i) {
         const dampmatch_site::LayerResult& layer = first.layers[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
-        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s", name.c_str(), depth.c_str());
         for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4g", run.layers[i].max_strain_percent);
         for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4f", run.layers[i].pga_g);
@@ -267,8 +270,8 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
                                          options.method + ")");
     }
     if (!(depth_m >= 0 && depth_m <= profile_depth_m(profile))) {
-        throw dampmatch_site::InputError("--loops-at: " + exact(depth_m) + " m is not a depth in the profile (0 to " +
-                                         number("%.6g", profile_depth_m(profile)) + " m)");
+        throw dampmatch_site::InputError("--loops-at: " + dampmatch_site::number_text(depth_m) + " m is not a depth in the profile (0 to " +
+                                         dampmatch_site::number_text(profile_depth_m(profile), 6) + " m)");
     }
 }
 
