@@ -463,8 +463,7 @@ int run_site(const SiteCommandOptions& options) {
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
-        if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
-        return run_site_study(options.study, profile, motion, library, site, options.out);
+        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
