@@ -28,6 +28,10 @@
 #include "tracing/run_record.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
 #include "results/result_files.hpp"
+#include "profile/sublayers.hpp"
+#include "rvt/rvt_input.hpp"
+#include "rvt/rvt_result_set.hpp"
+#include "rvt/rvt_site_response.hpp"
 #include "site_study.hpp"
 
 namespace dampmatch_cli {
@@ -50,6 +54,8 @@ struct SiteCommandOptions {
     MotionOptions motion;
     std::string motion_type = "outcrop";
     std::string method = "nonlinear";
+    bool method_given = false;
+    std::string rvt;  // a random-vibration input instead of a motion
     std::optional<double> loops_at_m;
     dampmatch_site::EquivalentLinearSettings equivalent_linear;
     std::string library;
@@ -294,7 +300,9 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     auto& given = record.options;
     given.push_back({"profile", options.profile.empty() ? "built-in example" : dampmatch_site::full_path(options.profile)});
     const MotionOptions& motion = options.motion;
-    if (motion.file.empty()) {
+    if (!options.rvt.empty()) {
+        given.push_back({"rvt", options.rvt});
+    } else if (motion.file.empty()) {
         given.push_back({"motion", std::string("built-in")});
         given.push_back({"seed", motion.source.seed});
         given.push_back({"magnitude", motion.source.magnitude});
@@ -307,7 +315,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     }
     if (motion.scale_pga_g) given.push_back({"scale_pga", *motion.scale_pga_g});
     given.push_back({"motion_type", options.motion_type});
-    given.push_back({"method", options.method});
+    given.push_back({"method", options.rvt.empty() || options.method_given ? options.method : std::string("equivalent-linear")});
     const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
     if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
     if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
@@ -321,15 +329,103 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
     record.files = dampmatch_site::profile_files(profile);
+    if (!options.rvt.empty()) {
+        const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
+        if (!input.fas_file.empty()) record.files.push_back(dampmatch_site::input_file("Fourier amplitude", input.fas_file));
+        if (!input.psa_file.empty()) record.files.push_back(dampmatch_site::input_file("target spectrum", input.psa_file));
+    }
     if (!motion.file.empty()) record.files.push_back(dampmatch_site::input_file("motion", motion.file));
     if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
     return record;
+}
+
+// --rvt: the linear or equivalent-linear method on a Fourier amplitude
+// spectrum, with peaks from random vibration theory; no time series.
+int run_rvt(const SiteCommandOptions& options) {
+    const std::string method = options.method_given ? options.method : "equivalent-linear";
+    if (method != "linear" && method != "equivalent-linear") {
+        throw dampmatch_site::InputError("--method " + method +
+                                         ": --rvt runs linear or equivalent-linear only (no time series to step through)");
+    }
+    const MotionOptions& motion = options.motion;
+    if (!motion.file.empty() || motion.scale_pga_g || motion.dt_s || !motion.units.empty() || motion.source_given ||
+        motion.magnitude_given) {
+        throw dampmatch_site::InputError("--rvt replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
+                                         "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
+    }
+    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
+    const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
+    const dampmatch_site::Profile profile =
+        options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
+    if (wants_study(options.study, profile)) {
+        throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed or the profile's "
+                                         "[variation]) runs time series; not with --rvt");
+    }
+    for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+    const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
+    dampmatch_site::check_result_set_target(options.out);
+    const auto start = std::chrono::steady_clock::now();
+    const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+        profile, options.equivalent_linear, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input),
+        input.peak_factor);
+    const dampmatch_site::MotionType type =
+        options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
+    dampmatch_site::RvtSiteResults results =
+        dampmatch_site::run_rvt_site(profile, dampmatch_site::split_into_sublayers(profile), rvt_motion, type, site);
+    const double run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    dampmatch_site::RvtRunDescription run;
+    run.profile_title = profile.title;
+    run.profile_source = profile.source;
+    run.motion_type = type;
+    run.record = run_record(options, profile, "");
+    try {
+        dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(results, run, options.plot), options.out);
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_analysis_stopped;
+    }
+    std::printf("profile  %s (%s)\n", profile.title.c_str(), profile.source.c_str());
+    std::printf("input    %s (RVT, %s), duration %.4g s, peak factors %s\n", rvt_motion.name.c_str(),
+                dampmatch_site::motion_type_name(type), rvt_motion.duration_s,
+                dampmatch_site::peak_factor_method_name(input.peak_factor).c_str());
+    if (rvt_motion.target_fit) {
+        std::printf("target   PSA of %s reproduced within %.3g %% (worst at %.4g s) after %d iterations\n",
+                    input.psa_file.c_str(), rvt_motion.target_fit->largest_misfit_percent,
+                    rvt_motion.target_fit->worst_period_s, rvt_motion.target_fit->iterations);
+    }
+    if (site.equivalent_linear) {
+        std::printf("method   equivalent-linear (RVT): %zu sublayers, %d iterations (%s: last change %.2g %%), "
+                    "effective strain %.3g x the peak, %.3f s\n",
+                    results.sublayers.size(), results.iterations, results.converged ? "converged" : "NOT converged",
+                    results.largest_strain_change_percent, results.strain_ratio, run_time_s);
+    } else {
+        std::printf("method   linear (RVT): %zu sublayers at their smallest-strain properties, %.3f s\n",
+                    results.sublayers.size(), run_time_s);
+    }
+    std::printf("\n%10s %14s %18s\n", "depth (m)", "peak strain %", "peak stress (kPa)");
+    for (const dampmatch_site::RvtSublayerResult& s : results.sublayers)
+        std::printf("%10.2f %14.4g %18.4g\n", s.depth_m, s.max_strain_percent, s.max_stress_kpa);
+    std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
+                results.surface_pga_g, results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0);
+    std::printf("results in %s: spectra.csv, fas.csv, profile.csv, summary.json%s%s\n", options.out.c_str(),
+                rvt_motion.target_fit ? ", target_fit.csv" : "", options.plot ? ", spectra.png, fas.png, profile.png" : "");
+    for (const std::string& warning : results.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    return 0;
 }
 
 int run_site(const SiteCommandOptions& given) {
     SiteCommandOptions options = given;
     options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
+    if (!options.rvt.empty()) {
+        if (options.report) throw dampmatch_site::InputError("--report: --rvt has no report yet; leave it out");
+        dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                         {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
+        return run_rvt(options);
+    }
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile =
@@ -373,8 +469,7 @@ int run_site(const SiteCommandOptions& given) {
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
         if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
-        if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
-        return run_site_study(options.study, profile, motion, library, site, options.out);
+        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
@@ -456,7 +551,16 @@ Subcommand add_site_command(CLI::App& app) {
                      "frequency-dependent (equivalent-linear with each frequency's G and damping from its own strain): in "
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
         ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "frequency-dependent", "all"}))
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([options](auto) { options->method_given = true; });
+    site->add_option("--rvt", options->rvt,
+                     "Random vibration theory instead of a motion: magnitude=M,distance=KM (the built-in point "
+                     "source's Fourier amplitude, duration 1/fc + 0.05 R), fas=FILE,duration=S (frequency in Hz, "
+                     "amplitude in g s) or psa=FILE,duration=S (a target 5 %-damped spectrum, period in s and PSA in "
+                     "g, turned into a compatible FAS; target_fit.csv says how closely); peak_factor=vanmarcke (default cartwright-longuet-higgins). Runs --method "
+                     "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
+                     "profile.csv and summary.json")
+        ->type_name("KEY=VALUE,...");
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
                      "the profile's [equivalent_linear] strain_ratio)")
