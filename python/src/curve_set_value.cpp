@@ -1,3 +1,4 @@
+#include "common/number_text.hpp"
 #include "curve_set_value.hpp"
 
 #include <cmath>
@@ -22,7 +23,7 @@ void require_finite(const std::vector<double>& values, const std::string& name) 
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!std::isfinite(values[i])) {
             throw dampmatch_site::InputError(name + "[" + std::to_string(i) + "]: " +
-                                             dampmatch::format_input_value(values[i]) + " is not a number");
+                                             dampmatch_site::number_text(values[i]) + " is not a number");
         }
     }
 }
@@ -79,7 +80,7 @@ void require_runnable(const CurveSet& curves, bool force) {
 
 void require_positive_gmax(double gmax) {
     if (!(gmax > 0) || !std::isfinite(gmax)) {
-        throw dampmatch_site::InputError("gmax: " + dampmatch::format_input_value(gmax) + " is not a positive number");
+        throw dampmatch_site::InputError("gmax: " + dampmatch_site::number_text(gmax) + " is not a positive number");
     }
 }
 

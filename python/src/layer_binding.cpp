@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.hpp"
 #include "bindings.hpp"
 #include "curve_set_value.hpp"
 #include "dampmatch/model_host.hpp"
@@ -37,7 +38,7 @@ public:
 
     double trial(double strain) {
         if (!std::isfinite(strain)) {
-            throw dampmatch_site::InputError("strain: " + dampmatch::format_input_value(strain) +
+            throw dampmatch_site::InputError("strain: " + dampmatch_site::number_text(strain) +
                                              " is not a finite strain");
         }
         std::lock_guard<std::mutex> lock(busy_);
@@ -68,7 +69,7 @@ public:
         for (py::ssize_t k = 0; k < n; ++k) {
             if (!std::isfinite(in[k])) {
                 throw dampmatch_site::InputError("strains[" + std::to_string(k) + "]: " +
-                                                 dampmatch::format_input_value(in[k]) + " is not a finite strain");
+                                                 dampmatch_site::number_text(in[k]) + " is not a finite strain");
             }
         }
         py::array_t<double> stresses(n);

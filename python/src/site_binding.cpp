@@ -18,6 +18,7 @@
 #include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/site_analysis.hpp"
+#include "common/number_text.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
@@ -42,8 +43,7 @@ namespace dampmatch_python {
 namespace {
 
 using dampmatch_site::InputError;
-
-std::string exact(double value) { return dampmatch::format_input_value(value); }
+using dampmatch_site::number_text;
 
 dampmatch_site::Profile load_profile(const py::object& profile) {
     if (profile.is_none()) return dampmatch_site::builtin_profile();
@@ -62,16 +62,16 @@ struct SourceChoice {
 
 dampmatch_site::Motion builtin_motion(const dampmatch_site::PointSource& source) {
     if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
-        throw InputError("magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
+        throw InputError("magnitude: " + number_text(source.magnitude) + " is outside 3 to 9");
     }
     if (!(source.distance_km > 0) || !std::isfinite(source.distance_km)) {
-        throw InputError("distance: " + exact(source.distance_km) + " is not a positive distance in km");
+        throw InputError("distance: " + number_text(source.distance_km) + " is not a positive distance in km");
     }
     return dampmatch_site::synthetic_motion(source);
 }
 
 void require_time_step(double dt_s) {
-    if (!(dt_s > 0) || !std::isfinite(dt_s)) throw InputError("dt: " + exact(dt_s) + " is not a positive time step in s");
+    if (!(dt_s > 0) || !std::isfinite(dt_s)) throw InputError("dt: " + number_text(dt_s) + " is not a positive time step in s");
     dampmatch_site::require_motion_step(dt_s, "dt");
 }
 
@@ -95,7 +95,7 @@ dampmatch_site::Motion array_motion(const py::array_t<double, py::array::c_style
     motion.accel_g.assign(accel_g.data(), accel_g.data() + accel_g.shape(0));
     for (std::size_t k = 0; k < motion.accel_g.size(); ++k) {
         if (!std::isfinite(motion.accel_g[k])) {
-            throw InputError("motion[" + std::to_string(k) + "]: " + exact(motion.accel_g[k]) + " is not a number");
+            throw InputError("motion[" + std::to_string(k) + "]: " + number_text(motion.accel_g[k]) + " is not a number");
         }
         if (units) motion.accel_g[k] /= dampmatch_site::units_per_g(*units);
     }
@@ -135,7 +135,7 @@ dampmatch_site::Motion load_motion(const py::object& motion, std::optional<doubl
     }
     if (scale_pga_g) {
         if (!(*scale_pga_g > 0) || !std::isfinite(*scale_pga_g)) {
-            throw InputError("scale_pga: " + exact(*scale_pga_g) + " is not a positive acceleration in g");
+            throw InputError("scale_pga: " + number_text(*scale_pga_g) + " is not a positive acceleration in g");
         }
         dampmatch_site::scale_to_pga(loaded, *scale_pga_g);
     }
@@ -420,7 +420,7 @@ void bind_site(py::module_& module) {
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
-                   ", surface PGA " + exact(r.results.surface_pga_g) + " g>";
+                   ", surface PGA " + number_text(r.results.surface_pga_g) + " g>";
         });
 
     module.def(

@@ -3,18 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "motion/motion_checks.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
-
-std::string shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
 
 std::string profile_name(const Profile& profile) { return profile.source.empty() ? "profile" : profile.source; }
 
@@ -30,16 +25,16 @@ void check_analysis_bounds(const Profile& profile, const Motion& motion, const s
     }
     const Discretization& discretization = profile.discretization;
     const std::string max_frequency =
-        profile_name(profile) + ": [discretization] max_frequency " + shown(discretization.max_frequency_hz) + " Hz";
+        profile_name(profile) + ": [discretization] max_frequency " + number_text(discretization.max_frequency_hz, 4) + " Hz";
     if (!(discretization.max_frequency_hz >= min_max_frequency_hz) || !std::isfinite(discretization.max_frequency_hz)) {
-        throw InputError(max_frequency + " is below " + shown(min_max_frequency_hz) +
+        throw InputError(max_frequency + " is below " + number_text(min_max_frequency_hz, 4) +
                          " Hz: the analysis would resolve no frequency it reports (0.1 Hz up)");
     }
     double sublayers = 0;
     for (const ProfileLayer& layer : profile.layers) sublayers += sublayer_count(layer, discretization);
     if (sublayers > static_cast<double>(max_sublayers)) {
-        throw InputError(max_frequency + " and wavelength_fraction " + shown(discretization.wavelength_fraction) +
-                         " split the profile into " + shown(sublayers) + " sublayers, more than " +
+        throw InputError(max_frequency + " and wavelength_fraction " + number_text(discretization.wavelength_fraction, 4) +
+                         " split the profile into " + number_text(sublayers, 4) + " sublayers, more than " +
                          std::to_string(max_sublayers));
     }
     if (method != "nonlinear" && method != "all") return;
@@ -47,10 +42,10 @@ void check_analysis_bounds(const Profile& profile, const Motion& motion, const s
     const double substeps = std::max(1.0, std::ceil(motion.dt_s * 10 * discretization.max_frequency_hz * (1 - 1e-12)));
     const double steps = substeps * static_cast<double>(motion.accel_g.size() - 1);
     if (steps > max_nonlinear_steps) {
-        throw InputError(max_frequency + " with the motion's step of " + shown(motion.dt_s) +
-                         " s makes the nonlinear method take " + shown(steps) + " steps of " +
-                         shown(motion.dt_s / substeps) + " s through the motion, more than " +
-                         shown(max_nonlinear_steps) + ": lower max_frequency");
+        throw InputError(max_frequency + " with the motion's step of " + number_text(motion.dt_s, 4) +
+                         " s makes the nonlinear method take " + number_text(steps, 4) + " steps of " +
+                         number_text(motion.dt_s / substeps, 4) + " s through the motion, more than " +
+                         number_text(max_nonlinear_steps, 4) + ": lower max_frequency");
     }
 }
 

@@ -4,14 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "common/number_text.hpp"
+
 namespace dampmatch_site {
 namespace {
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", value);
-    return text;
-}
 
 // Releases the layer however the trace ends.
 struct ScopedLayer {
@@ -74,25 +70,25 @@ std::vector<CheckMessage> check_model_backbone(const dampmatch::ModelLibrary& li
                 highest = &point;
             }
         }
-        const std::string where = i == 0 ? "below row 1 (" + number_text(rows[0].strain_percent) + " %)"
+        const std::string where = i == 0 ? "below row 1 (" + number_text(rows[0].strain_percent, 4) + " %)"
                                          : "between rows " + std::to_string(row - 1) + " and " + std::to_string(row) +
-                                               " (" + number_text(rows[i - 1].strain_percent) + " % to " +
-                                               number_text(rows[i].strain_percent) + " %)";
+                                               " (" + number_text(rows[i - 1].strain_percent, 4) + " % to " +
+                                               number_text(rows[i].strain_percent, 4) + " %)";
         if (stiffest) {
             messages.push_back(
                 {Severity::warning, rows[i].ratio_line,
                  "row " + std::to_string(row) + ": " + where + " the model's backbone rises to G/Gmax " +
-                     number_text(stiffest_ratio) + " at " + number_text(stiffest->strain_percent) + " % strain, " +
-                     number_text((stiffest_ratio - 1) * 100) +
+                     number_text(stiffest_ratio, 4) + " at " + number_text(stiffest->strain_percent, 4) + " % strain, " +
+                     number_text((stiffest_ratio - 1) * 100, 4) +
                      " % above 1: the spline overshoots the table where it turns sharply"});
         }
         if (highest) {
             messages.push_back(
                 {Severity::warning, rows[i].ratio_line,
                  "row " + std::to_string(row) + ": " + where + " the model's backbone stress rises to " +
-                     number_text(highest_stress * 100) + " % of Gmax at " + number_text(highest->strain_percent) +
-                     " % strain, " + number_text((highest_stress / next_stress - 1) * 100) + " % above row " +
-                     std::to_string(row) + "'s stress (" + number_text(next_stress * 100) +
+                     number_text(highest_stress * 100, 4) + " % of Gmax at " + number_text(highest->strain_percent, 4) +
+                     " % strain, " + number_text((highest_stress / next_stress - 1) * 100, 4) + " % above row " +
+                     std::to_string(row) + "'s stress (" + number_text(next_stress * 100, 4) +
                      " % of Gmax): the spline overshoots the table where it turns sharply"});
         }
     }

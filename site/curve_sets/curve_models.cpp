@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "common/pi.hpp"
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
@@ -17,23 +18,16 @@ constexpr double phi[13] = {0,       0.0352, 0.0010, 0.3246,  0.3483, 0.9190, 0.
 
 const char* model_name(CurveModelKind kind) { return kind == CurveModelKind::darendeli ? "darendeli" : "menq"; }
 
-// Shortest text that reads back as the value: "-50", not "-5e+01".
-std::string text(double value) {
-    char buffer[32];
-    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, written.ptr);
-}
-
 [[noreturn]] void reject(const std::string& name, const std::string& what) { throw InputError(name + ": " + what); }
 
 double require(const std::optional<double>& value, const std::string& name, CurveModelKind kind) {
     if (!value) reject(name, std::string("missing; the ") + model_name(kind) + " model needs it");
-    if (!std::isfinite(*value)) reject(name, text(*value) + " is not a number");
+    if (!std::isfinite(*value)) reject(name, number_text(*value) + " is not a number");
     return *value;
 }
 
 double positive(double value, const std::string& name) {
-    if (!(value > 0)) reject(name, text(value) + " is not a positive number");
+    if (!(value > 0)) reject(name, number_text(value) + " is not a positive number");
     return value;
 }
 
@@ -61,19 +55,19 @@ CurveModelParameters check_curve_model(const CurveModelRequest& request, const C
     const CurveModelKind kind = model.kind;
     model.cycles = optional_or(request.cycles, 10, names.cycles, kind);
     // ln N scales the Masing damping; less than one cycle is outside the fit.
-    if (!(model.cycles >= 1)) reject(names.cycles, text(model.cycles) + " is less than one cycle");
+    if (!(model.cycles >= 1)) reject(names.cycles, number_text(model.cycles) + " is less than one cycle");
     if (kind == CurveModelKind::darendeli) {
         refuse(request.uniformity, names.uniformity, kind);
         refuse(request.d50_mm, names.d50, kind);
         model.plasticity_index_percent = require(request.plasticity_index_percent, names.plasticity_index, kind);
         if (model.plasticity_index_percent < 0) {
-            reject(names.plasticity_index, text(model.plasticity_index_percent) + " is negative");
+            reject(names.plasticity_index, number_text(model.plasticity_index_percent) + " is negative");
         }
         model.ocr = positive(optional_or(request.ocr, 1, names.ocr, kind), names.ocr);
         model.frequency_hz = positive(optional_or(request.frequency_hz, 1, names.frequency, kind), names.frequency);
         // Dmin scales with 1 + φ10 ln f, which turns negative below about 0.03 Hz.
         if (!(1 + phi[10] * std::log(model.frequency_hz) > 0)) {
-            reject(names.frequency, text(model.frequency_hz) + " Hz is too low: the minimum damping would be negative");
+            reject(names.frequency, number_text(model.frequency_hz) + " Hz is too low: the minimum damping would be negative");
         }
     } else {
         refuse(request.plasticity_index_percent, names.plasticity_index, kind);
@@ -81,7 +75,7 @@ CurveModelParameters check_curve_model(const CurveModelRequest& request, const C
         refuse(request.frequency_hz, names.frequency, kind);
         model.uniformity = require(request.uniformity, names.uniformity, kind);
         if (!(model.uniformity >= 1)) {
-            reject(names.uniformity, text(model.uniformity) + " is below 1 (Cu = D60/D10 is at least 1)");
+            reject(names.uniformity, number_text(model.uniformity) + " is below 1 (Cu = D60/D10 is at least 1)");
         }
         model.d50_mm = positive(require(request.d50_mm, names.d50, kind), names.d50);
     }
@@ -90,7 +84,7 @@ CurveModelParameters check_curve_model(const CurveModelRequest& request, const C
 
 double check_mean_stress(double mean_stress_kpa, const std::string& name) {
     if (!(mean_stress_kpa > 0) || !std::isfinite(mean_stress_kpa)) {
-        reject(name, text(mean_stress_kpa) + " is not a positive stress in kPa");
+        reject(name, number_text(mean_stress_kpa) + " is not a positive stress in kPa");
     }
     return mean_stress_kpa;
 }
@@ -102,10 +96,10 @@ void check_model_strains(const std::vector<double>& strains_percent, const std::
     for (std::size_t i = 0; i < strains_percent.size(); ++i) {
         const double strain = strains_percent[i];
         if (!(strain > 0) || !std::isfinite(strain)) {
-            reject(name, "strain " + std::to_string(i + 1) + ", " + text(strain) + ", is not a positive number");
+            reject(name, "strain " + std::to_string(i + 1) + ", " + number_text(strain) + ", is not a positive number");
         }
         if (i > 0 && !(strain > strains_percent[i - 1])) {
-            reject(name, "strain " + std::to_string(i + 1) + ", " + text(strain) + ", does not increase");
+            reject(name, "strain " + std::to_string(i + 1) + ", " + number_text(strain) + ", does not increase");
         }
     }
 }

@@ -3,17 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "common/pi.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
 namespace {
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
 
 std::string row_name(int row) { return "row " + std::to_string(row); }
 
@@ -27,44 +22,44 @@ struct RowChecker {
     void strain(int row, const CurveRow& here, const CurveRow* before) {
         const double value = here.strain_percent;
         if (std::isnan(value)) return;
-        const std::string what = row_name(row) + ": strain " + number_text(value) + " %";
+        const std::string what = row_name(row) + ": strain " + number_text(value, 6) + " %";
         if (!(value > 0)) error(here.strain_line, what + " is not positive");
         if (before && !std::isnan(before->strain_percent) && !(value > before->strain_percent)) {
             error(here.strain_line, what + " is not above the strain of row " + std::to_string(row - 1) + " (" +
-                                        number_text(before->strain_percent) + " %)");
+                                        number_text(before->strain_percent, 6) + " %)");
         }
     }
 
     void ratio(int row, const CurveRow& here, const CurveRow* before) {
         const double value = here.ratio;
         if (std::isnan(value)) return;
-        const std::string what = row_name(row) + ": G/Gmax " + number_text(value);
+        const std::string what = row_name(row) + ": G/Gmax " + number_text(value, 6);
         if (!(value > 0 && value <= 1)) {
             error(here.ratio_line,
                   what + " is outside (0, 1]" + (value > 1 && ratios_look_like_percent ? " (given in percent?)" : ""));
         }
         if (before && !std::isnan(before->ratio) && value > before->ratio) {
             warning(here.ratio_line, what + " is above the G/Gmax of row " + std::to_string(row - 1) + " (" +
-                                         number_text(before->ratio) + "): the soil stiffens with strain there");
+                                         number_text(before->ratio, 6) + "): the soil stiffens with strain there");
         }
     }
 
     void damping(int row, const CurveRow& here, const CurveRow* before) {
         const double value = here.damping_percent;
         if (std::isnan(value)) return;
-        const std::string what = row_name(row) + ": damping " + number_text(value) + " %";
+        const std::string what = row_name(row) + ": damping " + number_text(value, 6) + " %";
         if (value < 0) error(here.damping_line, what + " is negative: loops would create energy");
         if (before && !std::isnan(before->damping_percent) && value < before->damping_percent) {
             warning(here.damping_line, what + " is below the damping of row " + std::to_string(row - 1) + " (" +
-                                           number_text(before->damping_percent) + " %)");
+                                           number_text(before->damping_percent, 6) + " %)");
         }
         if (std::isnan(here.ratio) || !(here.ratio > 0 && here.ratio <= 1) || value < 0) return;
         // Past the bound the branches overshoot: tell that first, it matters more.
         const double bound = monotonic_damping_bound(here.ratio);
         if (value * 0.01 >= bound) {
-            warning(here.damping_line, what + " is at or above " + number_text(bound * 100) +
+            warning(here.damping_line, what + " is at or above " + number_text(bound * 100, 6) +
                                            " %, the bound 4(1 + m^2)/(5 pi) for m = G/Gmax = " +
-                                           number_text(here.ratio) +
+                                           number_text(here.ratio, 6) +
                                            " past which unload/reload branches are not monotonic: the stress will "
                                            "overshoot the loop tip at this amplitude");
         }
@@ -79,9 +74,9 @@ struct RowChecker {
         const double stress = here.strain_percent * here.ratio;
         const double stress_before = before->strain_percent * before->ratio;
         if (!(stress < stress_before)) return;
-        warning(here.ratio_line, row_name(row) + ": strain x G/Gmax = " + number_text(stress) +
+        warning(here.ratio_line, row_name(row) + ": strain x G/Gmax = " + number_text(stress, 6) +
                                      " % falls below row " + std::to_string(row - 1) + "'s " +
-                                     number_text(stress_before) +
+                                     number_text(stress_before, 6) +
                                      " %: the model's backbone stress falls there (the soil softens), and "
                                      "unload/reload branches grow odd");
     }
@@ -110,14 +105,14 @@ void check_units(const std::vector<CurveRow>& rows, std::vector<CheckMessage>& m
     if (largest_strain->strain_percent < strains_look_like_ratios_below_percent) {
         messages.push_back({Severity::warning, largest_strain->strain_line,
                             row_name(strain_row) + ": the largest strain is " +
-                                number_text(largest_strain->strain_percent) +
+                                number_text(largest_strain->strain_percent, 6) +
                                 " %: strains look like plain ratios; the table takes percent"});
     }
     if (largest_damping->damping_percent <= damping_looks_like_fraction_up_to_percent && smallest_ratio < 0.5) {
         messages.push_back({Severity::warning, largest_damping->damping_line,
                             row_name(damping_row) + ": the largest damping is " +
-                                number_text(largest_damping->damping_percent) + " % while G/Gmax falls to " +
-                                number_text(smallest_ratio) +
+                                number_text(largest_damping->damping_percent, 6) + " % while G/Gmax falls to " +
+                                number_text(smallest_ratio, 6) +
                                 ": damping looks like a fraction; the table takes percent"});
     }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/number_text.hpp"
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
 #include "reading/table_reading.hpp"
@@ -28,12 +29,6 @@ std::string value_place(int index) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string number_text(double value) {
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
 
 // Where each curve stands: header names when they say it, else in order.
 struct Columns {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/number_text.hpp"
 #include "common/pi.hpp"
 #include "frequency/transfer_functions.hpp"
 #include "reading/input_error.hpp"
@@ -98,13 +99,8 @@ namespace {
 // must fit: checked before any of them is allocated.
 void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion& motion, double quiet_s,
                             std::size_t length) {
-    const auto shown = [](double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.4g", value);
-        return std::string(text);
-    };
     const std::string what = motion.name + ": " + std::to_string(motion.accel_g.size()) + " samples at a step of " +
-                             shown(motion.dt_s) + " s and " + shown(quiet_s) +
+                             number_text(motion.dt_s, 4) + " s and " + number_text(quiet_s, 4) +
                              " s of quiet time after them (for the column's free vibration to die out)";
     if (length > max_transform_length) {
         throw InputError(what + " make a transform of " + std::to_string(length) + " points, more than " +
@@ -113,8 +109,8 @@ void require_transform_fits(const std::vector<ColumnLayer>& layers, const Motion
     const double bytes = static_cast<double>(length / 2 + 1) * sizeof(Complex) * (2.0 * layers.size() + 1);
     if (bytes > max_transfer_function_bytes) {
         throw InputError(what + " and " + std::to_string(layers.size()) + " sublayers make transfer functions of " +
-                         shown(bytes / (1 << 30)) + " GiB, more than " +
-                         shown(max_transfer_function_bytes / (1 << 30)) +
+                         number_text(bytes / (1 << 30), 4) + " GiB, more than " +
+                         number_text(max_transfer_function_bytes / (1 << 30), 4) +
                          " GiB: fewer sublayers ([discretization] max_frequency, wavelength_fraction), a coarser step "
                          "or a shorter record");
     }

@@ -30,7 +30,8 @@ SiteResults frequency_domain_results(const std::string& method, const Profile& p
     for (std::size_t m = 0; m < sublayers.size(); ++m) {
         SublayerResult& out = results.sublayers[m];
         out.layer_index = sublayers[m].layer_index;
-        out.depth_m = sublayers[m].top_m + 0.5 * sublayers[m].thickness_m;
+        out.top_m = sublayers[m].top_m;
+        out.depth_m = sublayers[m].depth_m;
         out.thickness_m = sublayers[m].thickness_m;
         out.vs_m_s = sublayers[m].vs_m_s;
         out.max_strain_percent = 100.0 * response.max_strain[m];

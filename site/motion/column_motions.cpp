@@ -167,9 +167,9 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
         if (k > 1 && std::abs((time - last_time) - step) > step_tolerance * step) {
             throw InputError(located_message(path, table.records[k].line,
                                              "time " + number_text(table.records[k].values[time_column]) +
-                                                 time_unit + " is " + number_text((time - last_time) / seconds) +
+                                                 time_unit + " is " + number_text((time - last_time) / seconds, 9) +
                                                  time_unit + " after the one before; the step so far is " +
-                                                 number_text(step / seconds) + time_unit));
+                                                 number_text(step / seconds, 9) + time_unit));
         }
         last_time = time;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_text.hpp"
 #include "motion/motion.hpp"
 #include "motion/motion_reading.hpp"
 
@@ -23,7 +24,5 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
 
 // Text from the file as it may appear in a message, quoted and cut short.
 std::string quoted_excerpt(std::string_view text);
-
-std::string number_text(double value);
 
 }  // namespace dampmatch_site

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "motion/motion_checks.hpp"
 #include "motion/motion_file_parts.hpp"
 #include "reading/input_error.hpp"
@@ -28,12 +29,6 @@ std::string file_name(const std::string& path) {
 }  // namespace
 
 std::string quoted_excerpt(std::string_view text) { return "'" + printable(text) + "'"; }
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
-}
 
 Motion read_motion_file(const std::string& path, const MotionFileOptions& options) {
     if (options.dt_s) require_motion_step(*options.dt_s, located_message(path, 0, options.dt_option));

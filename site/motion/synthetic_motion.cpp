@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.hpp"
 #include "common/pi.hpp"
 #include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
@@ -55,12 +56,6 @@ std::vector<double> gaussian_noise(std::uint64_t seed, std::size_t count) {
         if (i + 1 < count) noise[i + 1] = radius * std::sin(angle);
     }
     return noise;
-}
-
-std::string number_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 }  // namespace

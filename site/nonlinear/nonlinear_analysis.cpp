@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "common/number_text.hpp"
 #include "nonlinear/base_input.hpp"
 #include "nonlinear/model_layers.hpp"
 #include "nonlinear/shear_column.hpp"
@@ -153,19 +154,13 @@ void factor_effective_stiffness(Analysis& run, double dt) {
     factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
 }
 
-std::string number(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 // "at t = 3.215 s (step 0.000625 s, split depth 3): sublayer 12 (7.5-9 m, layer 2 'clay')"
 std::string place(const Analysis& run, double t, int depth, std::size_t j) {
     const Sublayer& sublayer = run.column.sublayers[j];
     const ProfileLayer& layer = run.profile.layers[static_cast<std::size_t>(sublayer.layer_index)];
-    std::string text = "at t = " + number("%.6g", t) + " s (step " + number("%.6g", run.dt_s / (1 << depth)) +
+    std::string text = "at t = " + number_text(t, 6) + " s (step " + number_text(run.dt_s / (1 << depth), 6) +
                        " s, split depth " + std::to_string(depth) + "): sublayer " + std::to_string(j + 1) + " (" +
-                       number("%.4g", sublayer.top_m) + "-" + number("%.4g", sublayer.top_m + sublayer.thickness_m) +
+                       number_text(sublayer.top_m, 4) + "-" + number_text(sublayer.top_m + sublayer.thickness_m, 4) +
                        " m, layer " + std::to_string(sublayer.layer_index + 1);
     if (!layer.name.empty()) text += " '" + layer.name + "'";
     return text + ")";
@@ -187,8 +182,8 @@ void try_strains(Analysis& run, double t, int depth) {
         run.stress[j] = dampmatch::trial(run.model.library, run.model.layers[j], run.strain[j]).stress;
         if (!std::isfinite(run.stress[j])) {
             throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
-                                number("%g", run.stress[j]) + " kPa at strain " +
-                                number("%.6g", run.strain[j] * 100) + " %");
+                                number_text(run.stress[j], 6) + " kPa at strain " +
+                                number_text(run.strain[j] * 100, 6) + " %");
         }
     }
 }
@@ -372,7 +367,7 @@ void advance(Analysis& run, double t, int depth) {
         const std::size_t j = std::min(unbalance.node, run.column.sublayers.size() - 1);
         throw AnalysisError(place(run, t, depth, j) + ": no equilibrium after " +
                             std::to_string(run.options.max_iterations) + " iterations, an unbalanced force of " +
-                            number("%.3g", unbalance.largest) + " kPa at its " +
+                            number_text(unbalance.largest, 3) + " kPa at its " +
                             (unbalance.node == j ? "top" : "bottom"));
     }
     ++run.statistics.split_steps;
@@ -431,7 +426,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     if (options.loops_at_depth_m) {
         run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
         const Sublayer& sublayer = column.sublayers[run.loops_sublayer];
-        results.loops = StressStrainPath{sublayer.top_m + 0.5 * sublayer.thickness_m, {0.0}, {0.0}};
+        results.loops = StressStrainPath{sublayer.depth_m, {0.0}, {0.0}};
         results.loops->strain_percent.reserve(samples * static_cast<std::size_t>(substeps) + 1);
         results.loops->stress_kpa.reserve(samples * static_cast<std::size_t>(substeps) + 1);
         run.loops = &*results.loops;
@@ -516,7 +511,8 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         const Sublayer& sublayer = column.sublayers[j];
         SublayerResult result;
         result.layer_index = sublayer.layer_index;
-        result.depth_m = sublayer.top_m + 0.5 * sublayer.thickness_m;
+        result.top_m = sublayer.top_m;
+        result.depth_m = sublayer.depth_m;
         result.thickness_m = sublayer.thickness_m;
         result.vs_m_s = sublayer.vs_m_s;
         result.max_strain_percent = run.max_strain[j] * 100;

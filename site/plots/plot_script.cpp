@@ -1,6 +1,6 @@
 #include "plots/plot_script.hpp"
 
-#include <cstdio>
+#include "common/number_text.hpp"
 
 namespace dampmatch_site {
 
@@ -12,11 +12,7 @@ std::string png_preamble(int width, int height) {
            "set key box\n";
 }
 
-std::string plot_number(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
+std::string plot_number(double value) { return number_text(value); }
 
 void begin_block(std::string& script, const char* name) { script += std::string("$") + name + " << EOD\n"; }
 void end_block(std::string& script) { script += "EOD\n"; }

@@ -10,7 +10,7 @@ namespace dampmatch_site {
 // Terminal, output to standard output, grid and key; never a named file.
 std::string png_preamble(int width, int height);
 
-// Full precision, so that plotted points are the computed ones.
+// The shortest text of the same double, so that plotted points are the computed ones.
 std::string plot_number(double value);
 
 void begin_block(std::string& script, const char* name);

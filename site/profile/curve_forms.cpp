@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/number_text.hpp"
 #include "curve_sets/curve_set_checks.hpp"
 #include "profile/published_curve_forms.hpp"
 #include "reading/input_error.hpp"
@@ -12,18 +13,12 @@
 namespace dampmatch_site {
 namespace {
 
-std::string percent_text(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 LayerCurves read_linear_model(const TableFields& curves, CurveFormContext& context) {
     curves.reject_unknown({"model", "damping"});
     const toml::node* node = curves.find("damping");
     if (!node) curves.fail_missing("damping");
     const double damping = *curves.optional_non_negative("damping");
-    LayerCurves made{"linear, " + percent_text(damping) + " % damping", linear_curve_values(damping)};
+    LayerCurves made{"linear, " + number_text(damping) + " % damping", linear_curve_values(damping)};
     check_layer_curves(curve_set_from_values(made.values, "linear curves"), curves, *node, context.warnings);
     return made;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
 #include "reading/input_error.hpp"
@@ -17,12 +18,6 @@ constexpr double lowest_k0 = 0.2, highest_k0 = 3;
 // Fewer sublayers than this in the whole column, and fewer than two a layer,
 // make a column whose strains change with depth in a few coarse steps.
 constexpr double fewest_sublayers = 10;
-
-std::string text(const char* format, double value) {
-    char made[48];
-    std::snprintf(made, sizeof made, format, value);
-    return made;
-}
 
 std::string layer_place(std::size_t index, const std::string& name) {
     std::string place = "layer " + std::to_string(index + 1);
@@ -46,11 +41,11 @@ struct Warnings {
 
 void check_unit_weight(Warnings& warnings, const toml::table& table, const std::string& place, double kn_m3) {
     if (kn_m3 >= lightest_kn_m3 && kn_m3 <= heaviest_kn_m3) return;
-    std::string what = "kN/m3 is outside " + text("%g", lightest_kn_m3) + " to " + text("%g", heaviest_kn_m3) +
+    std::string what = "kN/m3 is outside " + number_text(lightest_kn_m3) + " to " + number_text(heaviest_kn_m3) +
                        " kN/m3, the range of soils and rocks";
     // 1000 to 3100 kg/m3 are 9.8 to 30.4 kN/m3: a density, not a unit weight.
     if (kn_m3 >= 1000 && kn_m3 <= 3100) {
-        what += " (given in kg/m3? " + text("%g", kn_m3) + " kg/m3 is " + text("%.3g", kn_m3 * gravity_m_s2 / 1000) +
+        what += " (given in kg/m3? " + number_text(kn_m3) + " kg/m3 is " + number_text(kn_m3 * gravity_m_s2 / 1000, 3) +
                 " kN/m3)";
     }
     warnings.add(table, place, "unit_weight", what);
@@ -60,7 +55,7 @@ void check_damping(Warnings& warnings, const toml::table& table, const std::stri
                    double percent) {
     if (percent <= highest_damping_percent) return;
     warnings.add(table, place, key,
-                 "% is above " + text("%g", highest_damping_percent) +
+                 "% is above " + number_text(highest_damping_percent) +
                      " %, more than soils and rocks dissipate");
 }
 
@@ -86,12 +81,12 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
         check_unit_weight(warnings, table, place, layer.unit_weight_kn_m3);
         if (layer.thickness_m > thickest_layer_m) {
             warnings.add(table, place, "thickness",
-                         "m is more than " + text("%g", thickest_layer_m / 1000) +
+                         "m is more than " + number_text(thickest_layer_m / 1000) +
                              " km: a one-dimensional column that deep is no soil deposit (given in another unit?)");
         }
         if (layer.k0 < lowest_k0 || layer.k0 > highest_k0) {
             warnings.add(table, place, "k0",
-                         "is outside " + text("%g", lowest_k0) + " to " + text("%g", highest_k0) +
+                         "is outside " + number_text(lowest_k0) + " to " + number_text(highest_k0) +
                              ", the range of at-rest earth pressure coefficients");
         }
         sublayers += sublayer_count(layer, profile.discretization);
@@ -103,7 +98,7 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
         if (profile.bedrock.vs_m_s < above.vs_m_s) {
             warnings.add(*bedrock, "bedrock", "vs",
                          "m/s is slower than the soil above it (" + layer_place(profile.layers.size() - 1, above.name) +
-                             ": vs " + text("%g", above.vs_m_s) +
+                             ": vs " + number_text(above.vs_m_s) +
                              " m/s): the base is meant to be the rock under the soil (layers swapped?)");
         }
         check_unit_weight(warnings, *bedrock, "bedrock", profile.bedrock.unit_weight_kn_m3);
@@ -126,12 +121,12 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
         std::vector<std::string> findings;
         if (frequency_hz < 3 * fundamental_hz) {
             findings.push_back("is below three times the site's fundamental frequency (" +
-                               text("%.3g", fundamental_hz) + " Hz, Vs / 4H): the analysis leaves out most of " +
+                               number_text(fundamental_hz, 3) + " Hz, Vs / 4H): the analysis leaves out most of " +
                                "the site's own response");
         }
         const double layers = static_cast<double>(profile.layers.size());
         if (sublayers < fewest_sublayers && sublayers < 2 * layers) {
-            findings.push_back("leaves the column " + text("%g", sublayers) + " sublayers for " + text("%g", layers) +
+            findings.push_back("leaves the column " + number_text(sublayers) + " sublayers for " + number_text(layers) +
                                " layers: its strains and accelerations change with depth in a few coarse steps " +
                                "(raise max_frequency or lower wavelength_fraction)");
         }
@@ -140,7 +135,7 @@ std::vector<std::string> plausibility_warnings(const toml::table& root, const Pr
                 warnings.add(place, "discretization", key, "Hz " + finding);
             } else {
                 warnings.add(place, "discretization", "max_frequency",
-                             text("%g", frequency_hz) + " Hz (the default) " + finding);
+                             number_text(frequency_hz) + " Hz (the default) " + finding);
             }
         }
     }

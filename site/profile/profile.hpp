@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "curve_sets/curve_models.hpp"
-#include "variation/curve_variation.hpp"
+#include "variation/variation_settings.hpp"
 
 namespace dampmatch_site {
 
@@ -98,6 +98,7 @@ struct Profile {
     std::optional<double> water_table_m;  // depth below the surface
     EquivalentLinearSettings equivalent_linear;
     std::vector<double> output_depths_m;  // [output] depths: results at these depths
+    std::optional<StudySettings> variation;  // [variation]: a randomized study of the profile
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };
 
@@ -126,6 +127,7 @@ struct Sublayer {
     // their reference strain γr there.
     std::optional<double> mean_stress_kpa;
     std::optional<double> reference_strain_percent;
+    double depth_m = 0;  // mid-depth
 };
 
 }  // namespace dampmatch_site

@@ -14,6 +14,7 @@
 #include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
 #include "profile/toml_fields.hpp"
+#include "variation/variation_reading.hpp"
 #include "reading/input_error.hpp"
 #include "reading/text_encoding.hpp"
 #include "reading/table_reading.hpp"
@@ -162,8 +163,8 @@ const toml::table& table_at(const TableFields& fields, const char* key) {
 
 Profile read_profile(const toml::table& root, const std::string& source, const std::string& directory) {
     const TableFields top{root, source, "profile"};
-    top.reject_unknown(
-        {"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear", "output"});
+    top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear",
+                        "variation", "output"});
     Profile profile;
     profile.source = source;
     profile.title = top.optional_text("title").value_or("");
@@ -184,6 +185,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.equivalent_linear =
             read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
     }
+    if (top.find("variation")) profile.variation = read_variation_table({table_at(top, "variation"), source, "variation"});
     OutputDepths output;
     const TableFields output_fields{top.find("output") ? table_at(top, "output") : root, source, "output"};
     if (top.find("output")) output = read_output(output_fields);

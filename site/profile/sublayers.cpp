@@ -27,7 +27,10 @@ std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
         for (int k = 0; k < count; ++k) {
             Sublayer sublayer;
             sublayer.layer_index = static_cast<int>(i);
-            sublayer.top_m = top.depth_m + k * thickness_m;
+            // The layer's thickness divided last, so that depths read as they would be
+            // written (2.4 m, not 2.4000000000000004 m).
+            sublayer.top_m = top.depth_m + k * layer.thickness_m / count;
+            sublayer.depth_m = top.depth_m + (2 * k + 1) * layer.thickness_m / (2 * count);
             sublayer.thickness_m = thickness_m;
             sublayer.vs_m_s = layer.vs_m_s;
             sublayer.density_t_m3 = density_t_m3(layer.unit_weight_kn_m3);

@@ -1,12 +1,10 @@
 #include "results/method_comparison.hpp"
 
-#include "dampmatch/model_host.hpp"
+#include "common/number_text.hpp"
 #include "results/result_files.hpp"
 
 namespace dampmatch_site {
 namespace {
-
-std::string exact(double value) { return dampmatch::format_input_value(value); }
 
 const SiteResults* linear_run(const std::vector<SiteResults>& runs) {
     for (const SiteResults& run : runs) {
@@ -29,8 +27,8 @@ std::string comparison_spectra_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const ResponseSpectra& first = runs.front().spectra;
     for (std::size_t i = 0; i < first.period_s.size(); ++i) {
-        text += exact(first.period_s[i]) + "," + exact(first.input_psa_g[i]);
-        for (const SiteResults& run : runs) text += "," + exact(run.spectra.surface_psa_g[i]);
+        text += number_text(first.period_s[i]) + "," + number_text(first.input_psa_g[i]);
+        for (const SiteResults& run : runs) text += "," + number_text(run.spectra.surface_psa_g[i]);
         text += '\n';
     }
     return text;
@@ -44,9 +42,9 @@ std::string comparison_amplification_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const Amplification& first = runs.front().amplification;
     for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
-        text += exact(first.frequency_hz[i]);
-        for (const SiteResults& run : runs) text += "," + exact(run.amplification.ratio[i]);
-        if (linear != nullptr) text += "," + exact(linear->amplification.theory[i]);
+        text += number_text(first.frequency_hz[i]);
+        for (const SiteResults& run : runs) text += "," + number_text(run.amplification.ratio[i]);
+        if (linear != nullptr) text += "," + number_text(linear->amplification.theory[i]);
         text += '\n';
     }
     return text;
@@ -61,11 +59,11 @@ std::string comparison_transfer_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const TransferResult& first = runs.front().transfer;
     for (std::size_t i = 0; i < first.frequency_hz.size(); ++i) {
-        text += exact(first.frequency_hz[i]) + "," + exact(first.linear_theory[i]);
+        text += number_text(first.frequency_hz[i]) + "," + number_text(first.linear_theory[i]);
         for (const SiteResults& run : runs) {
-            if (!run.transfer.strain_compatible.empty()) text += "," + exact(run.transfer.strain_compatible[i]);
+            if (!run.transfer.strain_compatible.empty()) text += "," + number_text(run.transfer.strain_compatible[i]);
         }
-        for (const SiteResults& run : runs) text += "," + exact(run.transfer.fourier_ratio[i]);
+        for (const SiteResults& run : runs) text += "," + number_text(run.transfer.fourier_ratio[i]);
         text += '\n';
     }
     return text;
@@ -78,9 +76,9 @@ std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
     text += '\n';
     const std::vector<SublayerResult>& first = runs.front().sublayers;
     for (std::size_t m = 0; m < first.size(); ++m) {
-        text += exact(first[m].depth_m) + "," + exact(first[m].depth_m - 0.5 * first[m].thickness_m);
-        for (const SiteResults& run : runs) text += "," + exact(run.sublayers[m].max_strain_percent);
-        for (const SiteResults& run : runs) text += "," + exact(run.sublayers[m].pga_g);
+        text += number_text(first[m].depth_m) + "," + number_text(first[m].top_m);
+        for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].max_strain_percent);
+        for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].pga_g);
         text += '\n';
     }
     return text;

@@ -2,31 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cstdio>
 #include <variant>
 
+#include "common/number_text.hpp"
+
 namespace dampmatch_site {
 namespace {
-
-// The shortest text that reads back as the same double.
-void append_exact(std::string& text, double value) {
-    char digits[32];
-    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, written.ptr);
-}
-
-std::string exact(double value) {
-    std::string text;
-    append_exact(text, value);
-    return text;
-}
 
 void add_line(std::string& text, std::initializer_list<double> values) {
     bool first = true;
     for (double value : values) {
         if (!first) text += ',';
-        append_exact(text, value);
+        append_number_text(text, value);
         first = false;
     }
     text += '\n';
@@ -102,13 +90,13 @@ std::string profile_csv(const SiteResults& results) {
         for (const OptionalColumn* column : present) {
             text.pop_back();
             const std::optional<double>& value = s.*column->field;
-            text += "," + (value ? exact(*value) : std::string()) + "\n";
+            text += "," + (value ? number_text(*value) : std::string()) + "\n";
         }
     }
     // The top of the half-space: its depth, Vs and PGA, the columns of a
     // sublayer's soil left empty (no displacement relative to itself).
     const BaseResult& base = results.base;
-    text += "bedrock," + exact(base.depth_m) + ",," + exact(base.vs_m_s) + ",,," + exact(base.pga_g) + ",0";
+    text += "bedrock," + number_text(base.depth_m) + ",," + number_text(base.vs_m_s) + ",,," + number_text(base.pga_g) + ",0";
     text += std::string(present.size(), ',') + "\n";
     return text;
 }
@@ -228,10 +216,8 @@ nlohmann::ordered_json site_measures_json(const SiteMeasures& site) {
 
 std::string vs30_note(const SiteMeasures& site) {
     if (!(site.vs30_bedrock_m > 0)) return {};
-    char text[160];
-    std::snprintf(text, sizeof text, "the profile is %.4g m deep: the bedrock's Vs fills the last %.4g m of the 30",
-                  site.column_depth_m, site.vs30_bedrock_m);
-    return text;
+    return "the profile is " + number_text(site.column_depth_m, 4) + " m deep: the bedrock's Vs fills the last " +
+           number_text(site.vs30_bedrock_m, 4) + " m of the 30";
 }
 
 std::string summary_json(const SiteResults& results) {

@@ -47,6 +47,7 @@ struct TransferResult {
 
 struct SublayerResult {
     int layer_index = 0;
+    double top_m = 0;
     double depth_m = 0;  // mid-depth
     double thickness_m = 0;
     double vs_m_s = 0;

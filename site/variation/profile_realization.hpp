@@ -6,24 +6,9 @@
 #include <optional>
 
 #include "profile/profile.hpp"
-#include "variation/curve_variation.hpp"
-#include "variation/velocity_variation.hpp"
+#include "variation/variation_settings.hpp"
 
 namespace dampmatch_site {
-
-// The depth to rock drawn uniformly between these (m).
-struct RockDepthRange {
-    double min_m = 0;
-    double max_m = 0;
-};
-
-// What varies; what is not set stays as the profile gives it.
-struct ProfileVariation {
-    std::optional<VelocityVariation> velocity;
-    std::optional<LayeringRate> layering;  // none: the profile's own boundaries
-    std::optional<RockDepthRange> rock_depth;
-    std::optional<CurveVariation> curves;
-};
 
 // The profile's layers are the medians: a realized layer takes the
 // properties of the profile's layer at its mid-depth (the deepest one below

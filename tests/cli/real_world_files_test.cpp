@@ -39,8 +39,8 @@ const FileCase file_cases[] = {
     {"HeaderWithUnitsAndANumber", {"check", "spaced_header.txt"}, 0, "spaced_header.txt: 0 errors, 0 warnings"},
     {"ColumnsNamedOutOfOrder", {"check", "columns_named_out_of_order.csv"}, 0,
      "columns_named_out_of_order.csv: 0 errors, 0 warnings"},
-    {"HistoryWithByteOrderMark", {"drive", "--strains", "history_bom.txt"}, 0, "strain_ratio,stress\n0,0\n5e-04,"},
-    {"HistoryStrainBeforeTime", {"drive", "--strains", "history_strain_time.csv"}, 0, "strain_ratio,stress\n0,0\n5e-04,"},
+    {"HistoryWithByteOrderMark", {"drive", "--strains", "history_bom.txt"}, 0, "strain_ratio,stress\n0,0\n0.0005,"},
+    {"HistoryStrainBeforeTime", {"drive", "--strains", "history_strain_time.csv"}, 0, "strain_ratio,stress\n0,0\n0.0005,"},
 
     // Refused, naming the line and the likely cause.
     {"DecimalCommasWithCommas", {"check", "decimal_comma_comma.csv"}, 1, "decimal_comma_comma.csv:2: error: '0,0001,1,0,6': decimal commas?"},
@@ -55,7 +55,7 @@ const FileCase file_cases[] = {
      "dampmatch: history_not_available.txt:5: '#N/A' is a spreadsheet error value, not a number"},
     {"LabTableOfTwentyRows", {"curves", "lab_twenty_rows.csv"}, 2,
      "lab_twenty_rows.csv:17: row 16: 20 rows, a curve set has 15 (a lab table? dampmatch make-curves --from FILE"},
-    {"LabTableResampled", {"make-curves", "--from", "lab_twenty_rows.csv"}, 0, "strain_percent,g_gmax,damping_percent\n1e-04,0.9988,0.63\n"},
+    {"LabTableResampled", {"make-curves", "--from", "lab_twenty_rows.csv"}, 0, "strain_percent,g_gmax,damping_percent\n0.0001,0.9988,0.63\n"},
 
     // Unit mistakes: never in silence.
     {"DecimalStrains", {"check", "decimal_strains.csv"}, 0,

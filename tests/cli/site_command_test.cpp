@@ -285,7 +285,7 @@ const ErrorCase error_cases[] = {
     // Bounds, checked before anything is sized after them.
     {"StepCountBeyondAnyRun", {"site", "site_max_frequency_1e9.toml", "--motion", "motion_step_1s.txt"},
      "dampmatch: site_max_frequency_1e9.toml: [discretization] max_frequency 1e+09 Hz with the motion's step of 1 s "
-     "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower "
+     "makes the nonlinear method take 3e+10 steps of 1e-10 s through the motion, more than 100000000: lower "
      "max_frequency\n"},
     {"MotionStepOfTenMilliseconds", {"site", "--motion", "motion_one_sample.txt", "--dt", "10"},
      "dampmatch: motion_one_sample.txt: --dt: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "

@@ -26,6 +26,7 @@
 #include "model_options.hpp"
 #include "curve_sets/loop_measurement.hpp"
 #include "make_curves_command.hpp"
+#include "common/number_text.hpp"
 #include "path_output.hpp"
 #include "strain_history_reading.hpp"
 #include "site_command.hpp"
@@ -53,10 +54,10 @@ const char* const input_help =
 // strain, and below the first the table says nothing.
 std::string amplitude_note(const std::vector<dampmatch_site::CurveRow>& rows, double amplitude_percent) {
     if (amplitude_percent > rows.back().strain_percent) {
-        return "beyond the table's last strain (" + exact(rows.back().strain_percent) + " %): the backbone is flat";
+        return "beyond the table's last strain (" + dampmatch_site::number_text(rows.back().strain_percent) + " %): the backbone is flat";
     }
     if (amplitude_percent < rows.front().strain_percent) {
-        return "below the table's first strain (" + exact(rows.front().strain_percent) + " %)";
+        return "below the table's first strain (" + dampmatch_site::number_text(rows.front().strain_percent) + " %)";
     }
     return "";
 }
@@ -66,7 +67,7 @@ void report_nan_results(const dampmatch_site::CurveSetInput& input, const std::v
     for (const dampmatch_site::CurveComparison& c : compared) {
         if (std::isnan(c.model_ratio) || std::isnan(c.model_damping_percent)) {
             std::fprintf(stderr, "dampmatch: error: %s: the model's loop at %s %% strain gives NaN\n",
-                         input.source.c_str(), exact(c.strain_percent).c_str());
+                         input.source.c_str(), dampmatch_site::number_text(c.strain_percent).c_str());
         }
     }
 }
@@ -76,7 +77,7 @@ void report_nan_loops(const dampmatch_site::CurveSetInput& input, const std::vec
     for (std::size_t i = 0; i < loops.size(); ++i) {
         if (std::isnan(loops[i].secant_ratio) || std::isnan(loops[i].damping_ratio)) {
             std::fprintf(stderr, "dampmatch: error: %s: the model's loop at amplitude %s %% gives NaN%s\n",
-                         input.source.c_str(), exact(amplitudes[i]).c_str(),
+                         input.source.c_str(), dampmatch_site::number_text(amplitudes[i]).c_str(),
                          amplitudes[i] < 1e-9 ? " (an amplitude too small to measure a loop at)" : "");
         }
     }
@@ -129,9 +130,9 @@ int run_curves(const CurvesOptions& options) {
     if (options.csv) {
         std::printf("strain_percent,table_row,target_g_gmax,model_g_gmax,target_damping_percent,model_damping_percent\n");
         for (const dampmatch_site::CurveComparison& c : compared) {
-            std::printf("%s,%d,%s,%s,%s,%s\n", exact(c.strain_percent).c_str(), c.table_row,
-                        exact(c.target_ratio).c_str(), exact(c.model_ratio).c_str(),
-                        exact(c.target_damping_percent).c_str(), exact(c.model_damping_percent).c_str());
+            std::printf("%s,%d,%s,%s,%s,%s\n", dampmatch_site::number_text(c.strain_percent).c_str(), c.table_row,
+                        dampmatch_site::number_text(c.target_ratio).c_str(), dampmatch_site::number_text(c.model_ratio).c_str(),
+                        dampmatch_site::number_text(c.target_damping_percent).c_str(), dampmatch_site::number_text(c.model_damping_percent).c_str());
         }
     } else {
         std::printf("%3s %11s %14s %13s %17s %16s\n", "row", "strain %", "target G/Gmax", "model G/Gmax",
@@ -167,7 +168,7 @@ int run_loops(const LoopsOptions& options) {
     double largest = 0;
     for (double amplitude : options.amplitudes) {
         if (!(amplitude > 0) || !std::isfinite(amplitude)) {
-            throw dampmatch_site::InputError("--amplitudes: " + exact(amplitude) + " is not a positive strain in percent");
+            throw dampmatch_site::InputError("--amplitudes: " + dampmatch_site::number_text(amplitude) + " is not a positive strain in percent");
         }
         largest = std::fmax(largest, amplitude);
     }
@@ -183,18 +184,18 @@ int run_loops(const LoopsOptions& options) {
     if (options.csv) {
         std::printf("curve,amplitude_percent,strain_percent,stress\n");
         for (const dampmatch_site::PathPoint& point : backbone) {
-            std::printf("backbone,%s,%s,%s\n", exact(largest).c_str(), exact(point.strain * 100).c_str(),
-                        exact(point.stress).c_str());
+            std::printf("backbone,%s,%s,%s\n", dampmatch_site::number_text(largest).c_str(), dampmatch_site::number_text(point.strain * 100).c_str(),
+                        dampmatch_site::number_text(point.stress).c_str());
         }
         for (std::size_t i = 0; i < loops.size(); ++i) {
             for (const dampmatch_site::PathPoint& point : loops[i].loop) {
-                std::printf("loop,%s,%s,%s\n", exact(options.amplitudes[i]).c_str(),
-                            exact(point.strain * 100).c_str(), exact(point.stress).c_str());
+                std::printf("loop,%s,%s,%s\n", dampmatch_site::number_text(options.amplitudes[i]).c_str(),
+                            dampmatch_site::number_text(point.strain * 100).c_str(), dampmatch_site::number_text(point.stress).c_str());
             }
         }
         for (double amplitude : options.amplitudes) {
             const std::string note = amplitude_note(input.rows, amplitude);
-            if (!note.empty()) std::fprintf(stderr, "dampmatch: note: amplitude %s %%: %s\n", exact(amplitude).c_str(), note.c_str());
+            if (!note.empty()) std::fprintf(stderr, "dampmatch: note: amplitude %s %%: %s\n", dampmatch_site::number_text(amplitude).c_str(), note.c_str());
         }
     } else {
         std::printf("%12s %14s %13s %11s  %s\n", "amplitude %", "tip stress", "secant G/Gmax", "damping %", "note");
@@ -237,7 +238,7 @@ int run_drive(const DriveOptions& options) {
             std::fprintf(stderr,
                          "%s\n",
                          dampmatch_site::located_message(options.strains, history.largest_line,
-                                                         "warning: strain " + shortest(largest) +
+                                                         "warning: strain " + dampmatch_site::number_text(largest) +
                                                              " is above 0.1 as a ratio: strains look like percent "
                                                              "(--strain-unit percent reads them so)")
                              .c_str());

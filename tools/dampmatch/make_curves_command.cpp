@@ -12,6 +12,7 @@
 #include "curve_sets/curve_set_checks.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "model_options.hpp"
+#include "common/number_text.hpp"
 #include "path_output.hpp"
 #include "reading/input_error.hpp"
 #include "output/result_set_writing.hpp"
@@ -54,15 +55,15 @@ std::vector<double> output_strains(const MakeCurvesOptions& options, const std::
     for (std::size_t i = 0; i < strains.size(); ++i) {
         const double strain = strains[i];
         if (!(strain > 0) || !std::isfinite(strain)) {
-            throw dampmatch_site::InputError("--strains: " + exact(strain) + " is not a positive strain in percent");
+            throw dampmatch_site::InputError("--strains: " + dampmatch_site::number_text(strain) + " is not a positive strain in percent");
         }
         if (i > 0 && !(strain > strains[i - 1])) {
-            throw dampmatch_site::InputError("--strains: " + exact(strain) + " is not above the strain before it (" +
-                                             exact(strains[i - 1]) + ")");
+            throw dampmatch_site::InputError("--strains: " + dampmatch_site::number_text(strain) + " is not above the strain before it (" +
+                                             dampmatch_site::number_text(strains[i - 1]) + ")");
         }
         if (strain < first || strain > last) {
-            throw dampmatch_site::InputError("--strains: " + exact(strain) + " % is beyond the table's strains (" +
-                                             exact(first) + " % to " + exact(last) +
+            throw dampmatch_site::InputError("--strains: " + dampmatch_site::number_text(strain) + " % is beyond the table's strains (" +
+                                             dampmatch_site::number_text(first) + " % to " + dampmatch_site::number_text(last) +
                                              " %): make-curves does not extrapolate");
         }
     }
@@ -86,7 +87,7 @@ int run_make_curves(const MakeCurvesOptions& options) {
         model_requested(options.model) ? model_curves(options) : resampled_lab_table(options);
     std::string csv = "strain_percent,g_gmax,damping_percent\n";
     for (const dampmatch_site::CurveRow& row : rows) {
-        csv += shortest(row.strain_percent) + ',' + shortest(row.ratio) + ',' + shortest(row.damping_percent) + '\n';
+        csv += dampmatch_site::number_text(row.strain_percent) + ',' + dampmatch_site::number_text(row.ratio) + ',' + dampmatch_site::number_text(row.damping_percent) + '\n';
     }
     if (options.out.empty()) {
         std::fputs(csv.c_str(), stdout);

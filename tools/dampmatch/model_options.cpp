@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "common/number_text.hpp"
 #include "library_location.hpp"
 #include "reading/input_error.hpp"
 #include "reading/utf8_files.hpp"
@@ -57,7 +58,7 @@ std::string library_path(const std::string& option) {
 
 dampmatch::ModelLibrary open_library(const ModelOptions& options) {
     if (!(options.gmax > 0) || !std::isfinite(options.gmax)) {
-        throw dampmatch_site::InputError("--gmax: " + dampmatch::format_input_value(options.gmax) +
+        throw dampmatch_site::InputError("--gmax: " + dampmatch_site::number_text(options.gmax) +
                                          " is not a positive number");
     }
     const std::string path = library_path(options.library);
@@ -74,6 +75,5 @@ dampmatch::ModelLibrary open_library(const ModelOptions& options) {
     }
 }
 
-std::string exact(double value) { return dampmatch::format_input_value(value); }
 
 }  // namespace dampmatch_cli

@@ -37,6 +37,4 @@ dampmatch::ModelLibrary open_library(const ModelOptions& options);
 // current directory as that file), or the default.
 std::string library_path(const std::string& option);
 
-std::string exact(double value);
-
 }  // namespace dampmatch_cli

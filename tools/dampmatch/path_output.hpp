@@ -16,7 +16,4 @@ namespace dampmatch_cli {
 void write_path_csv(std::FILE* out, const std::string& header, const std::vector<double>& strains_as_given,
                     const std::vector<dampmatch_site::PathPoint>& path);
 
-// The shortest text that reads back as exactly `value` ("0.1", "1e-07").
-std::string shortest(double value);
-
 }  // namespace dampmatch_cli

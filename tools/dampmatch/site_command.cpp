@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/number_text.hpp"
 #include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
@@ -28,6 +29,11 @@
 #include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/output_depths.hpp"
 #include "results/result_files.hpp"
+#include "profile/sublayers.hpp"
+#include "rvt/rvt_input.hpp"
+#include "rvt/rvt_result_set.hpp"
+#include "rvt/rvt_site_response.hpp"
+#include "site_study.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -49,22 +55,19 @@ struct SiteCommandOptions {
     MotionOptions motion;
     std::string motion_type = "outcrop";
     std::string method = "nonlinear";
+    bool method_given = false;
+    std::string rvt;  // a random-vibration input instead of a motion
     std::optional<double> loops_at_m;
     std::vector<double> output_depths_m;
     dampmatch_site::EquivalentLinearSettings equivalent_linear;
     std::string library;
     std::string out = "site-results";
     bool plot = false;
+    StudyRequest study;
 };
 
 bool runs_equivalent_linear(const std::string& method) {
     return method == "equivalent-linear" || method == "frequency-dependent" || method == "all";
-}
-
-std::string number(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 dampmatch_site::Motion load_motion(const MotionOptions& options, const std::string& method) {
@@ -74,10 +77,10 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
         if (!options.units.empty()) throw dampmatch_site::InputError("--motion-units: only for a --motion file");
         const dampmatch_site::PointSource& source = options.source;
         if (!(source.magnitude >= 3 && source.magnitude <= 9)) {
-            throw dampmatch_site::InputError("--magnitude: " + exact(source.magnitude) + " is outside 3 to 9");
+            throw dampmatch_site::InputError("--magnitude: " + dampmatch_site::number_text(source.magnitude) + " is outside 3 to 9");
         }
         if (!(source.distance_km > 0) || !std::isfinite(source.distance_km)) {
-            throw dampmatch_site::InputError("--distance: " + exact(source.distance_km) + " is not a positive distance in km");
+            throw dampmatch_site::InputError("--distance: " + dampmatch_site::number_text(source.distance_km) + " is not a positive distance in km");
         }
         motion = dampmatch_site::synthetic_motion(source);
     } else {
@@ -88,7 +91,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
                 "frequency-dependent or all)");
         }
         if (options.dt_s && (!(*options.dt_s > 0) || !std::isfinite(*options.dt_s))) {
-            throw dampmatch_site::InputError("--dt: " + exact(*options.dt_s) + " is not a positive time step in s");
+            throw dampmatch_site::InputError("--dt: " + dampmatch_site::number_text(*options.dt_s) + " is not a positive time step in s");
         }
         dampmatch_site::MotionFileOptions reading;
         reading.dt_s = options.dt_s;
@@ -98,7 +101,7 @@ dampmatch_site::Motion load_motion(const MotionOptions& options, const std::stri
     if (options.scale_pga_g) {
         const double pga = *options.scale_pga_g;
         if (!(pga > 0) || !std::isfinite(pga)) {
-            throw dampmatch_site::InputError("--scale-pga: " + exact(pga) + " is not a positive acceleration in g");
+            throw dampmatch_site::InputError("--scale-pga: " + dampmatch_site::number_text(pga) + " is not a positive acceleration in g");
         }
         if (!(dampmatch_site::peak_abs(motion.accel_g) > 0)) {
             throw dampmatch_site::InputError(motion.name + ": --scale-pga needs a motion that is not zero throughout");
@@ -149,12 +152,12 @@ void print_method_line(const dampmatch_site::SiteResults& results) {
 
 // "Arias intensity 0.1234 m/s, D5-95 12.3 s, PGV 0.123 m/s, PGD 0.0456 m"
 std::string motion_measures_text(const dampmatch_site::MotionMeasures& m, bool with_pga) {
-    std::string text = with_pga ? "PGA " + number("%.4f", m.pga_g) + " g, " : "";
-    if (m.pgv_m_s) text += "PGV " + number("%.4g", *m.pgv_m_s) + " m/s, ";
-    if (m.pgd_m) text += "PGD " + number("%.4g", *m.pgd_m) + " m, ";
-    return text + "Arias intensity " + number("%.4g", m.arias_intensity_m_s) + " m/s, D5-95 " +
-           number("%.4g", m.significant_duration_s) + " s (" + number("%.4g", m.d5_s) + " to " +
-           number("%.4g", m.d95_s) + " s)";
+    std::string text = with_pga ? "PGA " + dampmatch_site::number_text(m.pga_g, 4) + " g, " : "";
+    if (m.pgv_m_s) text += "PGV " + dampmatch_site::number_text(*m.pgv_m_s, 4) + " m/s, ";
+    if (m.pgd_m) text += "PGD " + dampmatch_site::number_text(*m.pgd_m, 4) + " m, ";
+    return text + "Arias intensity " + dampmatch_site::number_text(m.arias_intensity_m_s, 4) + " m/s, D5-95 " +
+           dampmatch_site::number_text(m.significant_duration_s, 4) + " s (" + dampmatch_site::number_text(m.d5_s, 4) + " to " +
+           dampmatch_site::number_text(m.d95_s, 4) + " s)";
 }
 
 void print_site_measures(const dampmatch_site::SiteMeasures& site) {
@@ -174,11 +177,22 @@ const char* result_file_list(bool plot, bool loops) {
                    "amplification.png, profile.png";
 }
 
-void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
-    std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
-    std::printf("motion   %s%s, %s\n", results.motion_name.c_str(),
-                results.motion_scale != 1 ? (", scaled by " + number("%.4g", results.motion_scale)).c_str() : "",
+// "profile  Title (file.toml)", or the file alone; the motion and its scaling.
+void print_inputs(const dampmatch_site::SiteResults& results) {
+    if (results.profile_title.empty()) {
+        std::printf("profile  %s\n", results.profile_source.c_str());
+    } else {
+        std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
+    }
+    const std::string scaled = results.motion_scale == 1 ? ""
+                                                         : ", scaled to " + dampmatch_site::number_text(results.input_pga_g, 4) +
+                                                               " g (x " + dampmatch_site::number_text(results.motion_scale, 4) + ")";
+    std::printf("motion   %s%s, %s\n", results.motion_name.c_str(), scaled.c_str(),
                 dampmatch_site::motion_type_name(results.motion_type));
+}
+
+void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
+    print_inputs(results);
     if (!results.library_path.empty()) std::printf("model    %s\n", results.library_path.c_str());
     print_method_line(results);
     std::printf("\n");
@@ -186,7 +200,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     for (std::size_t i = 0; i < results.layers.size(); ++i) {
         const dampmatch_site::LayerResult& layer = results.layers[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
-        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s %14.4g %18.4g %9.4f\n", name.c_str(), depth.c_str(), layer.max_strain_percent,
                     layer.max_stress_kpa, layer.pga_g);
     }
@@ -208,10 +222,7 @@ const char* column_tag(const std::string& method) {
 // --method all: each method's line, then the layers side by side.
 void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out, bool plot) {
     const dampmatch_site::SiteResults& first = runs.front();
-    std::printf("profile  %s (%s)\n", first.profile_title.c_str(), first.profile_source.c_str());
-    std::printf("motion   %s%s, %s\n", first.motion_name.c_str(),
-                first.motion_scale != 1 ? (", scaled by " + number("%.4g", first.motion_scale)).c_str() : "",
-                dampmatch_site::motion_type_name(first.motion_type));
+    print_inputs(first);
     std::printf("model    %s\n", first.library_path.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_method_line(run);
     std::printf("\n%-22s %13s", "layer", "depth (m)");
@@ -224,7 +235,7 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
     for (std::size_t i = 0; i < first.layers.size(); ++i) {
         const dampmatch_site::LayerResult& layer = first.layers[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
-        const std::string depth = number("%.1f", layer.top_m) + " - " + number("%.1f", layer.bottom_m);
+        const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s", name.c_str(), depth.c_str());
         for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4g", run.layers[i].max_strain_percent);
         for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4f", run.layers[i].pga_g);
@@ -267,8 +278,8 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
                                          options.method + ")");
     }
     if (!(depth_m >= 0 && depth_m <= profile_depth_m(profile))) {
-        throw dampmatch_site::InputError("--loops-at: " + exact(depth_m) + " m is not a depth in the profile (0 to " +
-                                         number("%.6g", profile_depth_m(profile)) + " m)");
+        throw dampmatch_site::InputError("--loops-at: " + dampmatch_site::number_text(depth_m) + " m is not a depth in the profile (0 to " +
+                                         dampmatch_site::number_text(profile_depth_m(profile), 6) + " m)");
     }
 }
 
@@ -312,7 +323,9 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     auto& given = record.options;
     given.push_back({"profile", options.profile.empty() ? "built-in example" : dampmatch_site::full_path(options.profile)});
     const MotionOptions& motion = options.motion;
-    if (motion.file.empty()) {
+    if (!options.rvt.empty()) {
+        given.push_back({"rvt", options.rvt});
+    } else if (motion.file.empty()) {
         given.push_back({"motion", std::string("built-in")});
         given.push_back({"seed", motion.source.seed});
         given.push_back({"magnitude", motion.source.magnitude});
@@ -325,7 +338,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     }
     if (motion.scale_pga_g) given.push_back({"scale_pga", *motion.scale_pga_g});
     given.push_back({"motion_type", options.motion_type});
-    given.push_back({"method", options.method});
+    given.push_back({"method", options.rvt.empty() || options.method_given ? options.method : std::string("equivalent-linear")});
     const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
     if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
     if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
@@ -339,15 +352,98 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
+    if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
+    if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
     record.files = dampmatch_site::profile_files(profile);
+    if (!options.rvt.empty()) {
+        const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
+        if (!input.fas_file.empty()) record.files.push_back(dampmatch_site::input_file("Fourier amplitude", input.fas_file));
+    }
     if (!motion.file.empty()) record.files.push_back(dampmatch_site::input_file("motion", motion.file));
     if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
     return record;
 }
 
+// --rvt: the linear or equivalent-linear method on a Fourier amplitude
+// spectrum, with peaks from random vibration theory; no time series.
+int run_rvt(const SiteCommandOptions& options) {
+    const std::string method = options.method_given ? options.method : "equivalent-linear";
+    if (method != "linear" && method != "equivalent-linear") {
+        throw dampmatch_site::InputError("--method " + method +
+                                         ": --rvt runs linear or equivalent-linear only (no time series to step through)");
+    }
+    const MotionOptions& motion = options.motion;
+    if (!motion.file.empty() || motion.scale_pga_g || motion.dt_s || !motion.units.empty() || motion.source_given ||
+        motion.magnitude_given) {
+        throw dampmatch_site::InputError("--rvt replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
+                                         "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
+    }
+    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
+    const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
+    const dampmatch_site::Profile profile =
+        options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
+    if (wants_study(options.study, profile)) {
+        throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed or the profile's "
+                                         "[variation]) runs time series; not with --rvt");
+    }
+    for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", warning.c_str());
+    const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
+    dampmatch_site::check_result_set_target(options.out);
+    const auto start = std::chrono::steady_clock::now();
+    const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+        profile, options.equivalent_linear, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input),
+        input.peak_factor);
+    const dampmatch_site::MotionType type =
+        options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
+    dampmatch_site::RvtSiteResults results =
+        dampmatch_site::run_rvt_site(profile, dampmatch_site::split_into_sublayers(profile), rvt_motion, type, site);
+    const double run_time_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    dampmatch_site::RvtRunDescription run;
+    run.profile_title = profile.title;
+    run.profile_source = profile.source;
+    run.motion_type = type;
+    run.record = run_record(options, profile, "");
+    try {
+        dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(results, run, options.plot), options.out);
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return exit_analysis_stopped;
+    }
+    std::printf("profile  %s (%s)\n", profile.title.c_str(), profile.source.c_str());
+    std::printf("input    %s (RVT, %s), duration %.4g s, peak factors %s\n", rvt_motion.name.c_str(),
+                dampmatch_site::motion_type_name(type), rvt_motion.duration_s,
+                dampmatch_site::peak_factor_method_name(input.peak_factor).c_str());
+    if (site.equivalent_linear) {
+        std::printf("method   equivalent-linear (RVT): %zu sublayers, %d iterations (%s: last change %.2g %%), "
+                    "effective strain %.3g x the peak, %.3f s\n",
+                    results.sublayers.size(), results.iterations, results.converged ? "converged" : "NOT converged",
+                    results.largest_strain_change_percent, results.strain_ratio, run_time_s);
+    } else {
+        std::printf("method   linear (RVT): %zu sublayers at their smallest-strain properties, %.3f s\n",
+                    results.sublayers.size(), run_time_s);
+    }
+    std::printf("\n%10s %14s %18s\n", "depth (m)", "peak strain %", "peak stress (kPa)");
+    for (const dampmatch_site::RvtSublayerResult& s : results.sublayers)
+        std::printf("%10.2f %14.4g %18.4g\n", s.depth_m, s.max_strain_percent, s.max_stress_kpa);
+    std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
+                results.surface_pga_g, results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0);
+    std::printf("results in %s: spectra.csv, fas.csv, profile.csv, summary.json%s\n", options.out.c_str(),
+                options.plot ? ", spectra.png, fas.png, profile.png" : "");
+    for (const std::string& warning : results.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    return 0;
+}
+
 int run_site(const SiteCommandOptions& options) {
     if (options.plot) dampmatch_site::require_gnuplot();
+    if (!options.rvt.empty()) {
+        dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
+                                                         {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
+        return run_rvt(options);
+    }
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile =
@@ -391,6 +487,14 @@ int run_site(const SiteCommandOptions& options) {
     site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
+    if (wants_study(options.study, profile)) {
+        if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
+        return run_site_study(options.study, profile, motion, library, site, options.out);
+    }
+    if (options.study.seed) {
+        throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
+                                         "table)");
+    }
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (options.method == "all") {
@@ -467,7 +571,15 @@ Subcommand add_site_command(CLI::App& app) {
                      "frequency-dependent (equivalent-linear with each frequency's G and damping from its own strain): in "
                      "the frequency domain; all: the three, each into a directory of --out, and their comparisons")
         ->check(CLI::IsMember({"nonlinear", "linear", "equivalent-linear", "frequency-dependent", "all"}))
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([options](auto) { options->method_given = true; });
+    site->add_option("--rvt", options->rvt,
+                     "Random vibration theory instead of a motion: magnitude=M,distance=KM (the built-in point "
+                     "source's Fourier amplitude, duration 1/fc + 0.05 R) or fas=FILE,duration=S (frequency in Hz, "
+                     "amplitude in g s); peak_factor=vanmarcke (default cartwright-longuet-higgins). Runs --method "
+                     "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
+                     "profile.csv and summary.json")
+        ->type_name("KEY=VALUE,...");
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
                      "the profile's [equivalent_linear] strain_ratio)")
@@ -499,6 +611,18 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_option("--realizations", options->study.realizations,
+                     "Run a randomized study of this many realizations of the profile: its [variation] table, or "
+                     "else Vs varied by the generic site class of its Vs30 and the curves by their default "
+                     "correlation")
+        ->type_name("N")
+        ->check(CLI::Range(1, dampmatch_site::max_realizations));
+    site->add_option("--variation-seed", options->study.seed, "Seed of the study's realizations (default: the "
+                                                              "[variation] table's, else 0)")
+        ->type_name("S");
+    site->add_option("--threads", options->study.threads, "Threads of a study (default 0: all local cores)")
+        ->type_name("T")
+        ->check(CLI::Range(0, 1024));
     site->footer(
         "Writes surface.csv (time_s, input and surface acceleration in g, surface velocity and displacement), "
         "spectra.csv (5 %-damped PSA at 100 periods from 0.01 to 10 s and the surface/input ratio), "
@@ -528,6 +652,12 @@ Subcommand add_site_command(CLI::App& app) {
         "  [discretization] (optional): max_frequency (25 Hz), wavelength_fraction (0.25)\n"
         "  [damping] (optional): rayleigh = { damping = D, frequencies = [F1, F2] }, high_frequency = D\n"
         "  [equivalent_linear] (optional): strain_ratio, tolerance, iterations\n"
+        "  [variation] (optional, a randomized study): realizations, seed (0), velocity = \"usgs-a\" | \"usgs-b\" | "
+        "\"usgs-c\" | \"usgs-d\" | \"geomatrix-ab\" | \"geomatrix-cd\" | { site_class, sigma_ln_vs, rho_0, delta, "
+        "rho_200, d0, b, truncation (2) }, layering = \"as given\" | \"poisson\" | { c1, c2, c3 }, rock_depth = "
+        "[MIN, MAX], curves = true | { correlation (-0.5), truncation (2) }. A study writes realizations.csv, "
+        "realization_layers.csv, study.json and per method spectra_, amplification_ and profile_statistics.csv "
+        "(median, log standard deviation, 16th and 84th percentiles)\n"
         "Every value is checked before anything is computed (nan and inf are refused); values unlikely in a real "
         "site (bedrock slower than the soil above, unit weights outside 10 to 30 kN/m3, layers thicker than 1 km, "
         "k0 outside 0.2 to 3, damping above 15 %, a max_frequency below three times the site's fundamental "

@@ -58,24 +58,24 @@ const BoundCase bound_cases[] = {
     // 1e9 Hz in steps of 1 s: 1e10 steps a motion step, beyond an int.
     {"StepCountBeyondAnyRun", thin_layer, 1e9, 1.0, 4, "nonlinear", dampmatch_site::MotionType::outcrop,
      "bounds.toml: [discretization] max_frequency 1e+09 Hz with the motion's step of 1 s makes the nonlinear method "
-     "take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower max_frequency"},
+     "take 3e+10 steps of 1e-10 s through the motion, more than 100000000: lower max_frequency"},
     {"StepCountOfAllMethods", thin_layer, 1e9, 1.0, 4, "all", dampmatch_site::MotionType::outcrop,
      "bounds.toml: [discretization] max_frequency 1e+09 Hz with the motion's step of 1 s makes the nonlinear method "
-     "take 3e+10 steps of 1e-10 s through the motion, more than 1e+08: lower max_frequency"},
+     "take 3e+10 steps of 1e-10 s through the motion, more than 100000000: lower max_frequency"},
     {"MaxFrequencyBelowTheReportedOnes", thin_layer, 0.05, 0.01, 100, "linear", dampmatch_site::MotionType::outcrop,
      "bounds.toml: [discretization] max_frequency 0.05 Hz is below 0.2 Hz: the analysis would resolve no frequency "
      "it reports (0.1 Hz up)"},
     {"SublayersBeyondAnyMachine", undamped, 1e6, 0.01, 100, "linear", dampmatch_site::MotionType::outcrop,
-     "bounds.toml: [discretization] max_frequency 1e+06 Hz and wavelength_fraction 0.25 split the profile into "
-     "6e+05 sublayers, more than 100000"},
+     "bounds.toml: [discretization] max_frequency 1000000 Hz and wavelength_fraction 0.25 split the profile into "
+     "600000 sublayers, more than 100000"},
     {"MotionStepOfFourSeconds", thin_layer, 25, 4.05, 20, "linear", dampmatch_site::MotionType::outcrop,
      "motion.txt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},
     {"MotionStepOfANanosecond", thin_layer, 25, 1e-9, 20, "nonlinear", dampmatch_site::MotionType::outcrop,
-     "motion.txt: a time step of 1e-09 s is below 1e-05 s, finer than accelerograms are sampled (time in other "
+     "motion.txt: a time step of 1e-09 s is below 0.00001 s, finer than accelerograms are sampled (time in other "
      "units than seconds?)"},
     // 300 s of quiet at 1e-5 s: 3e7 points, and 15 sublayers' transfer functions at each.
     {"TransferFunctionsBeyondMemory", undamped, 25, 1e-5, 1000, "linear", dampmatch_site::MotionType::within,
-     "motion.txt: 1000 samples at a step of 1e-05 s and 300 s of quiet time after them (for the column's free "
+     "motion.txt: 1000 samples at a step of 0.00001 s and 300 s of quiet time after them (for the column's free "
      "vibration to die out) and 15 sublayers make transfer functions of 6.983 GiB, more than 4 GiB: fewer sublayers "
      "([discretization] max_frequency, wavelength_fraction), a coarser step or a shorter record"},
 };

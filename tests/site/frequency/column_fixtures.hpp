@@ -44,6 +44,7 @@ inline std::vector<Sublayer> equal_sublayers(const Profile& profile, double max_
         const int count = static_cast<int>(std::ceil(l.thickness_m / max_thickness_m - 1e-9));
         for (int k = 0; k < count; ++k) {
             Sublayer sublayer{i, top_m, l.thickness_m / count, l.vs_m_s, density_t_m3(l.unit_weight_kn_m3), gmax_kpa(l)};
+            sublayer.depth_m = top_m + 0.5 * sublayer.thickness_m;
             sublayer.curve_values = l.curves.values;
             sublayers.push_back(sublayer);
             top_m += l.thickness_m / count;

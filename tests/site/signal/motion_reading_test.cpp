@@ -191,7 +191,7 @@ const BadCase bad_cases[] = {
      ": the time column: a time step of 10 s is above 1 s, too coarse to carry an earthquake's shaking (time in "
      "ms?)"},
     {"StepOfANanosecond", "0 0.1\n1e-9 0.2\n2e-9 0.3\n", std::nullopt,
-     ": the time column: a time step of 1e-09 s is below 1e-05 s, finer than accelerograms are sampled (time in "
+     ": the time column: a time step of 1e-09 s is below 0.00001 s, finer than accelerograms are sampled (time in "
      "other units than seconds?)"},
     {"GivenStepOfFourSeconds", "0.1\n0.2\n", 4.05,
      ": --dt: a time step of 4.05 s is above 1 s, too coarse to carry an earthquake's shaking (time in ms?)"},

@@ -1,0 +1,17 @@
+#pragma once
+// How every CSV, JSON-free text and message of the site library writes a number.
+#include <string>
+
+namespace dampmatch_site {
+
+// The shortest text that reads back as the same double, without an exponent
+// for ordinary magnitudes: "10", "2.4", "0.00001", "-50"; "1e-12" and "3e+10"
+// keep theirs, where the digits would hide the magnitude.
+std::string number_text(double value);
+void append_number_text(std::string& text, double value);
+
+// Rounded to this many significant digits first, for messages about computed
+// values ("0.07352 %"), then written as above.
+std::string number_text(double value, int significant_digits);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,160 @@
+#include "rvt/rvt_result_set.hpp"
+
+#include <cstddef>
+#include <cstdio>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "plots/plot_script.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+void append_row(std::string& text, std::initializer_list<double> values) {
+    char number[32];
+    bool first = true;
+    for (double value : values) {
+        std::snprintf(number, sizeof number, "%s%.8g", first ? "" : ",", value);
+        text += number;
+        first = false;
+    }
+    text += '\n';
+}
+
+std::string spectra_csv(const RvtSiteResults& r) {
+    std::string text = "period_s,input_psa_g,surface_psa_g,ratio,surface_peak_factor,surface_rms_duration_s\n";
+    for (std::size_t p = 0; p < r.period_s.size(); ++p)
+        append_row(text, {r.period_s[p], r.input_psa_g[p], r.surface_psa_g[p], r.surface_psa_g[p] / r.input_psa_g[p],
+                          r.surface_peak_factor[p], r.surface_rms_duration_s[p]});
+    return text;
+}
+
+std::string fas_csv(const RvtSiteResults& r) {
+    std::string text = "frequency_hz,input_fas_g_s,surface_fas_g_s,amplification\n";
+    for (std::size_t i = 0; i < r.input.frequency_hz.size(); ++i)
+        append_row(text, {r.input.frequency_hz[i], r.input.fas_g_s[i], r.surface_fas_g_s[i], r.amplification[i]});
+    return text;
+}
+
+std::string profile_csv(const RvtSiteResults& r) {
+    const bool eql = r.method == "equivalent-linear";
+    std::string text = eql ? "depth_m,max_strain_percent,max_stress_kpa,effective_strain_percent,g_gmax,damping_percent\n"
+                           : "depth_m,max_strain_percent,max_stress_kpa\n";
+    for (const RvtSublayerResult& s : r.sublayers) {
+        if (eql) append_row(text, {s.depth_m, s.max_strain_percent, s.max_stress_kpa, s.effective_strain_percent,
+                                   s.g_gmax, s.damping_percent});
+        else append_row(text, {s.depth_m, s.max_strain_percent, s.max_stress_kpa});
+    }
+    return text;
+}
+
+std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) {
+    nlohmann::ordered_json summary;
+    summary["method"] = r.method;
+    summary["input"] = "random vibration theory";
+    summary["profile"] = {{"title", run.profile_title}, {"source", run.profile_source}};
+    summary["motion"] = {{"name", r.input.name},
+                         {"type", run.motion_type == MotionType::within ? "within" : "outcrop"},
+                         {"duration_s", r.input.duration_s}};
+    summary["peak_factor"] = {
+        {"method", peak_factor_method_name(r.peak_factor)},
+        {"oscillator_rms_duration", "Boore and Joyner (1984): T + To g^3 / (g^3 + 1/3)"},
+        {"ground_motion_duration_s", r.input.duration_s}};
+    summary["input_pga_g"] = r.input_pga_g;
+    summary["surface_pga_g"] = r.surface_pga_g;
+    summary["pga_amplification"] = r.input_pga_g > 0 ? r.surface_pga_g / r.input_pga_g : 0.0;
+    if (r.method == "equivalent-linear") {
+        summary["equivalent_linear"] = {{"iterations", r.iterations},
+                                        {"converged", r.converged},
+                                        {"strain_ratio", r.strain_ratio},
+                                        {"largest_strain_change_percent", r.largest_strain_change_percent}};
+    }
+    summary["warnings"] = r.warnings;
+    summary["program"] = {{"name", "dampmatch"}, {"version", run.record.program_version}};
+    nlohmann::ordered_json options = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : run.record.options)
+        std::visit([&options, &name = name](const auto& v) { options[name] = v; }, value);
+    summary["options"] = options;
+    nlohmann::ordered_json files = nlohmann::ordered_json::array();
+    for (const InputFile& file : run.record.files)
+        files.push_back({{"role", file.role}, {"path", file.path}, {"sha256", file.sha256}});
+    summary["files"] = files;
+    return summary.dump(2) + "\n";
+}
+
+std::string title(const RvtSiteResults& r, const RvtRunDescription& run) {
+    const std::string profile = run.profile_title.empty() ? run.profile_source : run.profile_title;
+    return "set multiplot layout 1,2 title " + gnuplot_quoted(profile + ", " + r.input.name + ", RVT " + r.method) +
+           " noenhanced font ',12'\n";
+}
+
+std::string spectra_plot(const RvtSiteResults& r, const RvtRunDescription& run) {
+    std::string script = png_preamble(1100, 520);
+    begin_block(script, "spectra");
+    for (std::size_t p = 0; p < r.period_s.size(); ++p)
+        add_row(script, {r.period_s[p], r.input_psa_g[p], r.surface_psa_g[p], r.surface_psa_g[p] / r.input_psa_g[p]});
+    end_block(script);
+    script += title(r, run);
+    script += "set logscale x\nset xlabel 'period (s)'\nset key top right\n"
+              "set ylabel 'pseudo-spectral acceleration (g)'\nset title '5 %-damped response spectra (RVT)'\n"
+              "plot $spectra using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
+              "     $spectra using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"
+              "set ylabel 'surface / input PSA'\nset title 'Ratio of response spectra'\n"
+              "plot $spectra using 1:4 with lines lw 2 lc rgb '#c03000' title 'surface / input'\n"
+              "unset multiplot\nunset output\n";
+    return script;
+}
+
+std::string fas_plot(const RvtSiteResults& r, const RvtRunDescription& run) {
+    std::string script = png_preamble(1100, 520);
+    begin_block(script, "fas");
+    for (std::size_t i = 0; i < r.input.frequency_hz.size(); ++i) {
+        if (!(r.input.fas_g_s[i] > 0)) continue;  // log axes
+        add_row(script, {r.input.frequency_hz[i], r.input.fas_g_s[i], r.surface_fas_g_s[i], r.amplification[i]});
+    }
+    end_block(script);
+    script += title(r, run);
+    script += "set logscale xy\nset xlabel 'frequency (Hz)'\nset key bottom left\n"
+              "set ylabel 'Fourier amplitude (g s)'\nset title 'Fourier amplitude spectra'\n"
+              "plot $fas using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
+              "     $fas using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"
+              "unset logscale y\nset ylabel '|surface / input|'\nset title 'Amplification'\n"
+              "plot $fas using 1:4 with lines lw 2 lc rgb '#c03000' title 'column'\n"
+              "unset multiplot\nunset output\n";
+    return script;
+}
+
+std::string profile_plot(const RvtSiteResults& r, const RvtRunDescription& run) {
+    std::string script = png_preamble(1100, 600);
+    begin_block(script, "profile");
+    for (const RvtSublayerResult& s : r.sublayers) add_row(script, {s.depth_m, s.max_strain_percent, s.max_stress_kpa});
+    end_block(script);
+    script += title(r, run);
+    script += "set yrange [*:*] reverse\nset ylabel 'depth (m)'\nunset key\n"
+              "set xlabel 'peak strain (%)'\nset title 'Peak shear strain (RVT)'\n"
+              "plot $profile using 2:1 with linespoints lw 2 lc rgb '#0060c0'\n"
+              "set xlabel 'peak stress (kPa)'\nset title 'Peak shear stress (RVT)'\n"
+              "plot $profile using 3:1 with linespoints lw 2 lc rgb '#c03000'\n"
+              "unset multiplot\nunset output\n";
+    return script;
+}
+
+}  // namespace
+
+ResultSet rvt_result_set(const RvtSiteResults& results, const RvtRunDescription& run, bool pictures) {
+    ResultSet set;
+    const std::string origin = "the RVT " + results.method + " method";
+    add_file(set, "spectra.csv", spectra_csv(results), origin);
+    add_file(set, "fas.csv", fas_csv(results), origin);
+    add_file(set, "profile.csv", profile_csv(results), origin);
+    add_file(set, "summary.json", summary_json(results, run), origin);
+    if (pictures) {
+        add_picture(set, "spectra.png", spectra_plot(results, run), origin);
+        add_picture(set, "fas.png", fas_plot(results, run), origin);
+        add_picture(set, "profile.png", profile_plot(results, run), origin);
+    }
+    return set;
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,154 @@
+#include "rvt/rvt_site_response.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdio>
+
+#include "common/pi.hpp"
+#include "curve_sets/curve_set_reading.hpp"
+#include "frequency/curve_properties.hpp"
+#include "frequency/equivalent_linear_analysis.hpp"
+#include "frequency/fixed_point_acceleration.hpp"
+#include "frequency/soil_column.hpp"
+#include "frequency/transfer_functions.hpp"
+#include "rvt/rvt_response_spectrum.hpp"
+#include "spectra/response_spectrum.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+constexpr double g_m_s2 = 9.80665;
+
+// Each sublayer's strain spectrum (a fraction · s) from the column's strain
+// transfer function per metre of input displacement.
+std::vector<double> strain_fas(const std::vector<std::complex<double>>& strain_per_m, const RvtMotion& input) {
+    std::vector<double> fas(input.frequency_hz.size());
+    for (std::size_t i = 0; i < fas.size(); ++i) {
+        const double w = 2 * pi * input.frequency_hz[i];
+        fas[i] = std::abs(strain_per_m[i]) * input.fas_g_s[i] * g_m_s2 / (w * w);
+    }
+    return fas;
+}
+
+std::vector<double> peak_strains(const TransferFunctions& transfer, const RvtMotion& input, PeakFactorMethod method) {
+    std::vector<double> peaks;
+    for (const auto& strain_per_m : transfer.mid_strain_per_m)
+        peaks.push_back(rvt_peak(method, input.frequency_hz, strain_fas(strain_per_m, input), input.duration_s));
+    return peaks;
+}
+
+}  // namespace
+
+RvtSiteOptions rvt_site_options(const Profile& profile, const EquivalentLinearSettings& given, bool equivalent_linear,
+                                std::optional<double> magnitude, PeakFactorMethod peak_factor) {
+    RvtSiteOptions options;
+    options.equivalent_linear = equivalent_linear;
+    options.peak_factor = peak_factor;
+    options.magnitude = magnitude;
+    const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+    options.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+    options.tolerance_percent = given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(options.tolerance_percent));
+    options.max_iterations = given.iterations.value_or(profiles.iterations.value_or(options.max_iterations));
+    return options;
+}
+
+RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>& sublayers, const RvtMotion& input,
+                            MotionType type, const RvtSiteOptions& options) {
+    const HalfSpace base = half_space(profile.bedrock);
+    const std::size_t count = sublayers.size();
+    RvtSiteResults results;
+    results.method = options.equivalent_linear ? "equivalent-linear" : "linear";
+    results.peak_factor = options.peak_factor;
+    results.input = input;
+    results.strain_ratio = options.strain_ratio ? *options.strain_ratio : effective_strain_ratio(options.magnitude);
+
+    std::vector<SoilProperties> properties(count);
+    for (std::size_t m = 0; m < count; ++m) properties[m] = smallest_strain_properties(sublayers[m].curve_values);
+    std::vector<double> effective(count, 0.0);
+    TransferFunctions transfer = transfer_functions(column_layers(sublayers, properties), base, type,
+                                                    input.frequency_hz);
+    std::vector<double> peaks = peak_strains(transfer, input, options.peak_factor);
+
+    if (options.equivalent_linear) {
+        // On the log of the effective strains, clamped to the curves' range
+        // (the end points' properties hold beyond it), with Anderson
+        // acceleration as in the time-series method.
+        const auto clamped_log = [&](std::size_t m, double strain_percent) {
+            const std::vector<double>& curves = sublayers[m].curve_values;
+            return std::log(std::clamp(strain_percent, curves[0], curves[curve_rows - 1]));
+        };
+        std::vector<double> solved_at(count), gave(count);
+        for (std::size_t m = 0; m < count; ++m) solved_at[m] = std::log(sublayers[m].curve_values[0]);
+        AndersonAcceleration acceleration;
+        results.converged = false;
+        for (results.iterations = 1;; ++results.iterations) {
+            for (std::size_t m = 0; m < count; ++m) {
+                effective[m] = 100.0 * results.strain_ratio * peaks[m];
+                gave[m] = clamped_log(m, effective[m]);
+            }
+            double change = 0;
+            for (std::size_t m = 0; m < count; ++m)
+                change = std::max(change, 100.0 * std::expm1(std::abs(gave[m] - solved_at[m])));
+            results.largest_strain_change_percent = change;
+            if (change < options.tolerance_percent) {
+                results.converged = true;
+                break;
+            }
+            if (results.iterations == options.max_iterations) break;
+            std::vector<double> next = next_iterate(acceleration, solved_at, gave);
+            for (std::size_t m = 0; m < count; ++m) {
+                const std::vector<double>& curves = sublayers[m].curve_values;
+                solved_at[m] = std::clamp(next[m], std::log(curves[0]), std::log(curves[curve_rows - 1]));
+                properties[m] = properties_at_strain(curves, std::exp(solved_at[m]));
+            }
+            transfer = transfer_functions(column_layers(sublayers, properties), base, type, input.frequency_hz);
+            peaks = peak_strains(transfer, input, options.peak_factor);
+        }
+        if (!results.converged) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "equivalent-linear (RVT): not converged in %d iterations: the effective strains still "
+                          "moved by up to %.3g %% (tolerance %.3g %%)",
+                          results.iterations, results.largest_strain_change_percent, options.tolerance_percent);
+            results.warnings.push_back(text);
+        }
+    }
+
+    results.surface_fas_g_s.resize(input.frequency_hz.size());
+    results.amplification.resize(input.frequency_hz.size());
+    for (std::size_t i = 0; i < input.frequency_hz.size(); ++i) {
+        results.amplification[i] = std::abs(transfer.top[0][i]);
+        results.surface_fas_g_s[i] = results.amplification[i] * input.fas_g_s[i];
+    }
+    results.period_s = spectrum_periods();
+    const RvtSpectrum rock = rvt_response_spectrum(input.frequency_hz, input.fas_g_s, input.duration_s,
+                                                   results.period_s, options.peak_factor);
+    const RvtSpectrum surface = rvt_response_spectrum(input.frequency_hz, results.surface_fas_g_s, input.duration_s,
+                                                      results.period_s, options.peak_factor);
+    results.input_psa_g = rock.psa;
+    results.surface_psa_g = surface.psa;
+    results.surface_peak_factor = surface.peak_factor;
+    results.surface_rms_duration_s = surface.rms_duration_s;
+    results.input_pga_g = rvt_peak(options.peak_factor, input.frequency_hz, input.fas_g_s, input.duration_s);
+    results.surface_pga_g =
+        rvt_peak(options.peak_factor, input.frequency_hz, results.surface_fas_g_s, input.duration_s);
+
+    for (std::size_t m = 0; m < count; ++m) {
+        RvtSublayerResult sublayer;
+        sublayer.depth_m = sublayers[m].top_m + 0.5 * sublayers[m].thickness_m;
+        sublayer.max_strain_percent = 100.0 * peaks[m];
+        sublayer.effective_strain_percent = options.equivalent_linear ? effective[m] : 0.0;
+        sublayer.g_gmax = properties[m].g_gmax;
+        sublayer.damping_percent = properties[m].damping_percent;
+        // Stress is strain times |G*| at every frequency: its peak is the strain's times |G*|.
+        sublayer.max_stress_kpa =
+            std::abs(complex_modulus_kpa(sublayers[m].gmax_kpa * sublayer.g_gmax, sublayer.damping_percent / 100.0)) *
+            peaks[m];
+        results.sublayers.push_back(sublayer);
+    }
+    return results;
+}
+
+}  // namespace dampmatch_site

@@ -1,0 +1,62 @@
+#pragma once
+// Site response on a random-vibration input: the surface's Fourier amplitude
+// is the column's |transfer function| times the input's, and every peak
+// (PSA, strain, stress) is an RVT peak of its spectrum. Equivalent-linear:
+// each sublayer's G and damping read off its curves at the effective strain,
+// a fixed fraction of the strain's RVT peak, iterated to the fixed point as
+// the time-series method does.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "motion/motion.hpp"
+#include "profile/profile.hpp"
+#include "rvt/peak_factors.hpp"
+#include "rvt/rvt_motion.hpp"
+
+namespace dampmatch_site {
+
+struct RvtSiteOptions {
+    bool equivalent_linear = false;
+    PeakFactorMethod peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
+    std::optional<double> strain_ratio;  // effective over peak strain; else from the magnitude
+    std::optional<double> magnitude;
+    int max_iterations = 20;
+    double tolerance_percent = 1.0;  // on the effective strains' change
+};
+
+struct RvtSublayerResult {
+    double depth_m = 0;  // of its mid-depth
+    double max_strain_percent = 0;
+    double effective_strain_percent = 0;  // what its properties were read at (equivalent-linear)
+    double max_stress_kpa = 0;
+    double g_gmax = 1;
+    double damping_percent = 0;
+};
+
+struct RvtSiteResults {
+    std::string method;  // "linear" or "equivalent-linear"
+    PeakFactorMethod peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
+    RvtMotion input;
+    std::vector<double> surface_fas_g_s;  // at input.frequency_hz
+    std::vector<double> amplification;    // |surface / input| of the column the results are from
+    std::vector<double> period_s;
+    std::vector<double> input_psa_g, surface_psa_g;
+    std::vector<double> surface_peak_factor, surface_rms_duration_s;  // of the surface's oscillators
+    double input_pga_g = 0, surface_pga_g = 0;
+    std::vector<RvtSublayerResult> sublayers;
+    int iterations = 1;
+    bool converged = true;
+    double strain_ratio = 0;  // equivalent-linear
+    double largest_strain_change_percent = 0;
+    std::vector<std::string> warnings;
+};
+
+// The options from the caller's settings over the profile's [equivalent_linear].
+RvtSiteOptions rvt_site_options(const Profile& profile, const EquivalentLinearSettings& given, bool equivalent_linear,
+                                std::optional<double> magnitude, PeakFactorMethod peak_factor);
+
+RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>& sublayers, const RvtMotion& input,
+                            MotionType type, const RvtSiteOptions& options);
+
+}  // namespace dampmatch_site

@@ -1,0 +1,222 @@
+#include "variation/study.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include "nonlinear/nonlinear_analysis.hpp"
+#include "reading/input_error.hpp"
+#include "variation/profile_realization.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+// Travel-time average over the top 30 m, the bedrock's velocity below the layers.
+double vs30_m_s(const Profile& profile) {
+    double depth_m = 0, time_s = 0;
+    for (const ProfileLayer& layer : profile.layers) {
+        const double used_m = std::min(layer.thickness_m, 30 - depth_m);
+        if (used_m <= 0) break;
+        time_s += used_m / layer.vs_m_s;
+        depth_m += used_m;
+    }
+    if (depth_m < 30) time_s += (30 - depth_m) / profile.bedrock.vs_m_s;
+    return 30 / time_s;
+}
+
+const char* site_class_of(double vs30) {
+    if (vs30 > 760) return "usgs-a";
+    if (vs30 > 360) return "usgs-b";
+    if (vs30 > 180) return "usgs-c";
+    return "usgs-d";
+}
+
+double column_depth_m(const Profile& profile) {
+    double depth_m = 0;
+    for (const ProfileLayer& layer : profile.layers) depth_m += layer.thickness_m;
+    return depth_m;
+}
+
+// What a realization keeps of its runs for the statistics: not the histories.
+void keep_for_statistics(SiteResults& run) {
+    run.surface = {};
+    run.loops.reset();
+}
+
+void add_spread(SpreadCurve& curve, std::vector<double> values) {
+    const Spread spread = spread_of(std::move(values));
+    curve.median.push_back(spread.median);
+    curve.log_sd.push_back(spread.log_sd);
+    curve.p16.push_back(spread.p16);
+    curve.p84.push_back(spread.p84);
+}
+
+// The spread at each point of an axis every realization shares.
+template <typename Values>
+SpreadCurve spread_along(const std::vector<RealizationResult>& realizations, std::size_t method, std::size_t points,
+                         Values values_of) {
+    SpreadCurve curve;
+    std::vector<double> values(realizations.size());
+    for (std::size_t i = 0; i < points; ++i) {
+        for (std::size_t r = 0; r < realizations.size(); ++r) {
+            const std::vector<double>& all = values_of(realizations[r].runs[method]);
+            if (all.size() != points) throw std::invalid_argument("method_statistics: realizations differ in their axes");
+            values[r] = all[i];
+        }
+        add_spread(curve, values);
+    }
+    return curve;
+}
+
+const SublayerResult* sublayer_at(const std::vector<SublayerResult>& sublayers, double depth_m) {
+    for (const SublayerResult& sublayer : sublayers) {
+        const double top_m = sublayer.depth_m - sublayer.thickness_m / 2;
+        if (depth_m >= top_m && depth_m < top_m + sublayer.thickness_m) return &sublayer;
+    }
+    return nullptr;
+}
+
+void depth_profiles(MethodStatistics& statistics, const std::vector<RealizationResult>& realizations,
+                    std::size_t method) {
+    double deepest_m = 0;
+    for (const RealizationResult& realization : realizations)
+        deepest_m = std::max(deepest_m, column_depth_m(realization.profile));
+    for (int k = 0; k < study_profile_depths; ++k) {
+        const double depth_m = (k + 0.5) * deepest_m / study_profile_depths;
+        std::vector<double> strain, pga, vs;
+        for (const RealizationResult& realization : realizations) {
+            const SublayerResult* sublayer = sublayer_at(realization.runs[method].sublayers, depth_m);
+            if (!sublayer) continue;
+            strain.push_back(sublayer->max_strain_percent);
+            pga.push_back(sublayer->pga_g);
+            vs.push_back(sublayer->vs_m_s);
+        }
+        if (vs.empty()) continue;
+        statistics.depth_m.push_back(depth_m);
+        statistics.realizations_at_depth.push_back(static_cast<int>(vs.size()));
+        add_spread(statistics.max_strain_percent, strain);
+        add_spread(statistics.pga_g, pga);
+        add_spread(statistics.vs_m_s, vs);
+    }
+}
+
+std::vector<SiteResults> run_realization(const Profile& profile, const Motion& motion,
+                                         const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    if (options.method == "all") return run_all_methods(profile, motion, library, options);
+    return {run_site_analysis(profile, motion, library, options)};
+}
+
+// The first failure by index, as what it was, naming the realization.
+[[noreturn]] void rethrow_naming(std::exception_ptr error, std::size_t index) {
+    const std::string which = "realization " + std::to_string(index) + ": ";
+    try {
+        std::rethrow_exception(error);
+    } catch (const InputError& e) {
+        throw InputError(which + e.what());
+    } catch (const AnalysisError& e) {
+        throw AnalysisError(which + e.what());
+    }
+}
+
+}  // namespace
+
+StudySettings default_study(const Profile& median, int realizations, std::uint64_t seed) {
+    StudySettings settings;
+    settings.realizations = realizations;
+    settings.seed = seed;
+    settings.variation.velocity = generic_site_class(site_class_of(vs30_m_s(median)));
+    settings.variation.curves = CurveVariation{};
+    return settings;
+}
+
+MethodStatistics method_statistics(const std::vector<RealizationResult>& realizations, std::size_t method) {
+    if (realizations.empty()) throw std::invalid_argument("method_statistics: no realizations");
+    const SiteResults& first = realizations.front().runs[method];
+    MethodStatistics statistics;
+    statistics.method = first.method;
+    statistics.period_s = first.spectra.period_s;
+    statistics.surface_psa_g = spread_along(realizations, method, statistics.period_s.size(),
+                                            [](const SiteResults& run) -> const auto& { return run.spectra.surface_psa_g; });
+    statistics.psa_ratio = spread_along(realizations, method, statistics.period_s.size(),
+                                        [](const SiteResults& run) -> const auto& { return run.spectra.ratio; });
+    statistics.frequency_hz = first.amplification.frequency_hz;
+    statistics.fourier_ratio = spread_along(realizations, method, statistics.frequency_hz.size(),
+                                            [](const SiteResults& run) -> const auto& { return run.amplification.ratio; });
+    std::vector<double> pga, strain;
+    for (const RealizationResult& realization : realizations) {
+        pga.push_back(realization.runs[method].surface_pga_g);
+        strain.push_back(realization.runs[method].largest_strain_percent);
+    }
+    statistics.surface_pga_g = spread_of(pga);
+    statistics.largest_strain_percent = spread_of(strain);
+    depth_profiles(statistics, realizations, method);
+    return statistics;
+}
+
+StudyResults run_study(const Profile& median, const Motion& motion, const dampmatch::ModelLibrary& library,
+                       const SiteOptions& options, const StudySettings& settings, int threads) {
+    if (settings.realizations < 1 || settings.realizations > max_realizations)
+        throw InputError("--realizations " + std::to_string(settings.realizations) + ": a study takes 1 to " +
+                         std::to_string(max_realizations));
+    StudyResults study;
+    study.settings = settings;
+    study.methods = options.method == "all" ? method_names() : std::vector<std::string>{options.method};
+    const std::size_t count = static_cast<std::size_t>(settings.realizations);
+    study.realizations.resize(count);
+    for (std::size_t r = 0; r < count; ++r)
+        study.realizations[r].profile = realize_profile(median, settings.variation, settings.seed, r);
+
+    SiteOptions run_options = options;
+    run_options.progress = nullptr;  // the runs go side by side
+    run_options.loops_at_depth_m.reset();
+    std::vector<std::exception_ptr> errors(count);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t r; (r = next++) < count;) {
+            RealizationResult& realization = study.realizations[r];
+            try {
+                realization.runs = run_realization(realization.profile, motion, library, run_options);
+            } catch (...) {
+                errors[r] = std::current_exception();
+                continue;
+            }
+            for (SiteResults& run : realization.runs) {
+                keep_for_statistics(run);
+                realization.surface_pga_g.push_back(run.surface_pga_g);
+                realization.largest_strain_percent.push_back(run.largest_strain_percent);
+                realization.largest_strain_depth_m.push_back(run.largest_strain_depth_m);
+            }
+            realization.vs30_m_s = realization.runs.front().site.vs30_m_s;
+            realization.fundamental_frequency_hz = realization.runs.front().site.fundamental_frequency_hz;
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(count, threads > 0 ? static_cast<unsigned>(threads) : cores);
+    std::vector<std::thread> pool;
+    for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool) thread.join();
+    for (std::size_t r = 0; r < count; ++r)
+        if (errors[r]) rethrow_naming(errors[r], r);
+
+    for (std::size_t m = 0; m < study.methods.size(); ++m)
+        study.statistics.push_back(method_statistics(study.realizations, m));
+    // Each warning once, with how many realizations gave it.
+    std::map<std::string, int> warned;
+    std::vector<std::string> order;
+    for (RealizationResult& realization : study.realizations) {
+        for (const SiteResults& run : realization.runs) {
+            for (const std::string& warning : run.warnings)
+                if (warned[warning]++ == 0) order.push_back(warning);
+        }
+        realization.runs.clear();
+    }
+    for (const std::string& warning : order)
+        study.warnings.push_back(warning + " (" + std::to_string(warned[warning]) + " runs of the study)");
+    return study;
+}
+
+}  // namespace dampmatch_site

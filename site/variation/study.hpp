@@ -1,0 +1,74 @@
+#pragma once
+// A randomized study of a profile: its realizations analysed on local
+// threads, each with its own layers, and the spread of their results. The
+// same settings give the same bits for any number of threads.
+#include <string>
+#include <vector>
+
+#include "analysis/site_analysis.hpp"
+#include "variation/spread_statistics.hpp"
+#include "variation/variation_settings.hpp"
+
+namespace dampmatch_site {
+
+// One result's spread at each point of its axis (a period, a frequency, a depth).
+struct SpreadCurve {
+    std::vector<double> median, log_sd, p16, p84;
+};
+
+struct MethodStatistics {
+    std::string method;
+    std::vector<double> period_s;
+    SpreadCurve surface_psa_g;
+    SpreadCurve psa_ratio;
+    std::vector<double> frequency_hz;
+    SpreadCurve fourier_ratio;  // smoothed, surface over input
+    Spread surface_pga_g;
+    Spread largest_strain_percent;
+    // At depths common to the realizations: the realizations whose column
+    // reaches each depth.
+    std::vector<double> depth_m;
+    std::vector<int> realizations_at_depth;
+    SpreadCurve max_strain_percent;
+    SpreadCurve pga_g;
+    SpreadCurve vs_m_s;
+};
+
+// What each realization was and gave.
+struct RealizationResult {
+    Profile profile;  // its layers as drawn
+    std::vector<double> surface_pga_g;           // a method each, in the study's order
+    std::vector<double> largest_strain_percent;  // likewise
+    std::vector<double> largest_strain_depth_m;
+    double vs30_m_s = 0;
+    double fundamental_frequency_hz = 0;
+    // Each run's results, kept only while the statistics are made.
+    std::vector<SiteResults> runs;
+};
+
+struct StudyResults {
+    StudySettings settings;
+    std::vector<std::string> methods;
+    std::vector<MethodStatistics> statistics;  // a method each
+    std::vector<RealizationResult> realizations;
+    std::vector<std::string> warnings;  // the median profile's run's, and how many realizations warned
+};
+
+// Depths at which each realization's sublayer profile is read: this many,
+// evenly from the surface to the deepest realized column.
+constexpr int study_profile_depths = 100;
+
+// threads 0: all local cores. options.method "all" runs every method.
+// Throws what the first failing realization (by index) threw, naming it.
+StudyResults run_study(const Profile& median, const Motion& motion, const dampmatch::ModelLibrary& library,
+                       const SiteOptions& options, const StudySettings& settings, int threads = 0);
+
+// The statistics of finished runs (runs[r][m]: realization r, method m).
+MethodStatistics method_statistics(const std::vector<RealizationResult>& realizations, std::size_t method);
+
+// A study of `realizations` with the velocity varied by the generic site
+// class of the profile's Vs30 and the curves by their default correlation:
+// what --realizations asks for of a profile without a [variation] table.
+StudySettings default_study(const Profile& median, int realizations, std::uint64_t seed);
+
+}  // namespace dampmatch_site

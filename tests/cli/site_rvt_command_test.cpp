@@ -1,0 +1,104 @@
+// `dampmatch site --rvt`: a random-vibration run end to end, the point
+// source's spectrum given back as a table giving the same run, and options
+// that do not go with it refused in one line with exit status 2.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "command_runner.hpp"
+
+namespace {
+
+std::vector<std::vector<double>> csv_rows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        std::vector<double> row;
+        std::istringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(SiteRvtCommand, WritesSpectraFasProfileAndSummaryOfAnEquivalentLinearRun) {
+    const std::string out = make_temp_directory() + "/rvt";
+    const CommandResult run = run_dampmatch({"site", "--rvt", "magnitude=6.5,distance=20", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("equivalent-linear (RVT)"), std::string::npos) << run.out;
+    const nlohmann::json summary = nlohmann::json::parse(read_file(out + "/summary.json"));
+    EXPECT_EQ(summary["method"], "equivalent-linear");
+    EXPECT_EQ(summary["peak_factor"]["method"], "cartwright-longuet-higgins");
+    EXPECT_NEAR(summary["motion"]["duration_s"].get<double>(), 6.0, 0.05);  // 1/fc + 0.05 R
+    EXPECT_TRUE(summary["equivalent_linear"]["converged"].get<bool>());
+    const auto spectra = csv_rows(read_file(out + "/spectra.csv"));
+    ASSERT_EQ(spectra.size(), 100u);
+    EXPECT_NEAR(spectra[0][1], summary["input_pga_g"].get<double>(), 0.01 * spectra[0][1]);  // PSA at 0.01 s ~ PGA
+    EXPECT_FALSE(csv_rows(read_file(out + "/fas.csv")).empty());
+    EXPECT_EQ(csv_rows(read_file(out + "/profile.csv")).size(), 13u);  // the example's sublayers
+}
+
+TEST(SiteRvtCommand, APointSourcesSpectrumGivenAsATableGivesTheSameRun) {
+    const std::string dir = make_temp_directory();
+    const CommandResult source = run_dampmatch({"site", "--rvt", "magnitude=6,distance=15", "--method", "linear",
+                                                "--out", dir + "/source"});
+    ASSERT_EQ(source.status, 0) << source.err;
+    const auto fas = csv_rows(read_file(dir + "/source/fas.csv"));
+    const double duration = nlohmann::json::parse(read_file(dir + "/source/summary.json"))["motion"]["duration_s"];
+    {
+        std::ofstream table(dir + "/fas.csv");
+        table << "frequency (Hz),amplitude (g s)\n";
+        table.precision(17);
+        for (const auto& row : fas) table << row[0] << "," << row[1] << "\n";
+    }
+    const CommandResult from_table = run_dampmatch({"site", "--rvt", "fas=" + dir + "/fas.csv,duration=" +
+                                                                    std::to_string(duration), "--method", "linear",
+                                                    "--out", dir + "/table"});
+    ASSERT_EQ(from_table.status, 0) << from_table.err;
+    const auto a = csv_rows(read_file(dir + "/source/spectra.csv"));
+    const auto b = csv_rows(read_file(dir + "/table/spectra.csv"));
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t p = 0; p < a.size(); ++p) EXPECT_NEAR(b[p][2] / a[p][2], 1.0, 1e-3) << "at " << a[p][0] << " s";
+}
+
+struct RefusedCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* says;
+};
+
+class SiteRvtRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SiteRvtRefuses, InOneLineWithStatus2) {
+    const std::string dir = make_temp_directory();
+    std::vector<std::string> args = {"site", "--out", dir + "/out"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const CommandResult run = run_dampmatch(args, dir);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, SiteRvtRefuses,
+    ::testing::Values(
+        RefusedCase{"nonlinear", {"--rvt", "magnitude=6.5", "--method", "nonlinear"}, "linear or equivalent-linear"},
+        RefusedCase{"unknown_key", {"--rvt", "magnitude=6.5,kappa=0.04"}, "unknown key 'kappa'"},
+        RefusedCase{"not_a_number", {"--rvt", "distance=far"}, "distance=far is not a finite number"},
+        RefusedCase{"magnitude_range", {"--rvt", "magnitude=12"}, "magnitude=12 is outside 3 to 9"},
+        RefusedCase{"table_without_duration", {"--rvt", "fas=fas.csv"}, "needs duration=S"},
+        RefusedCase{"missing_table", {"--rvt", "fas=missing.csv,duration=10"}, "missing.csv"},
+        RefusedCase{"with_a_motion", {"--rvt", "magnitude=6.5", "--motion", "a.csv"}, "--rvt replaces --motion"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,112 @@
+// A study's statistics worked by hand on a few results, and its runs the
+// same bits whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "motion/synthetic_motion.hpp"
+#include "profile/profile_reading.hpp"
+#include "variation/study.hpp"
+#include "variation/study_files.hpp"
+
+namespace dampmatch_site {
+namespace {
+
+TEST(StudyStatistics, SpreadOfFiveValuesByHand) {
+    // ln: 0, 1, 2, 3, 4 times ln 2; mean 2 ln 2; squares 10 (ln 2)^2 over 4.
+    const Spread spread = spread_of({16, 1, 4, 2, 8});
+    EXPECT_DOUBLE_EQ(spread.median, 4);
+    EXPECT_DOUBLE_EQ(spread.p16, 1 + 0.64 * (2 - 1));  // rank 0.16 x 4
+    EXPECT_DOUBLE_EQ(spread.p84, 8 + 0.36 * (16 - 8));  // rank 0.84 x 4
+    EXPECT_NEAR(spread.log_sd, std::log(2.0) * std::sqrt(2.5), 1e-15);
+
+    const Spread one = spread_of({3});
+    EXPECT_EQ(one.median, 3);
+    EXPECT_EQ(one.p16, 3);
+    EXPECT_EQ(one.log_sd, 0);
+    // Zeros have no logarithm: the log spread is of the positive values.
+    EXPECT_NEAR(spread_of({0, 1, std::exp(2.0)}).log_sd, std::sqrt(2.0), 1e-15);
+    EXPECT_THROW(spread_of({}), std::invalid_argument);
+}
+
+RealizationResult hand_made(double scale, double depth_m) {
+    RealizationResult realization;
+    ProfileLayer layer;
+    layer.thickness_m = depth_m;
+    realization.profile.layers = {layer};
+    SiteResults run;
+    run.method = "linear";
+    run.spectra.period_s = {0.1, 1.0};
+    run.spectra.surface_psa_g = {scale, 2 * scale};
+    run.spectra.ratio = {scale, scale};
+    run.amplification.frequency_hz = {1};
+    run.amplification.ratio = {scale};
+    run.surface_pga_g = scale;
+    run.largest_strain_percent = 0.1 * scale;
+    // Two sublayers splitting the column.
+    for (int k = 0; k < 2; ++k) {
+        SublayerResult sublayer;
+        sublayer.thickness_m = depth_m / 2;
+        sublayer.depth_m = (k + 0.5) * depth_m / 2;
+        sublayer.vs_m_s = 100 * scale * (k + 1);
+        sublayer.max_strain_percent = scale;
+        sublayer.pga_g = scale;
+        run.sublayers.push_back(sublayer);
+    }
+    realization.runs = {run};
+    return realization;
+}
+
+TEST(StudyStatistics, MethodStatisticsOfThreeRealizationsByHand) {
+    // Columns of 10, 20 and 40 m: the depth grid runs to 40 m, the deeper
+    // points seen by fewer realizations.
+    const std::vector<RealizationResult> realizations = {hand_made(1, 10), hand_made(2, 20), hand_made(4, 40)};
+    const MethodStatistics statistics = method_statistics(realizations, 0);
+    EXPECT_EQ(statistics.method, "linear");
+    ASSERT_EQ(statistics.surface_psa_g.median.size(), 2u);
+    EXPECT_DOUBLE_EQ(statistics.surface_psa_g.median[1], 4);
+    EXPECT_NEAR(statistics.psa_ratio.log_sd[0], std::log(2.0), 1e-15);  // ln 1, 2, 4: sd ln 2
+    EXPECT_DOUBLE_EQ(statistics.surface_pga_g.median, 2);
+    EXPECT_DOUBLE_EQ(statistics.largest_strain_percent.median, 0.2);
+    ASSERT_EQ(statistics.depth_m.size(), static_cast<std::size_t>(study_profile_depths));
+    EXPECT_DOUBLE_EQ(statistics.depth_m.front(), 0.2);
+    EXPECT_EQ(statistics.realizations_at_depth.front(), 3);  // 0.2 m: every column
+    EXPECT_DOUBLE_EQ(statistics.vs_m_s.median.front(), 200);  // 100, 200, 400 in the top sublayers
+    // 15 m: the 20 m column's lower sublayer (400 m/s) and the 40 m one's upper (400 m/s).
+    const std::size_t at_15 = 37;  // (37 + 0.5) x 0.4 m
+    EXPECT_DOUBLE_EQ(statistics.depth_m[at_15], 15);
+    EXPECT_EQ(statistics.realizations_at_depth[at_15], 2);
+    EXPECT_DOUBLE_EQ(statistics.vs_m_s.median[at_15], 400);
+    EXPECT_EQ(statistics.realizations_at_depth.back(), 1);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(Study, SameSeedGivesTheSameBitsOnOneThreadAndOnMany) {
+    const Profile median = builtin_profile();
+    const Motion motion = synthetic_motion({});
+    SiteOptions options;
+    options.method = "equivalent-linear";
+    StudySettings settings = default_study(median, 12, 5);
+    settings.variation.layering = LayeringRate{};
+    settings.variation.rock_depth = RockDepthRange{25, 35};
+    const StudyResults one = run_study(median, motion, dampmatch::ModelLibrary{}, options, settings, 1);
+    const StudyResults many = run_study(median, motion, dampmatch::ModelLibrary{}, options, settings, 5);
+    ASSERT_EQ(one.realizations.size(), 12u);
+    for (std::size_t r = 0; r < 12; ++r) {
+        EXPECT_TRUE(same_bits(one.realizations[r].surface_pga_g[0], many.realizations[r].surface_pga_g[0])) << r;
+        EXPECT_TRUE(same_bits(one.realizations[r].largest_strain_percent[0],
+                              many.realizations[r].largest_strain_percent[0])) << r;
+    }
+    // The whole written set, byte for byte.
+    const ResultSet a = study_result_set(one), b = study_result_set(many);
+    ASSERT_EQ(a.files.size(), b.files.size());
+    for (std::size_t f = 0; f < a.files.size(); ++f) EXPECT_EQ(a.files[f].bytes, b.files[f].bytes) << a.files[f].path;
+    // Realizations differ from each other: something did vary.
+    EXPECT_NE(one.realizations[0].surface_pga_g[0], one.realizations[1].surface_pga_g[0]);
+}
+
+}  // namespace
+}  // namespace dampmatch_site

@@ -1,0 +1,66 @@
+#include "site_study.hpp"
+
+#include <cstdio>
+
+#include "nonlinear/nonlinear_analysis.hpp"
+#include "output/result_set_writing.hpp"
+#include "reading/input_error.hpp"
+#include "variation/study.hpp"
+#include "variation/study_files.hpp"
+
+namespace dampmatch_cli {
+namespace {
+
+std::string varied_text(const dampmatch_site::ProfileVariation& variation) {
+    std::string text;
+    const auto add = [&text](const char* what) { text += (text.empty() ? "" : ", ") + std::string(what); };
+    if (variation.velocity) add("velocity");
+    if (variation.layering) add("layering");
+    if (variation.rock_depth) add("depth to rock");
+    if (variation.curves) add("curves");
+    return text.empty() ? "nothing" : text;
+}
+
+}  // namespace
+
+bool wants_study(const StudyRequest& request, const dampmatch_site::Profile& profile) {
+    return request.realizations || profile.variation;
+}
+
+int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& profile,
+                   const dampmatch_site::Motion& motion, const dampmatch::ModelLibrary& library,
+                   const dampmatch_site::SiteOptions& site, const std::string& out) {
+    dampmatch_site::StudySettings settings =
+        profile.variation ? *profile.variation
+                          : dampmatch_site::default_study(profile, request.realizations.value_or(0), 0);
+    if (request.realizations) settings.realizations = *request.realizations;
+    if (request.seed) settings.seed = *request.seed;
+    dampmatch_site::StudyResults study;
+    try {
+        study = dampmatch_site::run_study(profile, motion, library, site, settings, request.threads);
+    } catch (const dampmatch_site::AnalysisError& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: analysis stopped in %s\n", error.what());
+        return 1;
+    }
+    try {
+        dampmatch_site::write_result_set(dampmatch_site::study_result_set(study), out);
+    } catch (const dampmatch_site::NonFiniteResult& error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "dampmatch: %s\n", error.what());
+        return 1;
+    }
+    std::printf("study    %d realizations, seed %llu, varied: %s\n", settings.realizations,
+                static_cast<unsigned long long>(settings.seed), varied_text(settings.variation).c_str());
+    for (const dampmatch_site::MethodStatistics& statistics : study.statistics) {
+        const dampmatch_site::Spread& pga = statistics.surface_pga_g;
+        std::printf("%-19s surface PGA median %.4f g, sigma ln %.3f, 16-84 %% %.4f-%.4f g\n",
+                    statistics.method.c_str(), pga.median, pga.log_sd, pga.p16, pga.p84);
+    }
+    std::printf("results in %s: realizations.csv, realization_layers.csv, study.json, "
+                "<method>/{spectra,amplification,profile}_statistics.csv\n", out.c_str());
+    for (const std::string& warning : study.warnings) std::printf("warning: %s\n", warning.c_str());
+    return 0;
+}
+
+}  // namespace dampmatch_cli
