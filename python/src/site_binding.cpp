@@ -199,7 +199,7 @@ dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatc
     if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
     if (!given.output_depths_m.empty()) {
         std::string depths;
-        for (double depth_m : given.output_depths_m) depths += (depths.empty() ? "" : ",") + exact(depth_m);
+        for (double depth_m : given.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
         options.push_back({"output_depths", depths});
     }
     if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});

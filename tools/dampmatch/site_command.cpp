@@ -346,7 +346,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (options.loops_at_m) given.push_back({"loops_at", *options.loops_at_m});
     if (!options.output_depths_m.empty()) {
         std::string depths;
-        for (double depth_m : options.output_depths_m) depths += (depths.empty() ? "" : ",") + exact(depth_m);
+        for (double depth_m : options.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
         given.push_back({"output_depths", depths});
     }
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
