@@ -8,14 +8,14 @@ The analysis is the command's, in the same C++ code, the model reached
 through its library's entry points; ``Result.save`` writes the command's
 files through the command's writers.
 """
-from ._dampmatch import Comparison, Result, run_site as _run_site
+from ._dampmatch import Comparison, Result, RvtResult, run_rvt_site as _run_rvt_site, run_site as _run_site
 
-__all__ = ["Comparison", "Result", "run"]
+__all__ = ["Comparison", "Result", "RvtResult", "run"]
 
 
-def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
+def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
-        eql_tolerance=None, eql_iterations=None, output_depths=None):
+        eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None):
     """Runs one analysis and returns its :class:`Result`, or with
     method="all" the three methods' :class:`Comparison`.
 
@@ -66,11 +66,32 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         point and G and damping may still change, and at most how many
         iterations; over the profile's ``[equivalent_linear]`` table.
 
+    rvt
+        Random vibration theory instead of a motion, as ``--rvt`` takes it:
+        a string ``"magnitude=6.5,distance=20"``, ``"fas=FILE,duration=S"``
+        or ``"psa=FILE,duration=S"`` (and ``peak_factor=vanmarcke``), or a
+        dict of the same keys. Runs method "linear" or "equivalent-linear"
+        (the default with rvt) and returns an :class:`RvtResult`; a motion
+        and its options are refused beside it.
+
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
     is not finite) raises RuntimeError naming the time, the sublayer and its
     depth.
     """
+    if rvt is not None:
+        beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
+                  "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
+                  "output_depths": output_depths}
+        for name, value in beside.items():
+            if value is not None:
+                raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
+                                 "inside rvt)")
+        if isinstance(rvt, dict):
+            rvt = ",".join(f"{key}={value}" for key, value in rvt.items())
+        return _run_rvt_site(profile, str(rvt), method or "equivalent-linear", motion_type, strain_ratio,
+                             eql_tolerance, eql_iterations)
+    method = method or "nonlinear"
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
                      loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
                      None if output_depths is None else [float(depth) for depth in output_depths])

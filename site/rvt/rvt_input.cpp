@@ -7,6 +7,7 @@
 
 #include "reading/input_error.hpp"
 #include "reading/table_reading.hpp"
+#include "rvt/spectrum_compatible_fas.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -29,29 +30,57 @@ std::string text_of(double value) {
     return text;
 }
 
-RvtMotion table_motion(const RvtInput& input) {
-    const Table table = read_table_file(input.fas_file, {}, "Fourier amplitude file");
+// Two columns: x rising above 0, y at least 0 (above 0 where `positive`) and
+// not all 0.
+struct TwoColumns {
+    std::vector<double> x, y;
+};
+
+TwoColumns read_two_columns(const std::string& file, const char* kind, const char* x_name, const char* x_unit,
+                            const char* y_name, bool positive) {
+    const Table table = read_table_file(file, {}, kind);
     require_readable(table);
     if (table.width != 2)
-        throw InputError(input.fas_file + ": " + std::to_string(table.width) +
-                         " columns; a Fourier amplitude table has two, frequency (Hz) and amplitude (g·s)");
-    if (table.records.size() < 2) throw InputError(input.fas_file + ": fewer than two rows of frequency and amplitude");
-    std::vector<double> f, a;
+        throw InputError(file + ": " + std::to_string(table.width) + " columns; a " + kind + " has two, " + x_name +
+                         " (" + x_unit + ") and " + y_name);
+    if (table.records.size() < 2) throw InputError(file + ": fewer than two rows of " + x_name + " and " + y_name);
+    TwoColumns columns;
     bool any = false;
     for (const TableRecord& record : table.records) {
-        const double frequency = record.values[0], amplitude = record.values[1];
-        if (!(frequency > 0))
-            throw InputError(located(input.fas_file, record.line, "frequency " + text_of(frequency) + " is not above 0 Hz"));
-        if (!f.empty() && !(frequency > f.back()))
-            throw InputError(located(input.fas_file, record.line,
-                                     "frequency " + text_of(frequency) + " Hz does not rise from the row before"));
-        if (!(amplitude >= 0))
-            throw InputError(located(input.fas_file, record.line, "amplitude " + text_of(amplitude) + " is below 0"));
-        any = any || amplitude > 0;
-        f.push_back(frequency);
-        a.push_back(amplitude);
+        const double x = record.values[0], y = record.values[1];
+        if (!(x > 0))
+            throw InputError(located(file, record.line, std::string(x_name) + " " + text_of(x) + " is not above 0"));
+        if (!columns.x.empty() && !(x > columns.x.back()))
+            throw InputError(located(file, record.line,
+                                     std::string(x_name) + " " + text_of(x) + " does not rise from the row before"));
+        if (positive ? !(y > 0) : !(y >= 0))
+            throw InputError(located(file, record.line,
+                                     std::string(y_name) + " " + text_of(y) + (positive ? " is not above 0" : " is below 0")));
+        any = any || y > 0;
+        columns.x.push_back(x);
+        columns.y.push_back(y);
     }
-    if (!any) throw InputError(input.fas_file + ": every amplitude is 0");
+    if (!any) throw InputError(file + ": every " + y_name + " is 0");
+    return columns;
+}
+
+RvtMotion target_motion(const RvtInput& input) {
+    const TwoColumns table =
+        read_two_columns(input.psa_file, "response spectrum file", "period", "s", "PSA (g)", true);
+    TargetSpectrum target{table.x, table.y, *input.duration_s};
+    const CompatibleFas fas = spectrum_compatible_fas(target, input.peak_factor);
+    RvtMotion motion = fas.motion;
+    motion.name = "FAS compatible with " + input.psa_file;
+    motion.target_fit = TargetFit{target.period_s, target.psa_g, fas.psa_g, fas.largest_misfit_percent,
+                                  fas.worst_period_s, fas.iterations};
+    return motion;
+}
+
+RvtMotion table_motion(const RvtInput& input) {
+    const TwoColumns table =
+        read_two_columns(input.fas_file, "Fourier amplitude file", "frequency", "Hz", "amplitude", false);
+    const std::vector<double>& f = table.x;
+    const std::vector<double>& a = table.y;
 
     RvtMotion motion;
     motion.name = input.fas_file;
@@ -86,8 +115,8 @@ RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
         if (item.empty()) continue;
         const std::size_t equals = item.find('=');
         if (equals == std::string::npos)
-            throw InputError(option + ": '" + item + "' is not KEY=VALUE (keys: magnitude, distance, fas, duration, "
-                             "peak_factor)");
+            throw InputError(option + ": '" + item + "' is not KEY=VALUE (keys: magnitude, distance, fas, psa, "
+                             "duration, peak_factor)");
         const std::string key = item.substr(0, equals), value = item.substr(equals + 1);
         if (key == "magnitude") {
             input.magnitude = number_value(option, key, value);
@@ -104,26 +133,36 @@ RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
         } else if (key == "fas") {
             if (value.empty()) throw InputError(option + ": fas= needs a file name");
             input.fas_file = value;
+        } else if (key == "psa") {
+            if (value.empty()) throw InputError(option + ": psa= needs a file name");
+            input.psa_file = value;
         } else if (key == "peak_factor") {
             if (value == "cartwright-longuet-higgins") input.peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
             else if (value == "vanmarcke") input.peak_factor = PeakFactorMethod::vanmarcke;
             else throw InputError(option + ": peak_factor=" + value + " is neither cartwright-longuet-higgins nor vanmarcke");
         } else {
-            throw InputError(option + ": unknown key '" + key + "' (keys: magnitude, distance, fas, duration, "
-                             "peak_factor)");
+            throw InputError(option + ": unknown key '" + key + "' (keys: magnitude, distance, fas, psa, "
+                             "duration, peak_factor)");
         }
     }
-    if (!input.fas_file.empty()) {
-        if (input.distance_km) throw InputError(option + ": distance is the point source's, not a fas table's");
-        if (!input.duration_s) throw InputError(option + ": fas=" + input.fas_file + " needs duration=S, the strong motion's");
+    if (!input.fas_file.empty() && !input.psa_file.empty())
+        throw InputError(option + ": fas and psa are two inputs; give one");
+    const std::string& file = input.fas_file.empty() ? input.psa_file : input.fas_file;
+    const char* key = input.fas_file.empty() ? "psa" : "fas";
+    if (!file.empty()) {
+        if (input.distance_km)
+            throw InputError(option + ": distance is the point source's, not a " + key + " table's");
+        if (!input.duration_s)
+            throw InputError(option + ": " + key + "=" + file + " needs duration=S, the strong motion's");
     } else if (input.duration_s) {
-        throw InputError(option + ": duration is a fas table's; the point source's is 1/fc + 0.05 R");
+        throw InputError(option + ": duration is a fas or psa table's; the point source's is 1/fc + 0.05 R");
     }
     return input;
 }
 
 RvtMotion rvt_motion(const RvtInput& input) {
     if (!input.fas_file.empty()) return table_motion(input);
+    if (!input.psa_file.empty()) return target_motion(input);
     PointSource source;
     if (input.magnitude) source.magnitude = *input.magnitude;
     if (input.distance_km) source.distance_km = *input.distance_km;
@@ -132,7 +171,7 @@ RvtMotion rvt_motion(const RvtInput& input) {
 
 std::optional<double> rvt_magnitude(const RvtInput& input) {
     if (input.magnitude) return input.magnitude;
-    if (input.fas_file.empty()) return PointSource{}.magnitude;
+    if (input.fas_file.empty() && input.psa_file.empty()) return PointSource{}.magnitude;
     return std::nullopt;
 }
 

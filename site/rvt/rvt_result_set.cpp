@@ -49,6 +49,13 @@ std::string profile_csv(const RvtSiteResults& r) {
     return text;
 }
 
+std::string target_fit_csv(const TargetFit& fit) {
+    std::string text = "period_s,target_psa_g,fas_psa_g,ratio\n";
+    for (std::size_t p = 0; p < fit.period_s.size(); ++p)
+        append_row(text, {fit.period_s[p], fit.target_psa_g[p], fit.psa_g[p], fit.psa_g[p] / fit.target_psa_g[p]});
+    return text;
+}
+
 std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) {
     nlohmann::ordered_json summary;
     summary["method"] = r.method;
@@ -61,6 +68,12 @@ std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) 
         {"method", peak_factor_method_name(r.peak_factor)},
         {"oscillator_rms_duration", "Boore and Joyner (1984): T + To g^3 / (g^3 + 1/3)"},
         {"ground_motion_duration_s", r.input.duration_s}};
+    if (r.input.target_fit) {
+        const TargetFit& fit = *r.input.target_fit;
+        summary["target_spectrum"] = {{"iterations", fit.iterations},
+                                      {"largest_misfit_percent", fit.largest_misfit_percent},
+                                      {"worst_period_s", fit.worst_period_s}};
+    }
     summary["input_pga_g"] = r.input_pga_g;
     summary["surface_pga_g"] = r.surface_pga_g;
     summary["pga_amplification"] = r.input_pga_g > 0 ? r.surface_pga_g / r.input_pga_g : 0.0;
@@ -149,6 +162,8 @@ ResultSet rvt_result_set(const RvtSiteResults& results, const RvtRunDescription&
     add_file(set, "fas.csv", fas_csv(results), origin);
     add_file(set, "profile.csv", profile_csv(results), origin);
     add_file(set, "summary.json", summary_json(results, run), origin);
+    if (results.input.target_fit)
+        add_file(set, "target_fit.csv", target_fit_csv(*results.input.target_fit), "the target spectrum's inversion");
     if (pictures) {
         add_picture(set, "spectra.png", spectra_plot(results, run), origin);
         add_picture(set, "fas.png", fas_plot(results, run), origin);

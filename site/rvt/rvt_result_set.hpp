@@ -1,7 +1,8 @@
 #pragma once
 // The files of an RVT run, for the one result-set writer: spectra.csv,
-// fas.csv, profile.csv and summary.json, and with pictures spectra.png,
-// fas.png and profile.png.
+// fas.csv, profile.csv and summary.json (and target_fit.csv for a spectrum
+// made from a target PSA), and with pictures spectra.png, fas.png and
+// profile.png.
 #include <string>
 
 #include "output/result_set.hpp"

@@ -162,6 +162,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
         throw InputError("--realizations " + std::to_string(settings.realizations) + ": a study takes 1 to " +
                          std::to_string(max_realizations));
     StudyResults study;
+    study.title = median.title.empty() ? median.source : median.title;
     study.settings = settings;
     study.methods = options.method == "all" ? method_names() : std::vector<std::string>{options.method};
     const std::size_t count = static_cast<std::size_t>(settings.realizations);
@@ -188,6 +189,8 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
                 realization.surface_pga_g.push_back(run.surface_pga_g);
                 realization.largest_strain_percent.push_back(run.largest_strain_percent);
                 realization.largest_strain_depth_m.push_back(run.largest_strain_depth_m);
+                realization.surface_psa_g.push_back(run.spectra.surface_psa_g);
+                realization.psa_ratio.push_back(run.spectra.ratio);
             }
             realization.vs30_m_s = realization.runs.front().site.vs30_m_s;
             realization.fundamental_frequency_hz = realization.runs.front().site.fundamental_frequency_hz;

@@ -40,6 +40,8 @@ struct RealizationResult {
     std::vector<double> surface_pga_g;           // a method each, in the study's order
     std::vector<double> largest_strain_percent;  // likewise
     std::vector<double> largest_strain_depth_m;
+    std::vector<std::vector<double>> surface_psa_g;  // a method each, by period, for the pictures
+    std::vector<std::vector<double>> psa_ratio;
     double vs30_m_s = 0;
     double fundamental_frequency_hz = 0;
     // Each run's results, kept only while the statistics are made.
@@ -47,6 +49,7 @@ struct RealizationResult {
 };
 
 struct StudyResults {
+    std::string title;  // the profile's title, or its file
     StudySettings settings;
     std::vector<std::string> methods;
     std::vector<MethodStatistics> statistics;  // a method each

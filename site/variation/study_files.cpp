@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "variation/study_plots.hpp"
+
 namespace dampmatch_site {
 namespace {
 
@@ -146,16 +148,21 @@ std::string study_json(const StudyResults& study) {
 
 }  // namespace
 
-ResultSet study_result_set(const StudyResults& study) {
+ResultSet study_result_set(const StudyResults& study, bool pictures) {
     ResultSet set;
     const std::string origin = "the study";
     add_file(set, "realizations.csv", realizations_csv(study), origin);
     add_file(set, "realization_layers.csv", layers_csv(study), origin);
-    for (const MethodStatistics& statistics : study.statistics) {
+    for (std::size_t m = 0; m < study.statistics.size(); ++m) {
+        const MethodStatistics& statistics = study.statistics[m];
         const std::string folder = statistics.method + "/", method_origin = "the study's " + statistics.method + " runs";
         add_file(set, folder + "spectra_statistics.csv", spectra_csv(statistics), method_origin);
         add_file(set, folder + "amplification_statistics.csv", amplification_csv(statistics), method_origin);
         add_file(set, folder + "profile_statistics.csv", profile_csv(statistics), method_origin);
+        if (pictures) {
+            add_picture(set, folder + "spectra.png", study_spectra_plot_script(study, m), method_origin);
+            add_picture(set, folder + "profile.png", study_profile_plot_script(study, m), method_origin);
+        }
     }
     add_file(set, "study.json", study_json(study), origin);
     return set;

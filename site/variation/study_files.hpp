@@ -5,11 +5,13 @@
 //   METHOD/spectra_statistics.csv, METHOD/amplification_statistics.csv,
 //   METHOD/profile_statistics.csv   median, log standard deviation, 16th and 84th percentiles
 //   study.json               the settings, the spread of PGA and largest strain, the warnings
+// and with pictures METHOD/spectra.png and METHOD/profile.png (the realizations
+// in grey, the median and the median times exp(±σ ln)).
 #include "output/result_set.hpp"
 #include "variation/study.hpp"
 
 namespace dampmatch_site {
 
-ResultSet study_result_set(const StudyResults& study);
+ResultSet study_result_set(const StudyResults& study, bool pictures = false);
 
 }  // namespace dampmatch_site

@@ -71,6 +71,34 @@ TEST(SiteRvtCommand, APointSourcesSpectrumGivenAsATableGivesTheSameRun) {
     for (std::size_t p = 0; p < a.size(); ++p) EXPECT_NEAR(b[p][2] / a[p][2], 1.0, 1e-3) << "at " << a[p][0] << " s";
 }
 
+// A point source's own RVT spectrum is a target some FAS reproduces: the
+// inversion's must, within 2 % from 0.05 to 5 s.
+TEST(SiteRvtCommand, ATargetSpectrumIsReproducedByItsCompatibleFas) {
+    const std::string dir = make_temp_directory();
+    ASSERT_EQ(run_dampmatch({"site", "--rvt", "magnitude=7,distance=30", "--method", "linear", "--out",
+                             dir + "/source"}).status, 0);
+    const auto spectra = csv_rows(read_file(dir + "/source/spectra.csv"));
+    {
+        std::ofstream table(dir + "/target.csv");
+        table << "period (s),PSA (g)\n";
+        table.precision(17);
+        for (const auto& row : spectra) table << row[0] << "," << row[1] << "\n";
+    }
+    const CommandResult run = run_dampmatch(
+        {"site", "--rvt", "psa=" + dir + "/target.csv,duration=8,magnitude=7", "--out", dir + "/fit"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("reproduced within"), std::string::npos) << run.out;
+    const auto fit = csv_rows(read_file(dir + "/fit/target_fit.csv"));
+    ASSERT_EQ(fit.size(), spectra.size());
+    for (const auto& row : fit) {
+        if (row[0] < 0.0499 || row[0] > 5.001) continue;
+        EXPECT_NEAR(row[3], 1.0, 0.02) << "at " << row[0] << " s";
+    }
+    const nlohmann::json summary = nlohmann::json::parse(read_file(dir + "/fit/summary.json"));
+    EXPECT_TRUE(summary.contains("target_spectrum"));
+    EXPECT_EQ(summary["equivalent_linear"]["strain_ratio"], 0.6);  // from magnitude=7
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> args;
@@ -98,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"magnitude_range", {"--rvt", "magnitude=12"}, "magnitude=12 is outside 3 to 9"},
         RefusedCase{"table_without_duration", {"--rvt", "fas=fas.csv"}, "needs duration=S"},
         RefusedCase{"missing_table", {"--rvt", "fas=missing.csv,duration=10"}, "missing.csv"},
+        RefusedCase{"two_tables", {"--rvt", "fas=a.csv,psa=b.csv,duration=5"}, "give one"},
         RefusedCase{"with_a_motion", {"--rvt", "magnitude=6.5", "--motion", "a.csv"}, "--rvt replaces --motion"}),
     [](const auto& info) { return std::string(info.param.name); });
 

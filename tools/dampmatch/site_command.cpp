@@ -359,6 +359,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!options.rvt.empty()) {
         const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
         if (!input.fas_file.empty()) record.files.push_back(dampmatch_site::input_file("Fourier amplitude", input.fas_file));
+        if (!input.psa_file.empty()) record.files.push_back(dampmatch_site::input_file("target spectrum", input.psa_file));
     }
     if (!motion.file.empty()) record.files.push_back(dampmatch_site::input_file("motion", motion.file));
     if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
@@ -417,6 +418,11 @@ int run_rvt(const SiteCommandOptions& options) {
     std::printf("input    %s (RVT, %s), duration %.4g s, peak factors %s\n", rvt_motion.name.c_str(),
                 dampmatch_site::motion_type_name(type), rvt_motion.duration_s,
                 dampmatch_site::peak_factor_method_name(input.peak_factor).c_str());
+    if (rvt_motion.target_fit) {
+        std::printf("target   PSA of %s reproduced within %.3g %% (worst at %.4g s) after %d iterations\n",
+                    input.psa_file.c_str(), rvt_motion.target_fit->largest_misfit_percent,
+                    rvt_motion.target_fit->worst_period_s, rvt_motion.target_fit->iterations);
+    }
     if (site.equivalent_linear) {
         std::printf("method   equivalent-linear (RVT): %zu sublayers, %d iterations (%s: last change %.2g %%), "
                     "effective strain %.3g x the peak, %.3f s\n",
@@ -431,8 +437,8 @@ int run_rvt(const SiteCommandOptions& options) {
         std::printf("%10.2f %14.4g %18.4g\n", s.depth_m, s.max_strain_percent, s.max_stress_kpa);
     std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
                 results.surface_pga_g, results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0);
-    std::printf("results in %s: spectra.csv, fas.csv, profile.csv, summary.json%s\n", options.out.c_str(),
-                options.plot ? ", spectra.png, fas.png, profile.png" : "");
+    std::printf("results in %s: spectra.csv, fas.csv, profile.csv, summary.json%s%s\n", options.out.c_str(),
+                rvt_motion.target_fit ? ", target_fit.csv" : "", options.plot ? ", spectra.png, fas.png, profile.png" : "");
     for (const std::string& warning : results.warnings) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
     return 0;
 }
@@ -488,8 +494,7 @@ int run_site(const SiteCommandOptions& options) {
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
-        if (options.plot) throw dampmatch_site::InputError("--plot: a study draws no pictures yet; leave it out");
-        return run_site_study(options.study, profile, motion, library, site, options.out);
+        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
@@ -575,8 +580,9 @@ Subcommand add_site_command(CLI::App& app) {
         ->each([options](auto) { options->method_given = true; });
     site->add_option("--rvt", options->rvt,
                      "Random vibration theory instead of a motion: magnitude=M,distance=KM (the built-in point "
-                     "source's Fourier amplitude, duration 1/fc + 0.05 R) or fas=FILE,duration=S (frequency in Hz, "
-                     "amplitude in g s); peak_factor=vanmarcke (default cartwright-longuet-higgins). Runs --method "
+                     "source's Fourier amplitude, duration 1/fc + 0.05 R), fas=FILE,duration=S (frequency in Hz, "
+                     "amplitude in g s) or psa=FILE,duration=S (a target 5 %-damped spectrum, period in s and PSA in "
+                     "g, turned into a compatible FAS; target_fit.csv says how closely); peak_factor=vanmarcke (default cartwright-longuet-higgins). Runs --method "
                      "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
                      "profile.csv and summary.json")
         ->type_name("KEY=VALUE,...");

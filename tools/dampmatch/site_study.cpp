@@ -29,7 +29,7 @@ bool wants_study(const StudyRequest& request, const dampmatch_site::Profile& pro
 
 int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& profile,
                    const dampmatch_site::Motion& motion, const dampmatch::ModelLibrary& library,
-                   const dampmatch_site::SiteOptions& site, const std::string& out) {
+                   const dampmatch_site::SiteOptions& site, const std::string& out, bool pictures) {
     dampmatch_site::StudySettings settings =
         profile.variation ? *profile.variation
                           : dampmatch_site::default_study(profile, request.realizations.value_or(0), 0);
@@ -44,7 +44,7 @@ int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& p
         return 1;
     }
     try {
-        dampmatch_site::write_result_set(dampmatch_site::study_result_set(study), out);
+        dampmatch_site::write_result_set(dampmatch_site::study_result_set(study, pictures), out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
@@ -58,7 +58,8 @@ int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& p
                     statistics.method.c_str(), pga.median, pga.log_sd, pga.p16, pga.p84);
     }
     std::printf("results in %s: realizations.csv, realization_layers.csv, study.json, "
-                "<method>/{spectra,amplification,profile}_statistics.csv\n", out.c_str());
+                "<method>/{spectra,amplification,profile}_statistics.csv%s\n", out.c_str(),
+                pictures ? ", <method>/spectra.png, <method>/profile.png" : "");
     for (const std::string& warning : study.warnings) std::printf("warning: %s\n", warning.c_str());
     return 0;
 }

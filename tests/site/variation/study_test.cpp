@@ -104,6 +104,15 @@ TEST(Study, SameSeedGivesTheSameBitsOnOneThreadAndOnMany) {
     const ResultSet a = study_result_set(one), b = study_result_set(many);
     ASSERT_EQ(a.files.size(), b.files.size());
     for (std::size_t f = 0; f < a.files.size(); ++f) EXPECT_EQ(a.files[f].bytes, b.files[f].bytes) << a.files[f].path;
+    // The pictures draw every realization and the spread over them.
+    const ResultSet drawn = study_result_set(one, true);
+    int pictures = 0;
+    for (const ResultFile& file : drawn.files) {
+        if (file.plot_script.empty()) continue;
+        ++pictures;
+        EXPECT_NE(file.plot_script.find("median exp("), std::string::npos) << file.path;
+    }
+    EXPECT_EQ(pictures, 2);
     // Realizations differ from each other: something did vary.
     EXPECT_NE(one.realizations[0].surface_pga_g[0], one.realizations[1].surface_pga_g[0]);
 }

@@ -1,0 +1,32 @@
+#pragma once
+// A Fourier amplitude spectrum whose RVT response spectrum matches a target
+// 5 %-damped PSA: the amplitude at each frequency f scaled by the target's
+// ratio to the computed PSA at the period 1/f, repeated until they agree.
+#include <vector>
+
+#include "rvt/peak_factors.hpp"
+#include "rvt/rvt_motion.hpp"
+
+namespace dampmatch_site {
+
+struct TargetSpectrum {
+    std::vector<double> period_s;  // increasing
+    std::vector<double> psa_g;
+    double duration_s = 0;
+};
+
+struct CompatibleFas {
+    RvtMotion motion;
+    std::vector<double> psa_g;  // its RVT PSA at the target's periods
+    double largest_misfit_percent = 0;  // |PSA / target - 1| at the worst period
+    double worst_period_s = 0;
+    int iterations = 0;
+};
+
+// Stops when every period is within tolerance_percent, when the worst
+// misfit no longer falls (a target no spectrum reproduces, such as a PGA
+// below what the longer periods' amplitudes give), or after max_iterations.
+CompatibleFas spectrum_compatible_fas(const TargetSpectrum& target, PeakFactorMethod method,
+                                      double tolerance_percent = 0.5, int max_iterations = 40);
+
+}  // namespace dampmatch_site
