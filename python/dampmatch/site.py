@@ -15,7 +15,7 @@ __all__ = ["Comparison", "Result", "RvtResult", "run"]
 
 def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
-        eql_tolerance=None, eql_iterations=None, rvt=None):
+        eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None):
     """Runs one analysis and returns its :class:`Result`, or with
     method="all" the three methods' :class:`Comparison`.
 
@@ -51,7 +51,14 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     library
         Another model library with the same five entry points.
     loops_at
-        Keep the stress-strain path of the sublayer at this depth (m).
+        Keep the stress-strain path of the sublayer at this depth (m); it
+        joins ``output_depths``.
+    output_depths
+        Depths (m, 0 to the base) to give results at, over the profile's
+        ``[output] depths``: histories of acceleration, velocity, relative
+        displacement, strain and stress, 5 %-damped spectra and the
+        stress-strain path (``result.depths``, and ``depths/`` of
+        ``save()``).
     strain_ratio, eql_tolerance, eql_iterations
         The equivalent-linear iteration, as ``--strain-ratio``,
         ``--eql-tolerance`` and ``--eql-iterations`` set it: effective over
@@ -74,7 +81,8 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     """
     if rvt is not None:
         beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
-                  "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units}
+                  "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
+                  "output_depths": output_depths}
         for name, value in beside.items():
             if value is not None:
                 raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
@@ -85,4 +93,5 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
                              eql_tolerance, eql_iterations)
     method = method or "nonlinear"
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
+                     None if output_depths is None else [float(depth) for depth in output_depths])
