@@ -15,7 +15,7 @@ __all__ = ["Comparison", "Result", "run"]
 
 def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
-        eql_tolerance=None, eql_iterations=None):
+        eql_tolerance=None, eql_iterations=None, realization=None, variation_seed=None):
     """Runs one analysis and returns its :class:`Result`, or with
     method="all" the three methods' :class:`Comparison`.
 
@@ -58,6 +58,12 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
         largest strain, how far (percent) the strains may lie from the fixed
         point and G and damping may still change, and at most how many
         iterations; over the profile's ``[equivalent_linear]`` table.
+    realization, variation_seed
+        Run realization ``realization`` (0, 1, ...) of the profile's
+        randomized study (its ``[variation]`` table, else the velocity by
+        the class of its Vs30 and the curves varied), with the study's seed
+        or ``variation_seed``: the same realization, bit for bit, as
+        ``dampmatch site --realizations`` draws.
 
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
@@ -65,4 +71,4 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
     depth.
     """
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations, realization, variation_seed)
