@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "numpy_arrays.hpp"
+#include "analysis/output_depths.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "profile/profile_reading.hpp"
@@ -160,6 +162,7 @@ struct GivenArguments {
     const std::optional<std::string>& motion_units;
     std::optional<double> magnitude;
     const dampmatch_site::EquivalentLinearSettings& equivalent_linear;
+    const std::vector<double>& output_depths_m;
 };
 
 std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
@@ -195,6 +198,11 @@ dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatc
     if (equivalent.tolerance_percent) options.push_back({"eql_tolerance", *equivalent.tolerance_percent});
     if (equivalent.iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
     if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
+    if (!given.output_depths_m.empty()) {
+        std::string depths;
+        for (double depth_m : given.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
+        options.push_back({"output_depths", depths});
+    }
     if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
 
     record.files = dampmatch_site::profile_files(profile);
@@ -210,8 +218,8 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
                 std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
-                std::optional<int> eql_iterations, std::optional<std::int64_t> realization,
-                std::optional<std::uint64_t> variation_seed) {
+                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths,
+                std::optional<std::int64_t> realization, std::optional<std::uint64_t> variation_seed) {
     const dampmatch_site::Profile median = load_profile(profile);
     if (realization && *realization < 0) {
         throw InputError("realization: " + std::to_string(*realization) + " is not a realization's index (0 or more)");
@@ -245,6 +253,16 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     options.method = method;
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
+    const std::vector<double> depths = output_depths.value_or(std::vector<double>{});
+    dampmatch_site::check_output_depths(depths, read, "output_depths");
+    options.output_depths_m = depths;
+    if (loops_at_depth_m) {
+        const std::vector<double>& listed = depths.empty() ? read.output_depths_m : depths;
+        if (std::find(listed.begin(), listed.end(), *loops_at_depth_m) == listed.end()) {
+            options.output_depths_m = listed;
+            options.output_depths_m.push_back(*loops_at_depth_m);
+        }
+    }
     if (magnitude) options.magnitude = *magnitude;
     options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
@@ -261,7 +279,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         model = open_model_library(library);
     }
     options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, loops_at_depth_m,
-                                 motion_units, magnitude, options.equivalent_linear},
+                                 motion_units, magnitude, options.equivalent_linear, depths},
                                 read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
@@ -368,6 +386,26 @@ void bind_site(py::module_& module) {
             base["pga_g"] = b.pga_g;
             return base;
         }, "The top of the half-space (profile.csv's last row, 'bedrock'): depth_m, vs_m_s, pga_g.")
+        .def_property_readonly("depths", [](const Result& r) {
+            py::list depths;
+            for (const dampmatch_site::DepthResult& d : r.results.depths) {
+                py::dict depth;
+                depth["depth_m"] = d.depth_m;
+                depth["sublayer_depth_m"] = d.sublayer_depth_m;
+                depth["accel_g"] = to_array(d.accel_g);
+                depth["velocity_m_s"] = to_array(d.velocity_m_s);
+                depth["displacement_m"] = to_array(d.displacement_m);
+                depth["strain_percent"] = to_array(d.strain_percent);
+                depth["stress_kpa"] = to_array(d.stress_kpa);
+                if (!d.outcrop_accel_g.empty()) depth["outcrop_accel_g"] = to_array(d.outcrop_accel_g);
+                depth["within_psa_g"] = to_array(d.within_psa_g);
+                if (!d.outcrop_psa_g.empty()) depth["outcrop_psa_g"] = to_array(d.outcrop_psa_g);
+                depth["path_strain_percent"] = to_array(d.path.strain_percent);
+                depth["path_stress_kpa"] = to_array(d.path.stress_kpa);
+                depths.append(depth);
+            }
+            return depths;
+        }, "The results at each depth of output_depths (the files in depths/): a list of dicts of arrays.")
         .def_property_readonly("transfer", [](const Result& r) {
             const dampmatch_site::TransferResult& t = r.results.transfer;
             py::dict columns;
@@ -411,7 +449,7 @@ void bind_site(py::module_& module) {
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
                py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
-               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"),
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"),
                py::arg("realization") = py::none(), py::arg("variation_seed") = py::none());
 }
 

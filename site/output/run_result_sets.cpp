@@ -23,6 +23,12 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     add_file(set, folder + "transfer.csv", transfer_csv(run), origin);
     add_file(set, folder + "profile.csv", profile_csv(run), origin);
     add_file(set, folder + "summary.json", summary_json(run), origin);
+    for (const DepthResult& depth : run.depths) {
+        const std::string stem = folder + "depths/" + depth_file_stem(depth.depth_m);
+        add_file(set, stem + ".csv", depth_histories_csv(run, depth), origin);
+        add_file(set, stem + "_spectra.csv", depth_spectra_csv(run, depth), origin);
+        add_file(set, stem + "_loops.csv", depth_loops_csv(depth), origin);
+    }
     if (!pictures) return;
     add_picture(set, folder + "surface.png", surface_plot_script(run), origin);
     add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
