@@ -30,6 +30,7 @@
 #include "analysis/output_depths.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
+#include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 #include "variation/study.hpp"
@@ -420,13 +421,15 @@ void bind_site(py::module_& module) {
             return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
-        .def("save", [](const Result& r, const py::object& directory) {
+        .def("save", [](const Result& r, const py::object& directory, bool report) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
-        }, py::arg("directory"),
+            if (report) dampmatch_site::require_gnuplot();
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, report, report), path);
+        }, py::arg("directory"), py::arg("report") = false,
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
-             "whole, the previous set removed. A directory that holds anything but a result set is refused "
+             "whole, the previous set removed. With report=True also report.html and the pictures (as "
+             "`dampmatch site --report`; gnuplot needed). A directory that holds anything but a result set is refused "
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +

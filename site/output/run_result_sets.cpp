@@ -5,6 +5,7 @@
 #include "plots/comparison_plots.hpp"
 #include "plots/method_plots.hpp"
 #include "plots/result_plots.hpp"
+#include "report/html_report.hpp"
 #include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
@@ -39,8 +40,12 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
 
 }  // namespace
 
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures) {
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report) {
     ResultSet set;
+    if (report) {
+        ReportPage page = report_page(runs);
+        add_page(set, "report.html", std::move(page.html), std::move(page.svg_scripts), "the report");
+    }
     if (runs.size() == 1) {
         add_run(set, runs.front(), "", pictures);
         return set;
