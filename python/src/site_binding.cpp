@@ -33,6 +33,7 @@
 #include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
+#include "variation/study.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
 #include "site_result.hpp"
@@ -218,8 +219,17 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
                 std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
-                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths) {
-    const dampmatch_site::Profile read = load_profile(profile);
+                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths,
+                std::optional<std::int64_t> realization, std::optional<std::uint64_t> variation_seed) {
+    const dampmatch_site::Profile median = load_profile(profile);
+    if (realization && *realization < 0) {
+        throw InputError("realization: " + std::to_string(*realization) + " is not a realization's index (0 or more)");
+    }
+    if (variation_seed && !realization) throw InputError("variation_seed: only with realization=");
+    // One realization of the profile's randomized study, as the study draws it.
+    const dampmatch_site::Profile read =
+        realization ? dampmatch_site::study_realization(median, static_cast<std::uint64_t>(*realization), variation_seed)
+                    : median;
     const bool all = method == "all";
     const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
@@ -442,7 +452,8 @@ void bind_site(py::module_& module) {
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
                py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
-               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"));
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"),
+               py::arg("realization") = py::none(), py::arg("variation_seed") = py::none());
 }
 
 }  // namespace dampmatch_python
