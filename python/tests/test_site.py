@@ -5,6 +5,7 @@ import hashlib
 import json
 import math
 import os
+import shutil
 import tomllib
 from pathlib import Path
 
@@ -66,7 +67,7 @@ def result_files(directory):
     summary.pop("run_time_s")
     # Where the files went and whether pictures were drawn are options of the
     # command alone.
-    for option in ("out", "plot"):
+    for option in ("out", "plot", "report"):
         summary.get("options", {}).pop(option, None)
     return files, summary
 
@@ -330,3 +331,13 @@ def test_output_depths_give_the_files_the_command_writes(inputs):
     assert loops["strain_percent"] == result.depths[1]["path_strain_percent"].tolist()
     with pytest.raises(ValueError, match="output_depths: 500 m is not a depth in the profile"):
         dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", method="linear", output_depths=[500])
+
+
+@pytest.mark.skipif(shutil.which("gnuplot") is None, reason="the report's pictures need gnuplot")
+def test_save_with_report_writes_one_page_with_its_pictures_inline(tmp_path):
+    result = dampmatch.site.run(method="linear")
+    result.save(tmp_path / "out", report=True)
+    page = (tmp_path / "out" / "report.html").read_text()
+    assert page.startswith("<!DOCTYPE html>")
+    assert page.count("<svg") >= 4 and "<script" not in page
+    assert (tmp_path / "out" / "spectra.png").exists()

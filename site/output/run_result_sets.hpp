@@ -15,6 +15,7 @@ namespace dampmatch_site {
 // method, and comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv,
 // comparison_profile.csv and, with pictures, spectra.png, amplification.png
 // and profile.png beside them.
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures);
+// With `report`, also report.html (the pictures inline, drawn as SVG).
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report = false);
 
 }  // namespace dampmatch_site

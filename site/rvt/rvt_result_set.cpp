@@ -77,6 +77,11 @@ std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) 
     summary["input_pga_g"] = r.input_pga_g;
     summary["surface_pga_g"] = r.surface_pga_g;
     summary["pga_amplification"] = r.input_pga_g > 0 ? r.surface_pga_g / r.input_pga_g : 0.0;
+    const RvtSublayerResult* largest = nullptr;
+    for (const RvtSublayerResult& s : r.sublayers)
+        if (!largest || s.max_strain_percent > largest->max_strain_percent) largest = &s;
+    summary["largest_strain_percent"] = largest ? largest->max_strain_percent : 0.0;
+    summary["largest_strain_depth_m"] = largest ? largest->depth_m : 0.0;
     if (r.method == "equivalent-linear") {
         summary["equivalent_linear"] = {{"iterations", r.iterations},
                                         {"converged", r.converged},
