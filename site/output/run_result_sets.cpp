@@ -35,6 +35,7 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
     add_picture(set, folder + "profile.png", profile_plot_script(run), origin);
     add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
+    if (!run.transfer.frequency_hz.empty()) add_picture(set, folder + "transfer.png", transfer_plot_script(run), origin);
     if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
 }
 

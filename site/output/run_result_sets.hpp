@@ -9,7 +9,8 @@ namespace dampmatch_site {
 
 // One run: surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv,
 // summary.json and, with pictures, surface.png, spectra.png, profile.png,
-// amplification.png and loops.png (when the run kept a stress-strain path).
+// amplification.png and loops.png (when the run kept a stress-strain path);
+// for each output depth depths/<d>m.csv, <d>m_spectra.csv and <d>m_loops.csv.
 // Several runs (--method all): each run's files in a folder named after its
 // method, and comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv,
 // comparison_profile.csv and, with pictures, spectra.png, amplification.png

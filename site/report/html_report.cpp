@@ -211,6 +211,9 @@ void add_method(Page& page, const SiteResults& run) {
              number(run.largest_strain_depth_m) + " m.</p>\n");
     page.picture(spectra_plot_script(run), "5 %-damped response spectra at the surface and of the input");
     page.picture(amplification_plot_script(run), "Amplification: surface over input Fourier amplitude");
+    if (!run.transfer.frequency_hz.empty()) {
+        page.picture(transfer_plot_script(run), "Transfer functions: linear, strain-compatible and the run's ratio");
+    }
     page.picture(profile_plot_script(run), "Profiles of the largest response");
     page.picture(surface_plot_script(run), "Time histories at the surface");
     if (run.loops) page.picture(loops_plot_script(run), "Stress-strain path of one sublayer");
