@@ -57,7 +57,12 @@ int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& p
     std::printf("results in %s: realizations.csv, realization_layers.csv, study.json, "
                 "<method>/{spectra,amplification,profile}_statistics.csv%s\n", out.c_str(),
                 pictures ? ", <method>/spectra.png, <method>/profile.png" : "");
-    for (const std::string& warning : study.warnings) std::printf("warning: %s\n", warning.c_str());
+    // What was said of the inputs before the run is not said again.
+    for (const std::string& warning : study.warnings) {
+        bool printed = false;
+        for (const std::string& input : site.input_warnings) printed = printed || warning.rfind(input, 0) == 0;
+        if (!printed) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    }
     return 0;
 }
 
