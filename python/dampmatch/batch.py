@@ -155,7 +155,9 @@ def _analyse(case):
         else:
             result = site.run(case.profile, case.motion.file, dt=case.motion.dt, motion_units=case.motion.units,
                               method=case.method, scale_pga=case.scale, motion_type=case.motion_type,
-                              library=case.library if case.method == "nonlinear" else None, **case.motion.source())
+                              library=case.library if case.method == "nonlinear" else None,
+                              realization=case.realization, variation_seed=case.variation_seed,
+                              **case.motion.source())
     texts = list(dict.fromkeys([str(warning.message) for warning in caught] + list(result.warnings)))
     with tempfile.TemporaryDirectory(prefix="dampmatch-case-") as scratch:
         result.save(scratch)

@@ -18,7 +18,8 @@ RESERVED_IDS = ("summary.csv",)
 
 _SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 _CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library"}
-_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case"}
+_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case", "realizations",
+               "variation_seed"}
 _MOTION_FILE_KEYS = {"file", "dt", "units"}
 _MOTION_SOURCE_KEYS = {"seed", "magnitude", "distance"}
 _RVT_METHODS = ("linear", "equivalent-linear")
@@ -81,6 +82,8 @@ class Case:
     method: str = "nonlinear"
     motion_type: str = "outcrop"
     library: str = None
+    realization: int = None  # of the profile's randomized study: that realization's profile
+    variation_seed: int = None  # the study's seed over the profile's
 
 
 class CasesError(ValueError):
@@ -145,7 +148,28 @@ def cases_from_table(table, source="cases", directory="."):
             if method == "nonlinear" else None)
         case_id = _text(entry["id"], at("id")) if "id" in entry else default_case_id(case)
         cases.append(dataclasses.replace(case, id=case_id))
+    if "realizations" in table:
+        cases = _realizations(cases, table, where)
+    elif "variation_seed" in table:
+        raise CasesError(f"{where('variation_seed')}: only with realizations")
     return check_cases(cases, source)
+
+
+def _realizations(cases, table, where):
+    """Each case as realizations 0 to N - 1 of its profile's randomized
+    study, ids ending in _r0, _r1, ...: the profiles ``dampmatch site
+    --realizations N`` draws, one a case."""
+    count, seed = table["realizations"], table.get("variation_seed")
+    if isinstance(count, bool) or not isinstance(count, int) or not 1 <= count <= 100000:
+        raise CasesError(f"{where('realizations')} {count!r} is not a whole number from 1 to 100000")
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int) or seed < 0):
+        raise CasesError(f"{where('variation_seed')} {seed!r} is not a whole number from 0")
+    for case in cases:
+        if case.motion.rvt:
+            raise CasesError(f"{where('realizations')}: case {case.id} has an rvt input; a randomized study runs "
+                             "time series")
+    return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed)
+            for case in cases for index in range(count)]
 
 
 def default_case_id(case):

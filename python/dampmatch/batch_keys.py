@@ -83,7 +83,8 @@ def case_inputs(case):
         motion = {"file": case.motion.file, "sha256": file_digest(case.motion.file), "dt": case.motion.dt,
                   "units": case.motion.units}
     inputs = {"key_form": _KEY_FORM, "program": program(), "profile": profile, "motion": motion,
-              "scale": case.scale, "method": case.method, "motion_type": case.motion_type}
+              "scale": case.scale, "method": case.method, "motion_type": case.motion_type,
+              "realization": case.realization, "variation_seed": case.variation_seed}
     if case.method == "nonlinear":
         path = case.library or _dampmatch.default_library_path()
         inputs["library"] = {"file": path, "sha256": file_digest(path)}

@@ -15,7 +15,8 @@ __all__ = ["Comparison", "Result", "RvtResult", "run"]
 
 def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
-        eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None):
+        eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None, realization=None,
+        variation_seed=None):
     """Runs one analysis and returns its :class:`Result`, or with
     method="all" the three methods' :class:`Comparison`.
 
@@ -65,6 +66,12 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         largest strain, how far (percent) the strains may lie from the fixed
         point and G and damping may still change, and at most how many
         iterations; over the profile's ``[equivalent_linear]`` table.
+    realization, variation_seed
+        Run realization ``realization`` (0, 1, ...) of the profile's
+        randomized study (its ``[variation]`` table, else the velocity by
+        the class of its Vs30 and the curves varied), with the study's seed
+        or ``variation_seed``: the same realization, bit for bit, as
+        ``dampmatch site --realizations`` draws.
 
     rvt
         Random vibration theory instead of a motion, as ``--rvt`` takes it:
@@ -87,6 +94,8 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
             if value is not None:
                 raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
                                  "inside rvt)")
+        if realization is not None or variation_seed is not None:
+            raise ValueError("realization: a randomized study runs time series; not with rvt")
         if isinstance(rvt, dict):
             rvt = ",".join(f"{key}={value}" for key, value in rvt.items())
         return _run_rvt_site(profile, str(rvt), method or "equivalent-linear", motion_type, strain_ratio,
@@ -94,4 +103,5 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     method = method or "nonlinear"
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
                      loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
-                     None if output_depths is None else [float(depth) for depth in output_depths])
+                     None if output_depths is None else [float(depth) for depth in output_depths], realization,
+                     variation_seed)

@@ -30,8 +30,10 @@
 #include "analysis/output_depths.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
+#include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
+#include "variation/study.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
 #include "site_result.hpp"
@@ -217,8 +219,17 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
                 std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
-                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths) {
-    const dampmatch_site::Profile read = load_profile(profile);
+                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths,
+                std::optional<std::int64_t> realization, std::optional<std::uint64_t> variation_seed) {
+    const dampmatch_site::Profile median = load_profile(profile);
+    if (realization && *realization < 0) {
+        throw InputError("realization: " + std::to_string(*realization) + " is not a realization's index (0 or more)");
+    }
+    if (variation_seed && !realization) throw InputError("variation_seed: only with realization=");
+    // One realization of the profile's randomized study, as the study draws it.
+    const dampmatch_site::Profile read =
+        realization ? dampmatch_site::study_realization(median, static_cast<std::uint64_t>(*realization), variation_seed)
+                    : median;
     const bool all = method == "all";
     const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
@@ -410,13 +421,15 @@ void bind_site(py::module_& module) {
             return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
-        .def("save", [](const Result& r, const py::object& directory) {
+        .def("save", [](const Result& r, const py::object& directory, bool report) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
-        }, py::arg("directory"),
+            if (report) dampmatch_site::require_gnuplot();
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, report, report), path);
+        }, py::arg("directory"), py::arg("report") = false,
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
-             "whole, the previous set removed. A directory that holds anything but a result set is refused "
+             "whole, the previous set removed. With report=True also report.html and the pictures (as "
+             "`dampmatch site --report`; gnuplot needed). A directory that holds anything but a result set is refused "
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
@@ -439,7 +452,8 @@ void bind_site(py::module_& module) {
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
                py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
-               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"));
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"),
+               py::arg("realization") = py::none(), py::arg("variation_seed") = py::none());
 }
 
 }  // namespace dampmatch_python

@@ -214,7 +214,7 @@ def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
 
 @pytest.mark.parametrize("text, message", [
     ('profiles = ["a.toml"]\nscale = [0.1]\n',
-     "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, scales)"),
+     "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, realizations, scales, variation_seed)"),
     ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear, frequency-dependent"),
 ])
 def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2(tmp_path, text, message):
@@ -653,3 +653,33 @@ def test_a_full_disk_stops_the_batch_with_one_line_and_status_3_leaving_the_last
 
     assert status("again") == 0, (study / "again.out").read_text()
     assert "4 cases: 4 done (2 of them before), 0 failed, 0 timed out;" in (study / "again.out").read_text()
+
+
+def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_commands_study(study, client):
+    from conftest import run_command
+
+    table = {"profiles": ["soft.toml"], "motions": ["burst.txt"], "scales": [0.1], "methods": ["linear"],
+             "realizations": 3, "variation_seed": 5}
+    cases = batch.cases_from_table(table, directory=study)
+    assert [(case.id.rsplit("_", 1)[1], case.realization, case.variation_seed) for case in cases] == \
+        [("r0", 0, 5), ("r1", 1, 5), ("r2", 2, 5)]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok"] * 3, [row["error"] for row in rows]
+    # The same bits as the realization run alone ...
+    for case, row in zip(cases, rows):
+        alone = dampmatch.site.run(case.profile, case.motion.file, method="linear", scale_pga=0.1,
+                                   realization=case.realization, variation_seed=5)
+        assert row["surface_pga_g"] == alone.summary["surface_pga_g"]
+    assert len({row["surface_pga_g"] for row in rows}) == 3  # each its own profile
+    # ... and as the command's study of the same profile (its table holds 9 digits).
+    local = run_command("site", study / "soft.toml", "--motion", study / "burst.txt", "--scale-pga", "0.1",
+                        "--method", "linear", "--realizations", "3", "--variation-seed", "5", "--out",
+                        study / "local")
+    assert local.status == 0, local.err
+    with open(study / "local" / "realizations.csv", newline="") as file:
+        table_rows = list(csv.DictReader(file))
+    assert [row["pga_g_linear"] for row in table_rows] == [f"{float(row['surface_pga_g']):.9g}" for row in rows]
+    # A realization is part of a case's key: a batch of the median profile runs anew.
+    plain = batch.cases_from_table({key: table[key] for key in ("profiles", "motions", "scales", "methods")},
+                                   directory=study)
+    assert batch.case_key(batch.case_inputs(plain[0])) not in {batch.case_key(batch.case_inputs(c)) for c in cases}

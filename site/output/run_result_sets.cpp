@@ -5,6 +5,7 @@
 #include "plots/comparison_plots.hpp"
 #include "plots/method_plots.hpp"
 #include "plots/result_plots.hpp"
+#include "report/html_report.hpp"
 #include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
@@ -34,13 +35,18 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
     add_picture(set, folder + "profile.png", profile_plot_script(run), origin);
     add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
+    if (!run.transfer.frequency_hz.empty()) add_picture(set, folder + "transfer.png", transfer_plot_script(run), origin);
     if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
 }
 
 }  // namespace
 
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures) {
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report) {
     ResultSet set;
+    if (report) {
+        ReportPage page = report_page(runs);
+        add_page(set, "report.html", std::move(page.html), std::move(page.svg_scripts), "the report");
+    }
     if (runs.size() == 1) {
         add_run(set, runs.front(), "", pictures);
         return set;

@@ -63,6 +63,7 @@ struct SiteCommandOptions {
     std::string library;
     std::string out = "site-results";
     bool plot = false;
+    bool report = false;  // draws the pictures too
     StudyRequest study;
 };
 
@@ -352,6 +353,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
+    given.push_back({"report", options.report});
     if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
@@ -381,6 +383,9 @@ int run_rvt(const SiteCommandOptions& options) {
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
     if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.output_depths_m.empty()) {
+        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+    }
     if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile =
@@ -443,9 +448,12 @@ int run_rvt(const SiteCommandOptions& options) {
     return 0;
 }
 
-int run_site(const SiteCommandOptions& options) {
+int run_site(const SiteCommandOptions& given) {
+    SiteCommandOptions options = given;
+    options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
     if (!options.rvt.empty()) {
+        if (options.report) throw dampmatch_site::InputError("--report: --rvt has no report yet; leave it out");
         dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                          {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
         return run_rvt(options);
@@ -494,7 +502,15 @@ int run_site(const SiteCommandOptions& options) {
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
-        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
+        if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
+        if (!options.output_depths_m.empty()) {
+            throw dampmatch_site::InputError("--output-depths: a study writes statistics, not histories at depth");
+        }
+        // Its realizations leave the profile's [output] depths out too.
+        dampmatch_site::Profile studied = profile;
+        studied.output_depths_m.clear();
+        site.output_depths_m.clear();
+        return run_site_study(options.study, studied, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
@@ -515,7 +531,7 @@ int run_site(const SiteCommandOptions& options) {
     }
     progress.clear();
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot), options.out);
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report), options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
@@ -524,11 +540,13 @@ int run_site(const SiteCommandOptions& options) {
     if (options.method != "all") {
         print_table(runs.front(), options.out, options.plot);
         print_depth_files(runs.front(), options.out, false);
+        if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
         print_warnings(runs.front(), printed);
         return 0;
     }
     print_comparison(runs, options.out, options.plot);
     print_depth_files(runs.front(), options.out, true);
+    if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
 }
@@ -617,6 +635,10 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_flag("--report", options->report,
+                   "Also write report.html into --out: one self-contained page of the inputs (profile, motion, "
+                   "options, program version, SHA-256 of the files read), the warnings, the scalars and every "
+                   "method's tables and pictures, drawn inline; implies --plot (gnuplot needed)");
     site->add_option("--realizations", options->study.realizations,
                      "Run a randomized study of this many realizations of the profile: its [variation] table, or "
                      "else Vs varied by the generic site class of its Vs30 and the curves by their default "
