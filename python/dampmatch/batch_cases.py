@@ -18,34 +18,53 @@ RESERVED_IDS = ("summary.csv",)
 
 _SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 _CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library"}
-_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case"}
+_BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case", "realizations",
+               "variation_seed"}
 _MOTION_FILE_KEYS = {"file", "dt", "units"}
 _MOTION_SOURCE_KEYS = {"seed", "magnitude", "distance"}
+_RVT_METHODS = ("linear", "equivalent-linear")
+_RVT_FILE_KEYS = ("fas", "psa")
 
 
 @dataclasses.dataclass(frozen=True)
 class Motion:
     """A motion file (``dt`` for one column of accelerations, ``units`` for
-    accelerations in other units than its header states, or than g), or the
-    built-in point-source motion when ``file`` is None."""
+    accelerations in other units than its header states, or than g), the
+    built-in point-source motion when ``file`` is None, or a random-vibration
+    input when ``rvt`` is given (``--rvt``'s KEY=VALUE,... with its files'
+    paths resolved)."""
     file: str = None
     dt: float = None
     units: str = None
     seed: int = None
     magnitude: float = None
     distance: float = None
+    rvt: str = None
+
+    def rvt_files(self):
+        """The fas= and psa= files of an rvt input."""
+        if not self.rvt:
+            return []
+        pairs = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
+        return [value for key, value in pairs if key in _RVT_FILE_KEYS]
 
     def source(self):
         """The built-in motion's parameters given, by name."""
         return {key: value for key in ("seed", "magnitude", "distance") if (value := getattr(self, key)) is not None}
 
     def name(self):
+        if self.rvt:
+            return f"rvt ({self.rvt})"
         if self.file:
             return self.file
         source = [f"{key}={value}" for key, value in self.source().items()]
         return BUILTIN_MOTION + (f" ({', '.join(source)})" if source else "")
 
     def id_part(self):
+        if self.rvt:
+            parts = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
+            return "rvt" + "".join(f"-{key}{Path(value).stem if key in _RVT_FILE_KEYS else value}"
+                                   for key, value in parts)
         if self.file:
             return Path(self.file).stem
         return "builtin" + "".join(f"-{key[0]}{value}" for key, value in self.source().items())
@@ -63,6 +82,8 @@ class Case:
     method: str = "nonlinear"
     motion_type: str = "outcrop"
     library: str = None
+    realization: int = None  # of the profile's randomized study: that realization's profile
+    variation_seed: int = None  # the study's seed over the profile's
 
 
 class CasesError(ValueError):
@@ -127,7 +148,28 @@ def cases_from_table(table, source="cases", directory="."):
             if method == "nonlinear" else None)
         case_id = _text(entry["id"], at("id")) if "id" in entry else default_case_id(case)
         cases.append(dataclasses.replace(case, id=case_id))
+    if "realizations" in table:
+        cases = _realizations(cases, table, where)
+    elif "variation_seed" in table:
+        raise CasesError(f"{where('variation_seed')}: only with realizations")
     return check_cases(cases, source)
+
+
+def _realizations(cases, table, where):
+    """Each case as realizations 0 to N - 1 of its profile's randomized
+    study, ids ending in _r0, _r1, ...: the profiles ``dampmatch site
+    --realizations N`` draws, one a case."""
+    count, seed = table["realizations"], table.get("variation_seed")
+    if isinstance(count, bool) or not isinstance(count, int) or not 1 <= count <= 100000:
+        raise CasesError(f"{where('realizations')} {count!r} is not a whole number from 1 to 100000")
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int) or seed < 0):
+        raise CasesError(f"{where('variation_seed')} {seed!r} is not a whole number from 0")
+    for case in cases:
+        if case.motion.rvt:
+            raise CasesError(f"{where('realizations')}: case {case.id} has an rvt input; a randomized study runs "
+                             "time series")
+    return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed)
+            for case in cases for index in range(count)]
 
 
 def default_case_id(case):
@@ -161,6 +203,11 @@ def check_cases(cases, source="cases"):
         if case.motion.units is not None and case.motion.units not in MOTION_UNITS:
             raise CasesError(f"{source}: case {case.id}: motion units {case.motion.units!r} are not one of "
                              f"{', '.join(MOTION_UNITS)}")
+        if case.motion.rvt and case.method not in _RVT_METHODS:
+            raise CasesError(f"{source}: case {case.id}: an rvt motion runs linear or equivalent-linear, not "
+                             f"{case.method}; list those methods")
+        if case.motion.rvt and case.scale is not None:
+            raise CasesError(f"{source}: case {case.id}: an rvt motion is not scaled; give its spectrum instead")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
         seen.add(case.id)
@@ -219,6 +266,9 @@ def _motion(value, directory, where):
         return Motion(file=_path(value, directory, where))
     if not isinstance(value, dict):
         raise CasesError(f"{where}: {value!r} is not a motion file, {BUILTIN_MOTION!r} or a table")
+    if "rvt" in value:
+        _reject_unknown(value, {"rvt"}, lambda key: f"{where}.{key}")
+        return Motion(rvt=_rvt_spec(value["rvt"], directory, f"{where}.rvt"))
     if "file" in value:
         _reject_unknown(value, _MOTION_FILE_KEYS, lambda key: f"{where}.{key}")
         dt = value.get("dt")
@@ -238,3 +288,26 @@ def _motion(value, directory, where):
     if distance is not None and not (_number(distance) and distance > 0):
         raise CasesError(f"{where}.distance: {distance!r} is not a positive distance in km")
     return Motion(seed=seed, magnitude=magnitude, distance=distance)
+
+
+def _rvt_spec(value, directory, where):
+    """--rvt's KEY=VALUE,... from a text or a table, with fas= and psa= paths
+    resolved against the cases' directory; the keys themselves are checked
+    when the case runs, with the command's message."""
+    if isinstance(value, dict):
+        items = list(value.items())
+    elif isinstance(value, str) and value:
+        items = [item.split("=", 1) if "=" in item else (item, "") for item in value.split(",") if item]
+    else:
+        raise CasesError(f"{where}: {value!r} is not a KEY=VALUE,... text or a table")
+    parts = []
+    for key, item in items:
+        if isinstance(item, bool) or not isinstance(item, (str, int, float)):
+            raise CasesError(f"{where}.{key}: {item!r} is not a text or a number")
+        text = str(item)
+        if key in _RVT_FILE_KEYS:
+            text = _path(text, directory, f"{where}.{key}")
+        if "," in text:
+            raise CasesError(f"{where}.{key}: {text!r} holds a ',', which separates the keys")
+        parts.append(f"{key}={text}")
+    return ",".join(parts)

@@ -76,11 +76,15 @@ def case_inputs(case):
         profile = {"file": case.profile, "sha256": file_digest(case.profile),
                    "curves": [{"file": name, "sha256": file_digest(name)} for name in curve_files(case.profile)]}
     motion = {"built-in": case.motion.source()}
-    if case.motion.file is not None:
+    if case.motion.rvt is not None:
+        motion = {"rvt": case.motion.rvt,
+                  "files": [{"file": name, "sha256": file_digest(name)} for name in case.motion.rvt_files()]}
+    elif case.motion.file is not None:
         motion = {"file": case.motion.file, "sha256": file_digest(case.motion.file), "dt": case.motion.dt,
                   "units": case.motion.units}
     inputs = {"key_form": _KEY_FORM, "program": program(), "profile": profile, "motion": motion,
-              "scale": case.scale, "method": case.method, "motion_type": case.motion_type}
+              "scale": case.scale, "method": case.method, "motion_type": case.motion_type,
+              "realization": case.realization, "variation_seed": case.variation_seed}
     if case.method == "nonlinear":
         path = case.library or _dampmatch.default_library_path()
         inputs["library"] = {"file": path, "sha256": file_digest(path)}

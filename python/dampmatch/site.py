@@ -8,14 +8,15 @@ The analysis is the command's, in the same C++ code, the model reached
 through its library's entry points; ``Result.save`` writes the command's
 files through the command's writers.
 """
-from ._dampmatch import Comparison, Result, run_site as _run_site
+from ._dampmatch import Comparison, Result, RvtResult, run_rvt_site as _run_rvt_site, run_site as _run_site
 
-__all__ = ["Comparison", "Result", "run"]
+__all__ = ["Comparison", "Result", "RvtResult", "run"]
 
 
-def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=None, motion_type="outcrop",
+def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, motion_type="outcrop",
         library=None, seed=None, magnitude=None, distance=None, loops_at=None, motion_units=None, strain_ratio=None,
-        eql_tolerance=None, eql_iterations=None):
+        eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None, realization=None,
+        variation_seed=None):
     """Runs one analysis and returns its :class:`Result`, or with
     method="all" the three methods' :class:`Comparison`.
 
@@ -51,18 +52,56 @@ def run(profile=None, motion=None, dt=None, method="nonlinear", *, scale_pga=Non
     library
         Another model library with the same five entry points.
     loops_at
-        Keep the stress-strain path of the sublayer at this depth (m).
+        Keep the stress-strain path of the sublayer at this depth (m); it
+        joins ``output_depths``.
+    output_depths
+        Depths (m, 0 to the base) to give results at, over the profile's
+        ``[output] depths``: histories of acceleration, velocity, relative
+        displacement, strain and stress, 5 %-damped spectra and the
+        stress-strain path (``result.depths``, and ``depths/`` of
+        ``save()``).
     strain_ratio, eql_tolerance, eql_iterations
         The equivalent-linear iteration, as ``--strain-ratio``,
         ``--eql-tolerance`` and ``--eql-iterations`` set it: effective over
         largest strain, how far (percent) the strains may lie from the fixed
         point and G and damping may still change, and at most how many
         iterations; over the profile's ``[equivalent_linear]`` table.
+    realization, variation_seed
+        Run realization ``realization`` (0, 1, ...) of the profile's
+        randomized study (its ``[variation]`` table, else the velocity by
+        the class of its Vs30 and the curves varied), with the study's seed
+        or ``variation_seed``: the same realization, bit for bit, as
+        ``dampmatch site --realizations`` draws.
+
+    rvt
+        Random vibration theory instead of a motion, as ``--rvt`` takes it:
+        a string ``"magnitude=6.5,distance=20"``, ``"fas=FILE,duration=S"``
+        or ``"psa=FILE,duration=S"`` (and ``peak_factor=vanmarcke``), or a
+        dict of the same keys. Runs method "linear" or "equivalent-linear"
+        (the default with rvt) and returns an :class:`RvtResult`; a motion
+        and its options are refused beside it.
 
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
     is not finite) raises RuntimeError naming the time, the sublayer and its
     depth.
     """
+    if rvt is not None:
+        beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
+                  "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
+                  "output_depths": output_depths}
+        for name, value in beside.items():
+            if value is not None:
+                raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
+                                 "inside rvt)")
+        if realization is not None or variation_seed is not None:
+            raise ValueError("realization: a randomized study runs time series; not with rvt")
+        if isinstance(rvt, dict):
+            rvt = ",".join(f"{key}={value}" for key, value in rvt.items())
+        return _run_rvt_site(profile, str(rvt), method or "equivalent-linear", motion_type, strain_ratio,
+                             eql_tolerance, eql_iterations)
+    method = method or "nonlinear"
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
-                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations)
+                     loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
+                     None if output_depths is None else [float(depth) for depth in output_depths], realization,
+                     variation_seed)

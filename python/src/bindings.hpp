@@ -9,5 +9,6 @@ void bind_curve_sets(pybind11::module_& module);
 void bind_layers(pybind11::module_& module);
 void bind_site(pybind11::module_& module);
 void bind_comparison(pybind11::module_& module);
+void bind_rvt(pybind11::module_& module);
 
 }  // namespace dampmatch_python

@@ -1,9 +1,9 @@
-#include "common/number_text.hpp"
 #include "curve_set_value.hpp"
 
 #include <cmath>
 #include <string>
 
+#include "common/number_text.hpp"
 #include "dampmatch/model_host.hpp"
 #include "reading/input_error.hpp"
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,13 @@
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "numpy_arrays.hpp"
+#include "analysis/output_depths.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
+#include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
+#include "variation/study.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
 #include "site_result.hpp"
@@ -159,6 +163,7 @@ struct GivenArguments {
     const std::optional<std::string>& motion_units;
     std::optional<double> magnitude;
     const dampmatch_site::EquivalentLinearSettings& equivalent_linear;
+    const std::vector<double>& output_depths_m;
 };
 
 std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
@@ -194,6 +199,11 @@ dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatc
     if (equivalent.tolerance_percent) options.push_back({"eql_tolerance", *equivalent.tolerance_percent});
     if (equivalent.iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
     if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
+    if (!given.output_depths_m.empty()) {
+        std::string depths;
+        for (double depth_m : given.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
+        options.push_back({"output_depths", depths});
+    }
     if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
 
     record.files = dampmatch_site::profile_files(profile);
@@ -209,8 +219,17 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 std::optional<double> magnitude, std::optional<double> distance_km,
                 std::optional<double> loops_at_depth_m, const std::optional<std::string>& motion_units,
                 std::optional<double> strain_ratio, std::optional<double> eql_tolerance,
-                std::optional<int> eql_iterations) {
-    const dampmatch_site::Profile read = load_profile(profile);
+                std::optional<int> eql_iterations, const std::optional<std::vector<double>>& output_depths,
+                std::optional<std::int64_t> realization, std::optional<std::uint64_t> variation_seed) {
+    const dampmatch_site::Profile median = load_profile(profile);
+    if (realization && *realization < 0) {
+        throw InputError("realization: " + std::to_string(*realization) + " is not a realization's index (0 or more)");
+    }
+    if (variation_seed && !realization) throw InputError("variation_seed: only with realization=");
+    // One realization of the profile's randomized study, as the study draws it.
+    const dampmatch_site::Profile read =
+        realization ? dampmatch_site::study_realization(median, static_cast<std::uint64_t>(*realization), variation_seed)
+                    : median;
     const bool all = method == "all";
     const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
@@ -235,6 +254,16 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     options.method = method;
     options.motion_type = motion_type_of(motion_type);
     options.loops_at_depth_m = loops_at_depth_m;
+    const std::vector<double> depths = output_depths.value_or(std::vector<double>{});
+    dampmatch_site::check_output_depths(depths, read, "output_depths");
+    options.output_depths_m = depths;
+    if (loops_at_depth_m) {
+        const std::vector<double>& listed = depths.empty() ? read.output_depths_m : depths;
+        if (std::find(listed.begin(), listed.end(), *loops_at_depth_m) == listed.end()) {
+            options.output_depths_m = listed;
+            options.output_depths_m.push_back(*loops_at_depth_m);
+        }
+    }
     if (magnitude) options.magnitude = *magnitude;
     options.equivalent_linear = {strain_ratio, eql_tolerance, eql_iterations};
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
@@ -251,7 +280,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         model = open_model_library(library);
     }
     options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, loops_at_depth_m,
-                                 motion_units, magnitude, options.equivalent_linear},
+                                 motion_units, magnitude, options.equivalent_linear, depths},
                                 read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
@@ -358,6 +387,26 @@ void bind_site(py::module_& module) {
             base["pga_g"] = b.pga_g;
             return base;
         }, "The top of the half-space (profile.csv's last row, 'bedrock'): depth_m, vs_m_s, pga_g.")
+        .def_property_readonly("depths", [](const Result& r) {
+            py::list depths;
+            for (const dampmatch_site::DepthResult& d : r.results.depths) {
+                py::dict depth;
+                depth["depth_m"] = d.depth_m;
+                depth["sublayer_depth_m"] = d.sublayer_depth_m;
+                depth["accel_g"] = to_array(d.accel_g);
+                depth["velocity_m_s"] = to_array(d.velocity_m_s);
+                depth["displacement_m"] = to_array(d.displacement_m);
+                depth["strain_percent"] = to_array(d.strain_percent);
+                depth["stress_kpa"] = to_array(d.stress_kpa);
+                if (!d.outcrop_accel_g.empty()) depth["outcrop_accel_g"] = to_array(d.outcrop_accel_g);
+                depth["within_psa_g"] = to_array(d.within_psa_g);
+                if (!d.outcrop_psa_g.empty()) depth["outcrop_psa_g"] = to_array(d.outcrop_psa_g);
+                depth["path_strain_percent"] = to_array(d.path.strain_percent);
+                depth["path_stress_kpa"] = to_array(d.path.stress_kpa);
+                depths.append(depth);
+            }
+            return depths;
+        }, "The results at each depth of output_depths (the files in depths/): a list of dicts of arrays.")
         .def_property_readonly("transfer", [](const Result& r) {
             const dampmatch_site::TransferResult& t = r.results.transfer;
             py::dict columns;
@@ -372,13 +421,15 @@ void bind_site(py::module_& module) {
             return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
-        .def("save", [](const Result& r, const py::object& directory) {
+        .def("save", [](const Result& r, const py::object& directory, bool report) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, false), path);
-        }, py::arg("directory"),
+            if (report) dampmatch_site::require_gnuplot();
+            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, report, report), path);
+        }, py::arg("directory"), py::arg("report") = false,
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
-             "whole, the previous set removed. A directory that holds anything but a result set is refused "
+             "whole, the previous set removed. With report=True also report.html and the pictures (as "
+             "`dampmatch site --report`; gnuplot needed). A directory that holds anything but a result set is refused "
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +
@@ -401,7 +452,8 @@ void bind_site(py::module_& module) {
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),
                py::arg("magnitude"), py::arg("distance"), py::arg("loops_at"), py::arg("motion_units"),
-               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
+               py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"), py::arg("output_depths"),
+               py::arg("realization") = py::none(), py::arg("variation_seed") = py::none());
 }
 
 }  // namespace dampmatch_python

@@ -202,6 +202,10 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
     ({"motions": [{"seed": -1}]}, r"motions\[1\].seed: -1 is not a whole number"),
     ({"motions": [{"file": "m.txt", "units": "gal"}]}, r"motions\[1\].units: 'gal' is not one of g, m/s2, cm/s2"),
     ({"motions": [{"magnitude": 12}]}, r"motions\[1\].magnitude: 12 is not a magnitude from 3 to 9"),
+    ({"motions": [{"rvt": "magnitude=6.5"}]}, "an rvt motion runs linear or equivalent-linear, not nonlinear"),
+    ({"motions": [{"rvt": "magnitude=6.5"}], "methods": ["linear"], "scales": [0.1]},
+     "an rvt motion is not scaled"),
+    ({"motions": [{"rvt": "magnitude=6.5", "dt": 0.01}], "methods": ["linear"]}, r"motions\[1\].dt: unknown key"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
     with pytest.raises(batch.CasesError, match=message):
@@ -210,7 +214,7 @@ def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
 
 @pytest.mark.parametrize("text, message", [
     ('profiles = ["a.toml"]\nscale = [0.1]\n',
-     "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, scales)"),
+     "scale: unknown key (known: case, library, methods, motion_type, motions, profiles, realizations, scales, variation_seed)"),
     ('methods = ["linear", "nonlinar"]\n', "methods[2]: 'nonlinar' is not one of nonlinear, linear, equivalent-linear, frequency-dependent"),
 ])
 def test_the_command_refuses_a_bad_cases_file_before_any_case_runs_with_status_2(tmp_path, text, message):
@@ -382,6 +386,25 @@ def test_a_model_library_goes_to_the_nonlinear_cases_only(study, client):
     rows = batch.run(both, client, out=out)
     assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
     assert json.loads((out / both[0].id / "summary.json").read_text())["inputs"]["library"] == library
+
+
+def test_rvt_cases_give_what_one_by_one_rvt_runs_give_and_their_fas_file_is_part_of_their_key(study, client):
+    (study / "fas.csv").write_text("0.1,0.001\n1,0.02\n10,0.01\n50,0.0005\n")
+    table = {"profiles": ["soft.toml"], "methods": ["linear", "equivalent-linear"],
+             "motions": [{"rvt": {"magnitude": 6.5, "distance": 20}}, {"rvt": "fas=fas.csv,duration=6"}]}
+    cases = batch.cases_from_table(table, directory=study)
+    assert [case.id for case in cases] == ["soft_rvt-magnitude6.5-distance20_asis_linear",
+                                           "soft_rvt-magnitude6.5-distance20_asis_equivalent-linear",
+                                           "soft_rvt-fasfas-duration6_asis_linear",
+                                           "soft_rvt-fasfas-duration6_asis_equivalent-linear"]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok"] * 4, [row["error"] for row in rows]
+    alone = dampmatch.site.run(cases[3].profile, rvt=cases[3].motion.rvt, method="equivalent-linear")
+    assert rows[3]["surface_pga_g"] == alone.surface_pga_g
+    assert (study / "out" / cases[3].id / "fas.csv").exists()
+    key = batch.case_key(batch.case_inputs(cases[3]))
+    (study / "fas.csv").write_text("0.1,0.001\n1,0.03\n10,0.01\n50,0.0005\n")
+    assert batch.case_key(batch.case_inputs(cases[3])) != key
 
 
 def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):
@@ -630,3 +653,33 @@ def test_a_full_disk_stops_the_batch_with_one_line_and_status_3_leaving_the_last
 
     assert status("again") == 0, (study / "again.out").read_text()
     assert "4 cases: 4 done (2 of them before), 0 failed, 0 timed out;" in (study / "again.out").read_text()
+
+
+def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_commands_study(study, client):
+    from conftest import run_command
+
+    table = {"profiles": ["soft.toml"], "motions": ["burst.txt"], "scales": [0.1], "methods": ["linear"],
+             "realizations": 3, "variation_seed": 5}
+    cases = batch.cases_from_table(table, directory=study)
+    assert [(case.id.rsplit("_", 1)[1], case.realization, case.variation_seed) for case in cases] == \
+        [("r0", 0, 5), ("r1", 1, 5), ("r2", 2, 5)]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok"] * 3, [row["error"] for row in rows]
+    # The same bits as the realization run alone ...
+    for case, row in zip(cases, rows):
+        alone = dampmatch.site.run(case.profile, case.motion.file, method="linear", scale_pga=0.1,
+                                   realization=case.realization, variation_seed=5)
+        assert row["surface_pga_g"] == alone.summary["surface_pga_g"]
+    assert len({row["surface_pga_g"] for row in rows}) == 3  # each its own profile
+    # ... and as the command's study of the same profile (its table holds 9 digits).
+    local = run_command("site", study / "soft.toml", "--motion", study / "burst.txt", "--scale-pga", "0.1",
+                        "--method", "linear", "--realizations", "3", "--variation-seed", "5", "--out",
+                        study / "local")
+    assert local.status == 0, local.err
+    with open(study / "local" / "realizations.csv", newline="") as file:
+        table_rows = list(csv.DictReader(file))
+    assert [row["pga_g_linear"] for row in table_rows] == [f"{float(row['surface_pga_g']):.9g}" for row in rows]
+    # A realization is part of a case's key: a batch of the median profile runs anew.
+    plain = batch.cases_from_table({key: table[key] for key in ("profiles", "motions", "scales", "methods")},
+                                   directory=study)
+    assert batch.case_key(batch.case_inputs(plain[0])) not in {batch.case_key(batch.case_inputs(c)) for c in cases}

@@ -5,6 +5,7 @@ import hashlib
 import json
 import math
 import os
+import shutil
 import tomllib
 from pathlib import Path
 
@@ -66,7 +67,7 @@ def result_files(directory):
     summary.pop("run_time_s")
     # Where the files went and whether pictures were drawn are options of the
     # command alone.
-    for option in ("out", "plot"):
+    for option in ("out", "plot", "report"):
         summary.get("options", {}).pop(option, None)
     return files, summary
 
@@ -315,3 +316,28 @@ def test_a_model_failure_raises_runtime_error_naming_time_sublayer_and_depth(inp
         dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", library=library)
     assert str(raised.value) == expected
     assert expected.startswith("analysis stopped at t = ") and "sublayer" in expected and " m, layer" in expected
+
+
+def test_output_depths_give_the_files_the_command_writes(inputs):
+    result = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", method="linear",
+                                motion_type="within", output_depths=[0, 4.5])
+    assert [depth["depth_m"] for depth in result.depths] == [0.0, 4.5]
+    assert result.depths[0]["accel_g"].tolist() == pytest.approx(result.surface_accel_g.tolist(), abs=1e-12)
+    result.save(inputs / "out")
+    histories = read_csv_columns((inputs / "out" / "depths" / "4.5m.csv").read_text())
+    assert histories["stress_kpa"] == result.depths[1]["stress_kpa"].tolist()
+    assert "outcrop_accel_g" in histories
+    loops = read_csv_columns((inputs / "out" / "depths" / "4.5m_loops.csv").read_text())
+    assert loops["strain_percent"] == result.depths[1]["path_strain_percent"].tolist()
+    with pytest.raises(ValueError, match="output_depths: 500 m is not a depth in the profile"):
+        dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", method="linear", output_depths=[500])
+
+
+@pytest.mark.skipif(shutil.which("gnuplot") is None, reason="the report's pictures need gnuplot")
+def test_save_with_report_writes_one_page_with_its_pictures_inline(tmp_path):
+    result = dampmatch.site.run(method="linear")
+    result.save(tmp_path / "out", report=True)
+    page = (tmp_path / "out" / "report.html").read_text()
+    assert page.startswith("<!DOCTYPE html>")
+    assert page.count("<svg") >= 4 and "<script" not in page
+    assert (tmp_path / "out" / "spectra.png").exists()

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "analysis/analysis_bounds.hpp"
+#include "analysis/output_depths.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "measures/motion_measures.hpp"
@@ -19,24 +20,33 @@
 namespace dampmatch_site {
 namespace {
 
+// The command's (or Python's) depths, else the profile's.
+const std::vector<double>& output_depths(const Profile& profile, const SiteOptions& options) {
+    return options.output_depths_m.empty() ? profile.output_depths_m : options.output_depths_m;
+}
+
 SiteResults run_method(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
                        const SiteOptions& options) {
+    const std::vector<double>& depths = output_depths(profile, options);
+    check_output_depths(depths, profile, "output depths");
     if (options.method == "nonlinear") {
         NonlinearOptions nonlinear;
         nonlinear.motion_type = options.motion_type;
         nonlinear.loops_at_depth_m = options.loops_at_depth_m;
         nonlinear.progress = options.progress;
+        nonlinear.output_depths_m = depths;
         SiteResults results = run_nonlinear(profile, motion, library, nonlinear);
         results.library_path = options.library_path;
         return results;
     }
     if (options.method == "linear") {
-        return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type);
+        return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type, depths);
     }
     if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         EquivalentLinearOptions equivalent;
         equivalent.frequency_dependent = options.method == "frequency-dependent";
         equivalent.magnitude = options.magnitude;
+        equivalent.output_depths_m = depths;
         const EquivalentLinearSettings& given = options.equivalent_linear;
         const EquivalentLinearSettings& profiles = profile.equivalent_linear;
         equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
@@ -85,6 +95,12 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz);
     results.transfer.fourier_ratio = results.amplification.ratio;
     complete_profile_results(results, profile);
+    for (DepthResult& depth : results.depths) {
+        depth.within_psa_g = pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods());
+        if (!depth.outcrop_accel_g.empty()) {
+            depth.outcrop_psa_g = pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods());
+        }
+    }
     results.layers = layer_results(profile, results.sublayers);
     const MotionMeasures method_input = results.input_motion;  // what the method integrated of the input
     results.input_motion = motion_measures(motion.accel_g, {}, {}, motion.dt_s);

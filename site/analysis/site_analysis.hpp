@@ -20,6 +20,8 @@ struct SiteOptions {
     MotionType motion_type = MotionType::outcrop;
     std::string library_path;                // recorded in the results
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
+    // Results at these depths (m); empty: the profile's [output] depths.
+    std::vector<double> output_depths_m;
     std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio
     EquivalentLinearSettings equivalent_linear;  // over the profile's own
     std::function<void(double)> progress;    // share of the motion done

@@ -11,6 +11,7 @@
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
 #include "frequency/fixed_point_acceleration.hpp"
+#include "frequency/depth_response.hpp"
 #include "frequency/frequency_domain_results.hpp"
 #include "frequency/transfer_functions.hpp"
 #include "spectra/surface_spectra.hpp"
@@ -186,6 +187,8 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
                                                     ResponseDetail::everything, {}, workspace, by_frequency);
     const char* method = options.frequency_dependent ? "frequency-dependent" : "equivalent-linear";
     SiteResults results = frequency_domain_results(method, profile, sublayers, motion, type, response);
+    results.depths = depth_response(column_layers(sublayers, properties), sublayers, base, type, motion,
+                                    options.output_depths_m, by_frequency);
     const TransferFunctions compatible_transfer =
         transfer_functions(column_layers(sublayers, properties), base, type,
                            result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s), {}, by_frequency);

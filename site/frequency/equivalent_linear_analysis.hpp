@@ -22,6 +22,7 @@ struct EquivalentLinearOptions {
     // solution's strains may lie from the fixed point (estimated), and its
     // G and damping from those it was solved with.
     double tolerance_percent = 1.0;
+    std::vector<double> output_depths_m;  // histories at these depths (depth_response)
     // Each frequency's G and damping from its own strain: the effective strain
     // times the shape of the strain's Fourier spectrum (Kausel and Assimaki 2002).
     bool frequency_dependent = false;

@@ -5,6 +5,7 @@
 
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
+#include "frequency/depth_response.hpp"
 #include "frequency/frequency_domain_results.hpp"
 #include "frequency/transfer_functions.hpp"
 
@@ -22,12 +23,13 @@ std::vector<ColumnLayer> smallest_strain_column(const std::vector<Sublayer>& sub
 }  // namespace
 
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
-                       MotionType type) {
+                       MotionType type, const std::vector<double>& output_depths_m) {
     const auto start = std::chrono::steady_clock::now();
-    const ColumnResponse response = column_response(smallest_strain_column(sublayers),
-                                                    half_space(profile.bedrock), type, motion,
-                                                    ResponseDetail::everything);
+    const std::vector<ColumnLayer> column = smallest_strain_column(sublayers);
+    const ColumnResponse response =
+        column_response(column, half_space(profile.bedrock), type, motion, ResponseDetail::everything);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
+    results.depths = depth_response(column, sublayers, half_space(profile.bedrock), type, motion, output_depths_m);
     for (std::size_t m = 0; m < sublayers.size(); ++m) {
         const SoilProperties properties = smallest_strain_properties(sublayers[m].curve_values);
         results.sublayers[m].g_gmax = properties.g_gmax;

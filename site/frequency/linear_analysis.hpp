@@ -9,8 +9,9 @@
 
 namespace dampmatch_site {
 
+// With output_depths_m: the histories at those depths too (depth_response).
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
-                       MotionType type);
+                       MotionType type, const std::vector<double>& output_depths_m = {});
 
 // |surface / input| of that column at each frequency: the theory beside a
 // linear run's Fourier amplification.

@@ -53,6 +53,9 @@ struct Analysis {
     RunStatistics& statistics;
     StressStrainPath* loops = nullptr;
     std::size_t loops_sublayer = 0;
+    // The paths of the output depths, and the sublayers they follow.
+    std::vector<StressStrainPath*> paths{};
+    std::vector<std::size_t> path_sublayers{};
     // The accepted state at the start of the step and the step's iterate,
     // per node (the base node of a within run stays at rest).
     std::vector<double> u{}, v{}, a{}, u_next{}, v_next{}, a_next{};
@@ -326,6 +329,10 @@ void accept_step(Analysis& run, int iterations) {
         run.loops->strain_percent.push_back(run.strain[run.loops_sublayer] * 100);
         run.loops->stress_kpa.push_back(run.stress[run.loops_sublayer]);
     }
+    for (std::size_t d = 0; d < run.paths.size(); ++d) {
+        run.paths[d]->strain_percent.push_back(run.strain[run.path_sublayers[d]] * 100);
+        run.paths[d]->stress_kpa.push_back(run.stress[run.path_sublayers[d]]);
+    }
     ++run.statistics.steps;
     run.statistics.max_iterations_per_step = std::max(run.statistics.max_iterations_per_step, iterations);
 }
@@ -425,6 +432,33 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         run.loops = &*results.loops;
     }
 
+    // At each output depth: the nodes above and below it and the share of the
+    // way between them, and the sublayer whose strain and stress it reports.
+    struct DepthProbe {
+        std::size_t sublayer;
+        double below_share;
+    };
+    std::vector<DepthProbe> probes;
+    results.depths.resize(options.output_depths_m.size());
+    for (std::size_t d = 0; d < options.output_depths_m.size(); ++d) {
+        const double depth_m = options.output_depths_m[d];
+        const std::size_t j = sublayer_at(column.sublayers, depth_m);
+        const Sublayer& sublayer = column.sublayers[j];
+        probes.push_back({j, std::clamp((depth_m - sublayer.top_m) / sublayer.thickness_m, 0.0, 1.0)});
+        DepthResult& out = results.depths[d];
+        out.depth_m = depth_m;
+        out.sublayer_depth_m = sublayer.top_m + 0.5 * sublayer.thickness_m;
+        out.path = StressStrainPath{out.sublayer_depth_m, {0.0}, {0.0}};
+        out.path.strain_percent.reserve(samples * static_cast<std::size_t>(substeps) + 1);
+        out.path.stress_kpa.reserve(samples * static_cast<std::size_t>(substeps) + 1);
+        for (std::vector<double>* history : {&out.accel_g, &out.velocity_m_s, &out.displacement_m, &out.strain_percent,
+                                             &out.stress_kpa}) {
+            history->reserve(samples);
+        }
+    }
+    for (DepthResult& out : results.depths) run.paths.push_back(&out.path);
+    for (const DepthProbe& probe : probes) run.path_sublayers.push_back(probe.sublayer);
+
     // At rest; a within run starts with the base's acceleration.
     const bool within = options.motion_type == MotionType::within;
     if (within) std::fill(run.a.begin(), run.a.begin() + column.unknowns, -accel_at_step(input, 0));
@@ -452,6 +486,16 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         surface.surface_accel_g.push_back((run.a[0] + ground_accel) / gravity_m_s2);
         surface.surface_velocity_m_s.push_back(run.v[0] + ground_velocity);
         surface.surface_displacement_m.push_back(run.u[0] + ground_displacement);
+        for (std::size_t d = 0; d < probes.size(); ++d) {
+            const std::size_t j = probes[d].sublayer;
+            const double below = probes[d].below_share, above = 1 - below;
+            DepthResult& out = results.depths[d];
+            out.accel_g.push_back((above * run.a[j] + below * run.a[j + 1] + ground_accel) / gravity_m_s2);
+            out.velocity_m_s.push_back(above * run.v[j] + below * run.v[j + 1] + ground_velocity);
+            out.displacement_m.push_back(above * (run.u[j] - run.u[count]) + below * (run.u[j + 1] - run.u[count]));
+            out.strain_percent.push_back(run.strain[j] * 100);
+            out.stress_kpa.push_back(run.stress[j]);
+        }
     };
 
     record_sample(0);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "dampmatch/model_host.hpp"
 #include "motion/motion.hpp"
@@ -35,6 +36,8 @@ struct NonlinearOptions {
     InputInterpolation input_interpolation = InputInterpolation::band_limited;
     // The stress-strain path of the sublayer holding this depth.
     std::optional<double> loops_at_depth_m;
+    // Histories and the stress-strain path at these depths (m, 0 to the base).
+    std::vector<double> output_depths_m;
     // Called now and then with the share of the motion done (0..1).
     std::function<void(double)> progress;
 };

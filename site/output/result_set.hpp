@@ -24,6 +24,9 @@ struct ResultFile {
     std::string plot_script;  // a picture: the gnuplot script that sends its PNG to standard output
     std::string origin;       // what produced it, for messages: "the nonlinear method"
     TableRows table;          // a table written as it is formatted: bytes stay empty
+    // A page (report.html): bytes with "<!--picture N-->" where the SVG that
+    // svg_scripts[N] sends to standard output is placed by the writer.
+    std::vector<std::string> svg_scripts;
 };
 
 struct ResultSet {
@@ -33,6 +36,8 @@ struct ResultSet {
 void add_file(ResultSet& set, const std::string& path, std::string bytes, const std::string& origin);
 void add_picture(ResultSet& set, const std::string& path, std::string plot_script, const std::string& origin);
 void add_table(ResultSet& set, const std::string& path, TableRows table, const std::string& origin);
+void add_page(ResultSet& set, const std::string& path, std::string html, std::vector<std::string> svg_scripts,
+              const std::string& origin);
 
 // The whole text of a file, a table's formatted.
 std::string file_text(const ResultFile& file);

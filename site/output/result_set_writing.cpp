@@ -226,18 +226,42 @@ void write_table(const std::string& path, const ResultFile& file) {
     });
 }
 
+// A page's "<!--picture N-->" replaced by the SVG drawn for it, from its
+// <svg> element on (the XML prolog has no place inside HTML).
+std::string page_with_pictures(const ResultFile& file, const std::vector<std::string>& pictures, std::size_t& next) {
+    std::string page;
+    std::size_t at = 0;
+    for (std::size_t n = 0; n < file.svg_scripts.size(); ++n) {
+        const std::string mark = "<!--picture " + std::to_string(n) + "-->";
+        const std::size_t found = file.bytes.find(mark, at);
+        if (found == std::string::npos) throw std::logic_error(file.path + " lacks " + mark);
+        const std::string& svg = pictures[next++];
+        const std::size_t start = svg.find("<svg");
+        page.append(file.bytes, at, found - at);
+        page.append(svg, start == std::string::npos ? svg.size() : start, std::string::npos);
+        at = found + mark.size();
+    }
+    page.append(file.bytes, at, std::string::npos);
+    return page;
+}
+
 }  // namespace
 
 void add_file(ResultSet& set, const std::string& path, std::string bytes, const std::string& origin) {
-    set.files.push_back({path, std::move(bytes), {}, origin, {}});
+    set.files.push_back({path, std::move(bytes), {}, origin, {}, {}});
 }
 
 void add_picture(ResultSet& set, const std::string& path, std::string plot_script, const std::string& origin) {
-    set.files.push_back({path, {}, std::move(plot_script), origin, {}});
+    set.files.push_back({path, {}, std::move(plot_script), origin, {}, {}});
 }
 
 void add_table(ResultSet& set, const std::string& path, TableRows table, const std::string& origin) {
-    set.files.push_back({path, {}, {}, origin, std::move(table)});
+    set.files.push_back({path, {}, {}, origin, std::move(table), {}});
+}
+
+void add_page(ResultSet& set, const std::string& path, std::string html, std::vector<std::string> svg_scripts,
+              const std::string& origin) {
+    set.files.push_back({path, std::move(html), {}, origin, {}, std::move(svg_scripts)});
 }
 
 std::string file_text(const ResultFile& file) {
@@ -253,13 +277,16 @@ void write_result_set(const ResultSet& set, const std::string& directory) {
     for (const ResultFile& file : set.files) {
         check_relative_path(file.path);
         check_finite_values(file);
+        for (const std::string& script : file.svg_scripts) check_finite_values({file.path, {}, script, file.origin, {}, {}});
     }
     const Target target = resolve_target(directory);
     std::vector<const std::string*> scripts;
     for (const ResultFile& file : set.files) {
         if (!file.plot_script.empty()) scripts.push_back(&file.plot_script);
+        for (const std::string& script : file.svg_scripts) scripts.push_back(&script);
     }
-    const std::vector<std::string> pictures = render_pngs(scripts);  // drawn at once, in the files' order
+    // Drawn at once, in the files' order: each picture, then each page's.
+    const std::vector<std::string> pictures = render_pngs(scripts);
 
     const fs::path parent = target.path.parent_path();
     const std::string name = u8(target.path.filename());
@@ -291,6 +318,8 @@ void write_result_set(const ResultSet& set, const std::string& directory) {
             const std::string path = u8(building.path / fs::u8path(file.path));
             if (file.table.append_row) {
                 write_table(path, file);
+            } else if (!file.svg_scripts.empty()) {
+                write_new_file(path, page_with_pictures(file, pictures, picture));
             } else {
                 write_new_file(path, file.plot_script.empty() ? file.bytes : pictures[picture++]);
             }

@@ -5,6 +5,7 @@
 #include "plots/comparison_plots.hpp"
 #include "plots/method_plots.hpp"
 #include "plots/result_plots.hpp"
+#include "report/html_report.hpp"
 #include "results/method_comparison.hpp"
 #include "results/result_files.hpp"
 
@@ -23,18 +24,29 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     add_file(set, folder + "transfer.csv", transfer_csv(run), origin);
     add_file(set, folder + "profile.csv", profile_csv(run), origin);
     add_file(set, folder + "summary.json", summary_json(run), origin);
+    for (const DepthResult& depth : run.depths) {
+        const std::string stem = folder + "depths/" + depth_file_stem(depth.depth_m);
+        add_file(set, stem + ".csv", depth_histories_csv(run, depth), origin);
+        add_file(set, stem + "_spectra.csv", depth_spectra_csv(run, depth), origin);
+        add_file(set, stem + "_loops.csv", depth_loops_csv(depth), origin);
+    }
     if (!pictures) return;
     add_picture(set, folder + "surface.png", surface_plot_script(run), origin);
     add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
     add_picture(set, folder + "profile.png", profile_plot_script(run), origin);
     add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
+    if (!run.transfer.frequency_hz.empty()) add_picture(set, folder + "transfer.png", transfer_plot_script(run), origin);
     if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
 }
 
 }  // namespace
 
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures) {
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report) {
     ResultSet set;
+    if (report) {
+        ReportPage page = report_page(runs);
+        add_page(set, "report.html", std::move(page.html), std::move(page.svg_scripts), "the report");
+    }
     if (runs.size() == 1) {
         add_run(set, runs.front(), "", pictures);
         return set;

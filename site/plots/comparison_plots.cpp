@@ -20,8 +20,9 @@ std::string comparison_title(const std::vector<SiteResults>& runs) {
     return title;
 }
 
-std::string multiplot(const std::vector<SiteResults>& runs, const char* layout) {
-    return std::string("set multiplot layout ") + layout + " title " + gnuplot_quoted(comparison_title(runs)) +
+std::string multiplot(const std::vector<SiteResults>& runs, const char* layout, int width_px) {
+    return std::string("set multiplot layout ") + layout + " title " +
+           gnuplot_title(comparison_title(runs), title_chars(width_px)) +
            " noenhanced font ',12'\n";
 }
 
@@ -44,7 +45,7 @@ std::string each_run(const std::vector<SiteResults>& runs, const char* block, in
 
 std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs) {
     const ResponseSpectra& first = runs.front().spectra;
-    std::string script = png_preamble(1200, 560);
+    std::string script = png_preamble(1200, 600);
     begin_block(script, "psa");
     for (std::size_t i = 0; i < first.period_s.size(); ++i) {
         script += plot_number(first.period_s[i]) + " " + plot_number(first.input_psa_g[i]);
@@ -54,10 +55,10 @@ std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs)
     }
     end_block(script);
     const int runs_count = static_cast<int>(runs.size());
-    script += multiplot(runs, "1,2");
+    script += multiplot(runs, "1,2", 1200);
     script += "set logscale x\n"
               "set xlabel 'period (s)'\n"
-              "set key top right\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
               "set ylabel 'pseudo-spectral acceleration (g)'\n"
               "set title '5 %-damped response spectra at the surface'\n"
               "plot $psa using 1:2 with lines lw 2 dt 2 lc rgb '#444444' title 'input', \\\n     " +
@@ -101,7 +102,7 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
         }
         end_block(script);
     }
-    script += "set title " + gnuplot_quoted(comparison_title(runs)) + " noenhanced font ',12'\n"
+    script += "set title " + gnuplot_title(comparison_title(runs), title_chars(1200)) + " noenhanced font ',12'\n"
               "set logscale x\n"
               // To the highest frequency the sublayers resolve, max_frequency.
               "set xrange [" + plot_number(first.frequency_hz.front()) + ":" + plot_number(first.frequency_hz.back()) + "]\n"
@@ -109,7 +110,7 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
               "set ylabel 'surface / input Fourier amplitude (Konno-Ohmachi, b = 40)'\n"
               "set label 1 'drawn where the input reaches 1 % of its peak' at graph 0.99, graph 0.97 right\n"
               "set yrange [0:*]\n"
-              "set key top left\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
               "plot " +
               each_run(runs, "amplification", 1, 2, false);
     if (linear != nullptr) {
@@ -121,11 +122,11 @@ std::string comparison_amplification_plot_script(const std::vector<SiteResults>&
 
 std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs) {
     const std::vector<SublayerResult>& first = runs.front().sublayers;
-    std::string script = png_preamble(1000, 620);
+    std::string script = png_preamble(1000, 680);
     // Strains as steps over each sublayer, PGA at the sublayer tops.
     begin_block(script, "strain");
     for (std::size_t m = 0; m < first.size(); ++m) {
-        for (double depth : {first[m].depth_m - 0.5 * first[m].thickness_m, first[m].depth_m + 0.5 * first[m].thickness_m}) {
+        for (double depth : {first[m].top_m, first[m].top_m + first[m].thickness_m}) {
             script += plot_number(depth);
             for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].max_strain_percent);
             script += '\n';
@@ -134,17 +135,17 @@ std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs)
     end_block(script);
     begin_block(script, "pga");
     for (std::size_t m = 0; m < first.size(); ++m) {
-        script += plot_number(first[m].depth_m - 0.5 * first[m].thickness_m);
+        script += plot_number(first[m].top_m);
         for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].pga_g);
         script += '\n';
     }
     end_block(script);
     const double bottom_m = first.empty() ? 1.0 : first.back().depth_m + 0.5 * first.back().thickness_m;
-    script += multiplot(runs, "1,2");
+    script += multiplot(runs, "1,2", 1000);
     script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
               "set offsets 0, graph 0.08, 0, 0\n"
               "set ylabel 'depth (m)'\n"
-              "set key bottom right\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
               "set xrange [0:*]\n"
               "set xlabel 'largest shear strain (%)'\n"
               "set title 'Largest strain'\n"

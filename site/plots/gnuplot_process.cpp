@@ -262,6 +262,15 @@ std::vector<std::string> split_pngs(const std::string& bytes, std::size_t count)
     std::vector<std::string> pngs;
     std::size_t at = 0;
     while (at < bytes.size()) {
+        // An SVG (a report's picture): from its prolog to the end of its element.
+        if (bytes.compare(at, 5, "<?xml") == 0) {
+            const std::size_t close = bytes.find("</svg>", at);
+            if (close == std::string::npos) return {};
+            pngs.push_back(bytes.substr(at, close + 6 - at) + "\n");
+            at = bytes.find_first_not_of(" \r\n", close + 6);
+            if (at == std::string::npos) at = bytes.size();
+            continue;
+        }
         if (bytes.compare(at, signature.size(), signature) != 0) return {};
         std::size_t end = at + signature.size();
         for (bool last = false; !last;) {
@@ -287,7 +296,7 @@ std::vector<std::string> render_in_one_process(const std::vector<const std::stri
     for (const std::string* one : scripts) script += "reset\n" + *one + "\nunset output\n";
     std::vector<std::string> pngs = split_pngs(render_png(script), scripts.size());
     if (pngs.empty()) throw InputError("gnuplot failed to draw the plots (not " + std::to_string(scripts.size()) +
-                                       " PNG pictures on its output)");
+                                       " pictures on its output)");
     return pngs;
 }
 

@@ -21,8 +21,8 @@ void require_gnuplot();
 std::string render_png(const std::string& script);
 
 // Several pictures at once: a gnuplot process for every few of them, as many
-// at a time as the machine has processors; the PNGs in the order of the
-// scripts. When some fail, the first failing process's InputError is thrown,
+// at a time as the machine has processors; the PNGs (or SVGs, of scripts with
+// gnuplot's svg terminal) in the order of the scripts. When some fail, the first failing process's InputError is thrown,
 // once all are done.
 std::vector<std::string> render_pngs(const std::vector<const std::string*>& scripts);
 

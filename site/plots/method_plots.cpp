@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "plots/plot_script.hpp"
 #include "plots/result_plots.hpp"
 #include "spectra/surface_spectra.hpp"
@@ -11,7 +12,8 @@ namespace dampmatch_site {
 std::string amplification_plot_script(const SiteResults& results) {
     const Amplification& a = results.amplification;
     const bool theory = !a.theory.empty();
-    std::string script = png_preamble(1200, 600);
+    constexpr int width = 1200;
+    std::string script = png_preamble(width, 640);
     // Where the input carries next to nothing the ratio is left out, a gap
     // in the line; the theory is drawn throughout.
     const std::vector<char> drawn = input_carries_energy(a);
@@ -29,14 +31,14 @@ std::string amplification_plot_script(const SiteResults& results) {
         for (std::size_t i = 0; i < a.frequency_hz.size(); ++i) add_row(script, {a.frequency_hz[i], a.theory[i]});
         end_block(script);
     }
-    script += "set title " + gnuplot_quoted(run_title(results)) + " noenhanced font ',12'\n"
+    script += "set title " + gnuplot_title(run_title(results), title_chars(width)) + " noenhanced font ',12'\n"
               "set logscale x\n"
               // To the highest frequency the sublayers resolve, max_frequency.
               "set xrange [" + plot_number(a.frequency_hz.front()) + ":" + plot_number(a.frequency_hz.back()) + "]\n"
               "set xlabel 'frequency (Hz)'\n"
               "set ylabel 'surface / input Fourier amplitude'\n"
               "set yrange [0:*]\n"
-              "set key top left\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
               "plot $amplification using 1:2 with lines lw 2 lc rgb '#0060c0' "
               "title 'surface / input, Konno-Ohmachi b = 40 (where the input reaches 1 % of its peak)'";
     if (theory) script += ", \\\n     $theory using 1:2 with lines lw 1.5 dt 2 lc rgb '#444444' title 'theory'";
@@ -46,13 +48,14 @@ std::string amplification_plot_script(const SiteResults& results) {
 
 std::string loops_plot_script(const SiteResults& results) {
     const StressStrainPath& path = *results.loops;
-    std::string script = png_preamble(900, 700);
+    constexpr int width = 900;
+    std::string script = png_preamble(width, 720);
     begin_block(script, "path");
     for (std::size_t k = 0; k < path.strain_percent.size(); ++k) add_row(script, {path.strain_percent[k], path.stress_kpa[k]});
     end_block(script);
-    char depth[64];
-    std::snprintf(depth, sizeof depth, "Stress-strain path of the sublayer at %.2f m", path.depth_m);
-    script += "set multiplot layout 1,1 title " + gnuplot_quoted(run_title(results)) + " noenhanced font ',12'\n"
+    const std::string depth = "Stress-strain path of the sublayer at " + number_text(path.depth_m, 4) + " m";
+    script += "set multiplot layout 1,1 title " + gnuplot_title(run_title(results), title_chars(width)) +
+              " noenhanced font ',12'\n"
               "set title " + gnuplot_quoted(depth) + "\n"
               "set xlabel 'shear strain (%)'\n"
               "set ylabel 'shear stress (kPa)'\n"
@@ -60,6 +63,35 @@ std::string loops_plot_script(const SiteResults& results) {
               "plot $path using 1:2 with lines lw 1 lc rgb '#0060c0' notitle\n"
               "unset multiplot\n"
               "unset output\n";
+    return script;
+}
+
+std::string transfer_plot_script(const SiteResults& results) {
+    const TransferResult& t = results.transfer;
+    const bool compatible = !t.strain_compatible.empty();
+    constexpr int width = 1200;
+    std::string script = png_preamble(width, 640);
+    begin_block(script, "transfer");
+    for (std::size_t i = 0; i < t.frequency_hz.size(); ++i) {
+        add_row(script, {t.frequency_hz[i], t.linear_theory[i], compatible ? t.strain_compatible[i] : t.linear_theory[i],
+                         t.fourier_ratio[i]});
+    }
+    end_block(script);
+    const char* over = results.motion_type == MotionType::outcrop ? "outcrop" : "base";
+    script += "set title " + gnuplot_title(run_title(results), title_chars(width)) + " noenhanced font ',12'\n"
+              "set logscale x\n"
+              "set xrange [" + plot_number(t.frequency_hz.empty() ? 0.1 : t.frequency_hz.front()) + ":" +
+              plot_number(t.frequency_hz.empty() ? 10 : t.frequency_hz.back()) + "]\n"
+              "set xlabel 'frequency (Hz)'\n"
+              "set ylabel '|surface / " + std::string(over) + "|'\n"
+              "set yrange [0:*]\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
+              "plot $transfer using 1:2 with lines lw 1.5 dt 2 lc rgb '#444444' title 'linear (smallest strain)'";
+    if (compatible) {
+        script += ", \\\n     $transfer using 1:3 with lines lw 2 lc rgb '#208020' title 'strain-compatible'";
+    }
+    script += ", \\\n     $transfer using 1:4 with lines lw 2 lc rgb '#0060c0' title 'surface / input Fourier ratio, "
+              "smoothed'\nunset output\n";
     return script;
 }
 

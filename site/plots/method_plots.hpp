@@ -14,4 +14,8 @@ std::string amplification_plot_script(const SiteResults& results);
 // The stress-strain path of results.loops (which must be set).
 std::string loops_plot_script(const SiteResults& results);
 
+// transfer.png: the linear transfer function, the strain-compatible one
+// (equivalent-linear methods) and the run's smoothed Fourier ratio.
+std::string transfer_plot_script(const SiteResults& results);
+
 }  // namespace dampmatch_site

@@ -37,4 +37,43 @@ std::string gnuplot_quoted(const std::string& text) {
     return quoted + "'";
 }
 
+std::string gnuplot_title(const std::string& text, std::size_t line_chars) {
+    std::string expression;
+    std::size_t at = 0;
+    // Counts characters, not bytes: a UTF-8 continuation byte adds none.
+    const auto characters = [&text](std::size_t from, std::size_t to) {
+        std::size_t count = 0;
+        for (std::size_t i = from; i < to; ++i) count += (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
+        return count;
+    };
+    while (at < text.size()) {
+        std::size_t end = text.size();
+        if (characters(at, end) > line_chars) {
+            // The last ", " that keeps the line short enough, else the last space, else cut.
+            std::size_t limit = at;
+            for (std::size_t i = at, n = 0; i < text.size() && n <= line_chars; ++i) {
+                n += (static_cast<unsigned char>(text[i]) & 0xc0) != 0x80;
+                limit = i;
+            }
+            std::size_t comma = text.rfind(", ", limit);
+            std::size_t space = text.rfind(' ', limit);
+            if (comma != std::string::npos && comma > at) {
+                end = comma + 1;
+            } else if (space != std::string::npos && space > at) {
+                end = space;
+            } else {
+                end = limit;
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) ++end;
+            }
+        }
+        if (!expression.empty()) expression += ".\"\\n\".";
+        expression += gnuplot_quoted(text.substr(at, end - at));
+        at = end;
+        while (at < text.size() && text[at] == ' ') ++at;
+    }
+    return expression.empty() ? "''" : expression;
+}
+
+std::size_t title_chars(int width_px) { return static_cast<std::size_t>(width_px / 9); }
+
 }  // namespace dampmatch_site

@@ -2,6 +2,7 @@
 // Pieces every gnuplot script of ours shares: a PNG on standard output, data
 // inlined as named blocks, and text from users quoted so that it can only
 // ever be text.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -22,5 +23,13 @@ void add_row(std::string& script, std::initializer_list<double> values);
 // that a profile title or a file name can neither end the string nor run
 // anything.
 std::string gnuplot_quoted(const std::string& text);
+
+// A title of lines of at most about `line_chars` characters, broken after
+// ", " or a space, as a gnuplot string expression ('a,'."\n".'b'): the
+// whole title fits the picture instead of being cut off at its edges.
+std::string gnuplot_title(const std::string& text, std::size_t line_chars);
+
+// Characters of a title line in a picture this wide (pixels) at a 12 pt font.
+std::size_t title_chars(int width_px);
 
 }  // namespace dampmatch_site

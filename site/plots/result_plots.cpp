@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "plots/method_plots.hpp"
 #include "plots/plot_script.hpp"
 #include "results/result_files.hpp"
@@ -10,10 +11,10 @@
 namespace dampmatch_site {
 namespace {
 
-// Panels under one title naming the run.
-std::string multiplot(const SiteResults& results, const char* layout) {
-    return std::string("set multiplot layout ") + layout + " title " + gnuplot_quoted(run_title(results)) +
-           " noenhanced font ',12'\n";
+// Panels under one title naming the run, wrapped to the picture's width.
+std::string multiplot(const SiteResults& results, const char* layout, int width_px) {
+    return std::string("set multiplot layout ") + layout + " title " +
+           gnuplot_title(run_title(results), title_chars(width_px)) + " noenhanced font ',12'\n";
 }
 
 }  // namespace
@@ -21,30 +22,40 @@ std::string multiplot(const SiteResults& results, const char* layout) {
 std::string run_title(const SiteResults& results) {
     std::string title = results.profile_title.empty() ? results.profile_source : results.profile_title;
     title += ", " + results.motion_name;
-    if (results.motion_scale != 1) {
-        char scale[40];
-        std::snprintf(scale, sizeof scale, " x %.4g", results.motion_scale);
-        title += scale;
-    }
+    // The peak it was scaled to, as an engineer states it.
+    if (results.motion_scale != 1) title += " scaled to " + number_text(results.input_pga_g, 3) + " g";
     return title + " (" + motion_type_name(results.motion_type) + "), " + results.method;
 }
 
 std::string surface_plot_script(const SiteResults& results) {
     const SurfaceHistories& s = results.surface;
-    std::string script = png_preamble(1100, 700);
+    constexpr int width = 1100;
+    std::string script = png_preamble(width, 1100);
     begin_block(script, "surface");
-    for (std::size_t k = 0; k < s.time_s.size(); ++k) add_row(script, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k]});
+    for (std::size_t k = 0; k < s.time_s.size(); ++k) {
+        add_row(script, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
+                         s.surface_displacement_m[k]});
+    }
     end_block(script);
     const double peak = std::max(results.input_pga_g, results.surface_pga_g) * 1.1;
-    script += multiplot(results, "2,1");
-    script += "set ylabel 'acceleration (g)'\n"
-              "set yrange [" + plot_number(-peak) + ":" + plot_number(peak) + "]\n"
-              "set key top right\n";
+    const double last_s = s.time_s.empty() ? 1.0 : s.time_s.back();
+    script += multiplot(results, "4,1", width);
+    script += "set xrange [0:" + plot_number(last_s) + "]\n"
+              "unset key\n"
+              "set ylabel 'acceleration (g)'\n"
+              "set yrange [" + plot_number(-peak) + ":" + plot_number(peak) + "]\n";
     script += "set title 'Input motion'\n"
-              "plot $surface using 1:2 with lines lw 1 lc rgb '#444444' title 'input'\n"
-              "set title 'Surface motion'\n"
+              "plot $surface using 1:2 with lines lw 1 lc rgb '#444444' notitle\n"
+              "set title 'Surface acceleration'\n"
+              "plot $surface using 1:3 with lines lw 1 lc rgb '#0060c0' notitle\n"
+              "set yrange [*:*]\n"
+              "set ylabel 'velocity (m/s)'\n"
+              "set title 'Surface velocity'\n"
+              "plot $surface using 1:4 with lines lw 1 lc rgb '#208020' notitle\n"
+              "set ylabel 'displacement (m)'\n"
+              "set title 'Surface displacement'\n"
               "set xlabel 'time (s)'\n"
-              "plot $surface using 1:3 with lines lw 1 lc rgb '#0060c0' title 'surface'\n"
+              "plot $surface using 1:5 with lines lw 1 lc rgb '#c03000' notitle\n"
               "unset multiplot\n"
               "unset output\n";
     return script;
@@ -52,14 +63,17 @@ std::string surface_plot_script(const SiteResults& results) {
 
 std::string spectra_plot_script(const SiteResults& results) {
     const ResponseSpectra& s = results.spectra;
-    std::string script = png_preamble(1100, 520);
+    constexpr int width = 1100;
+    std::string script = png_preamble(width, 560);
     begin_block(script, "spectra");
     for (std::size_t i = 0; i < s.period_s.size(); ++i) add_row(script, {s.period_s[i], s.input_psa_g[i], s.surface_psa_g[i], s.ratio[i]});
     end_block(script);
-    script += multiplot(results, "1,2");
+    script += multiplot(results, "1,2", width);
     script += "set logscale x\n"
+              "set xrange [" + plot_number(s.period_s.empty() ? 0.01 : s.period_s.front()) + ":" +
+              plot_number(s.period_s.empty() ? 10 : s.period_s.back()) + "]\n"
               "set xlabel 'period (s)'\n"
-              "set key top right\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
               "set ylabel 'pseudo-spectral acceleration (g)'\n";
     script += "set title '5 %-damped response spectra'\n"
               "plot $spectra using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
@@ -75,23 +89,34 @@ std::string spectra_plot_script(const SiteResults& results) {
 std::string profile_plot_script(const SiteResults& results) {
     // Equivalent-linear runs add the properties they ended with.
     const bool properties = !results.sublayers.empty() && results.sublayers.front().g_gmax.has_value();
-    std::string script = png_preamble(properties ? 1700 : 1200, 600);
+    const int width = properties ? 1700 : 1200;
+    std::string script = png_preamble(width, 600);
     // Each quantity as a step over its sublayer's depth range.
     begin_block(script, "sublayers");
     for (const SublayerResult& s : results.sublayers) {
-        const double top = s.depth_m - 0.5 * s.thickness_m;
-        const double bottom = s.depth_m + 0.5 * s.thickness_m;
+        const double top = s.top_m;
+        const double bottom = s.top_m + s.thickness_m;
         const double g_gmax = s.g_gmax.value_or(0.0), damping = s.damping_percent.value_or(0.0);
         add_row(script, {top, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
         add_row(script, {bottom, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
     }
     end_block(script);
-    begin_block(script, "tops");
-    for (const SublayerResult& s : results.sublayers) add_row(script, {s.depth_m - 0.5 * s.thickness_m, s.pga_g});
+    const double column_m =
+        results.sublayers.empty() ? 1.0 : results.sublayers.back().top_m + results.sublayers.back().thickness_m;
+    // The half-space below, a tenth of the column deep, and the PGA at its top.
+    const bool base = results.base.vs_m_s > 0;
+    const double bottom_m = base ? column_m * 1.1 : column_m;
+    begin_block(script, "bedrock");
+    if (base) {
+        add_row(script, {results.base.depth_m, results.base.vs_m_s});
+        add_row(script, {bottom_m, results.base.vs_m_s});
+    }
     end_block(script);
-    const double bottom_m =
-        results.sublayers.empty() ? 1.0 : results.sublayers.back().depth_m + 0.5 * results.sublayers.back().thickness_m;
-    script += multiplot(results, properties ? "1,5" : "1,3");
+    begin_block(script, "tops");
+    for (const SublayerResult& s : results.sublayers) add_row(script, {s.top_m, s.pga_g});
+    if (base) add_row(script, {results.base.depth_m, results.base.pga_g});
+    end_block(script);
+    script += multiplot(results, properties ? "1,5" : "1,3", width);
     script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
               "set offsets 0, graph 0.08, 0, 0\n"
               "unset key\n"
@@ -101,7 +126,8 @@ std::string profile_plot_script(const SiteResults& results) {
               "set xlabel 'V_s (m/s)'\n"
               "set xrange [0:*]\n"
               "set title 'Shear-wave velocity'\n"
-              "plot $sublayers using 2:1 with lines lw 2 lc rgb '#444444' notitle\n"
+              "plot $sublayers using 2:1 with lines lw 2 lc rgb '#444444' notitle" +
+              std::string(base ? ", \\\n     $bedrock using 2:1 with lines lw 2 dt 2 lc rgb '#444444' notitle\n" : "\n") +
               "set xlabel 'largest shear strain (%)'\n"
               "set title 'Largest strain'\n"
               "plot $sublayers using 3:1 with lines lw 2 lc rgb '#c03000' notitle\n"

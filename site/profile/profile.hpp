@@ -97,6 +97,7 @@ struct Profile {
     double high_frequency_damping_percent = 0;
     std::optional<double> water_table_m;  // depth below the surface
     EquivalentLinearSettings equivalent_linear;
+    std::vector<double> output_depths_m;  // [output] depths: results at these depths
     std::optional<StudySettings> variation;  // [variation]: a randomized study of the profile
     std::vector<std::string> warnings;    // what `dampmatch check` would warn about the curve sets
 };

@@ -2,7 +2,9 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 
@@ -124,6 +126,35 @@ EquivalentLinearSettings read_equivalent_linear(const TableFields& fields) {
     return settings;
 }
 
+const toml::table& table_at(const TableFields& fields, const char* key);
+
+// [output] depths = [0, 5, 12.5]: where results are written at depth, each
+// in the column (checked once its depth is known).
+struct OutputDepths {
+    std::vector<double> depths_m;
+    std::vector<const toml::node*> nodes;
+};
+
+OutputDepths read_output(const TableFields& fields) {
+    fields.reject_unknown({"depths"});
+    OutputDepths output;
+    const toml::node* depths = fields.find("depths");
+    if (!depths) return output;
+    const toml::array* array = depths->as_array();
+    if (!array) fields.fail(*depths, "depths", "is not a list of depths in m");
+    for (std::size_t i = 0; i < array->size(); ++i) {
+        const std::string key = "depths[" + std::to_string(i) + "]";
+        const double depth_m = fields.finite_number((*array)[i], key);
+        if (!(depth_m >= 0)) fields.fail((*array)[i], key, "is not a depth (m, 0 at the surface)");
+        if (std::find(output.depths_m.begin(), output.depths_m.end(), depth_m) != output.depths_m.end()) {
+            fields.fail((*array)[i], key, "is given twice");
+        }
+        output.depths_m.push_back(depth_m);
+        output.nodes.push_back(&(*array)[i]);
+    }
+    return output;
+}
+
 const toml::table& table_at(const TableFields& fields, const char* key) {
     const toml::node* node = fields.find(key);
     if (!node->is_table()) fields.fail(*node, key, "is not a table");
@@ -133,7 +164,7 @@ const toml::table& table_at(const TableFields& fields, const char* key) {
 Profile read_profile(const toml::table& root, const std::string& source, const std::string& directory) {
     const TableFields top{root, source, "profile"};
     top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear",
-                        "variation"});
+                        "variation", "output"});
     Profile profile;
     profile.source = source;
     profile.title = top.optional_text("title").value_or("");
@@ -155,6 +186,9 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
             read_equivalent_linear({table_at(top, "equivalent_linear"), source, "equivalent_linear"});
     }
     if (top.find("variation")) profile.variation = read_variation_table({table_at(top, "variation"), source, "variation"});
+    OutputDepths output;
+    const TableFields output_fields{top.find("output") ? table_at(top, "output") : root, source, "output"};
+    if (top.find("output")) output = read_output(output_fields);
     if (!top.find("bedrock")) top.fail_missing("[bedrock]");
     profile.bedrock = read_bedrock({table_at(top, "bedrock"), source, "bedrock"});
 
@@ -182,6 +216,16 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         }
         profile.layers.push_back(std::move(layer));
     }
+    double column_depth_m = 0;
+    for (const ProfileLayer& layer : profile.layers) column_depth_m += layer.thickness_m;
+    for (std::size_t i = 0; i < output.depths_m.size(); ++i) {
+        if (output.depths_m[i] > column_depth_m) {
+            char text[120];
+            std::snprintf(text, sizeof text, "is below the base of the column (%.6g m deep)", column_depth_m);
+            output_fields.fail(*output.nodes[i], "depths[" + std::to_string(i) + "]", text);
+        }
+    }
+    profile.output_depths_m = output.depths_m;
     for (std::string& warning : plausibility_warnings(root, profile)) profile.warnings.push_back(std::move(warning));
     for (std::string& warning : strength_warnings(profile)) profile.warnings.push_back(std::move(warning));
     return profile;

@@ -115,6 +115,47 @@ std::string amplification_csv(const SiteResults& results) {
     return text;
 }
 
+std::string depth_file_stem(double depth_m) { return number_text(depth_m) + "m"; }
+
+std::string depth_histories_csv(const SiteResults& results, const DepthResult& d) {
+    const bool outcrop = !d.outcrop_accel_g.empty();
+    std::string text = "time_s,accel_g,velocity_m_s,displacement_m,strain_percent,stress_kpa";
+    text += outcrop ? ",outcrop_accel_g\n" : "\n";
+    const std::vector<double>& time_s = results.surface.time_s;
+    for (std::size_t k = 0; k < d.accel_g.size() && k < time_s.size(); ++k) {
+        if (outcrop) {
+            add_line(text, {time_s[k], d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
+                            d.stress_kpa[k], d.outcrop_accel_g[k]});
+        } else {
+            add_line(text, {time_s[k], d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
+                            d.stress_kpa[k]});
+        }
+    }
+    return text;
+}
+
+std::string depth_spectra_csv(const SiteResults& results, const DepthResult& d) {
+    const bool outcrop = !d.outcrop_psa_g.empty();
+    std::string text = outcrop ? "period_s,within_psa_g,outcrop_psa_g\n" : "period_s,within_psa_g\n";
+    const std::vector<double>& period_s = results.spectra.period_s;
+    for (std::size_t i = 0; i < d.within_psa_g.size() && i < period_s.size(); ++i) {
+        if (outcrop) {
+            add_line(text, {period_s[i], d.within_psa_g[i], d.outcrop_psa_g[i]});
+        } else {
+            add_line(text, {period_s[i], d.within_psa_g[i]});
+        }
+    }
+    return text;
+}
+
+std::string depth_loops_csv(const DepthResult& d) {
+    std::string text = "strain_percent,stress_kpa\n";
+    for (std::size_t i = 0; i < d.path.strain_percent.size(); ++i) {
+        add_line(text, {d.path.strain_percent[i], d.path.stress_kpa[i]});
+    }
+    return text;
+}
+
 std::string transfer_csv(const SiteResults& results) {
     const TransferResult& t = results.transfer;
     const bool compatible = !t.strain_compatible.empty();

@@ -21,6 +21,15 @@ std::string amplification_csv(const SiteResults& results);
 // frequency_hz, linear_theory, strain_compatible (where the method has it)
 // and fourier_ratio: the run's transfer functions, |surface / input|.
 std::string transfer_csv(const SiteResults& results);
+// The files of a depth asked for, without the folder: "5m", "12.5m", "0m".
+std::string depth_file_stem(double depth_m);
+// time_s, accel_g, velocity_m_s, displacement_m (relative to the base),
+// strain_percent, stress_kpa, and outcrop_accel_g where the method has it.
+std::string depth_histories_csv(const SiteResults& results, const DepthResult& depth);
+// period_s, within_psa_g, and outcrop_psa_g where the method has it.
+std::string depth_spectra_csv(const SiteResults& results, const DepthResult& depth);
+// strain_percent, stress_kpa: the stress-strain path.
+std::string depth_loops_csv(const DepthResult& depth);
 // One row per sublayer, top down; the columns a method has no values for are left out.
 std::string profile_csv(const SiteResults& results);
 // The inputs, the peaks and how the run went.

@@ -131,6 +131,30 @@ struct SiteMeasures {
     double fundamental_amplification = 0;        // its height
 };
 
+// What the run gave at one depth asked for (--output-depths): histories at
+// the motion's samples (the times of SurfaceHistories), their spectra, and
+// the stress-strain path. Strain and stress are those of the sublayer holding
+// the depth, at its mid-depth (at the base: of the last sublayer).
+struct DepthResult {
+    double depth_m = 0;
+    double sublayer_depth_m = 0;  // mid-depth of that sublayer
+    std::vector<double> accel_g;         // absolute
+    std::vector<double> velocity_m_s;    // absolute
+    std::vector<double> displacement_m;  // relative to the base
+    std::vector<double> strain_percent;
+    std::vector<double> stress_kpa;
+    // Twice the up-going wave at the depth, where the method separates the
+    // waves (the frequency-domain methods); else empty.
+    std::vector<double> outcrop_accel_g;
+    // 5 %-damped PSA at the spectra's periods: of the motion within the
+    // column at the depth, and of its outcrop (twice the up-going wave), where
+    // the method separates the waves.
+    std::vector<double> within_psa_g;
+    std::vector<double> outcrop_psa_g;
+    // Nonlinear: every analysis step the model accepted; else the samples.
+    StressStrainPath path;
+};
+
 struct RunStatistics {
     int sublayers = 0;
     long steps = 0;
@@ -172,6 +196,7 @@ struct SiteResults {
     MotionMeasures surface_motion;
     SiteMeasures site;
     std::optional<StressStrainPath> loops;
+    std::vector<DepthResult> depths;  // in the order asked
     RunStatistics statistics;
     std::vector<std::string> warnings;
     RunRecord record;  // the program, its options and the files read

@@ -1,6 +1,7 @@
 #include "rvt/rvt_result_set.hpp"
 
 #include <cstddef>
+#include <initializer_list>
 #include <cstdio>
 #include <variant>
 
@@ -77,6 +78,11 @@ std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) 
     summary["input_pga_g"] = r.input_pga_g;
     summary["surface_pga_g"] = r.surface_pga_g;
     summary["pga_amplification"] = r.input_pga_g > 0 ? r.surface_pga_g / r.input_pga_g : 0.0;
+    const RvtSublayerResult* largest = nullptr;
+    for (const RvtSublayerResult& s : r.sublayers)
+        if (!largest || s.max_strain_percent > largest->max_strain_percent) largest = &s;
+    summary["largest_strain_percent"] = largest ? largest->max_strain_percent : 0.0;
+    summary["largest_strain_depth_m"] = largest ? largest->depth_m : 0.0;
     if (r.method == "equivalent-linear") {
         summary["equivalent_linear"] = {{"iterations", r.iterations},
                                         {"converged", r.converged},
@@ -128,7 +134,7 @@ std::string fas_plot(const RvtSiteResults& r, const RvtRunDescription& run) {
     }
     end_block(script);
     script += title(r, run);
-    script += "set logscale xy\nset xlabel 'frequency (Hz)'\nset key bottom left\n"
+    script += "set logscale xy\nset format y '%g'\nset xlabel 'frequency (Hz)'\nset key bottom left\n"
               "set ylabel 'Fourier amplitude (g s)'\nset title 'Fourier amplitude spectra'\n"
               "plot $fas using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
               "     $fas using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"

@@ -132,6 +132,19 @@ StudySettings default_study(const Profile& median, int realizations, std::uint64
     return settings;
 }
 
+StudySettings study_settings_for(const Profile& median, std::optional<int> realizations,
+                                 std::optional<std::uint64_t> seed) {
+    StudySettings settings = median.variation ? *median.variation : default_study(median, realizations.value_or(0), 0);
+    if (realizations) settings.realizations = *realizations;
+    if (seed) settings.seed = *seed;
+    return settings;
+}
+
+Profile study_realization(const Profile& median, std::uint64_t index, std::optional<std::uint64_t> seed) {
+    const StudySettings settings = study_settings_for(median, std::nullopt, seed);
+    return realize_profile(median, settings.variation, settings.seed, index);
+}
+
 MethodStatistics method_statistics(const std::vector<RealizationResult>& realizations, std::size_t method) {
     if (realizations.empty()) throw std::invalid_argument("method_statistics: no realizations");
     const SiteResults& first = realizations.front().runs[method];

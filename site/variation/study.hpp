@@ -2,6 +2,7 @@
 // A randomized study of a profile: its realizations analysed on local
 // threads, each with its own layers, and the spread of their results. The
 // same settings give the same bits for any number of threads.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,14 @@ MethodStatistics method_statistics(const std::vector<RealizationResult>& realiza
 // class of the profile's Vs30 and the curves by their default correlation:
 // what --realizations asks for of a profile without a [variation] table.
 StudySettings default_study(const Profile& median, int realizations, std::uint64_t seed);
+
+// The study a profile asks for: its [variation] table, else default_study;
+// a count or seed given (the command line, a batch) over the table's.
+StudySettings study_settings_for(const Profile& median, std::optional<int> realizations,
+                                 std::optional<std::uint64_t> seed);
+
+// Realization `index` of that study, as run_study draws it: a batch case
+// of one realization gives the bits of the same realization in a local study.
+Profile study_realization(const Profile& median, std::uint64_t index, std::optional<std::uint64_t> seed);
 
 }  // namespace dampmatch_site

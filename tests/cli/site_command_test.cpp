@@ -251,6 +251,24 @@ TEST(SiteCommand, SummaryRecordsTheVersionTheOptionsAndEveryFileReadWithItsDiges
     }
 }
 
+// --loops-at without --plot writes its path and says where; --output-depths
+// writes every depth's histories, spectra and path.
+TEST(SiteCommand, OutputDepthsAndLoopsAtWriteTheirFilesAndSaySo) {
+    const std::string out = make_temp_directory() + "/results";
+    const CommandResult result =
+        run_dampmatch({"site", "--output-depths", "0,12.5", "--loops-at", "4", "--out", out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("depths   0m, 12.5m, 4m in " + out + "/depths: "), std::string::npos) << result.out;
+    for (const char* stem : {"0m", "12.5m", "4m"}) {
+        const std::string base = out + "/depths/" + stem;
+        EXPECT_EQ(first_line(read_file(base + ".csv")),
+                  "time_s,accel_g,velocity_m_s,displacement_m,strain_percent,stress_kpa");
+        EXPECT_EQ(first_line(read_file(base + "_spectra.csv")), "period_s,within_psa_g");
+        EXPECT_EQ(first_line(read_file(base + "_loops.csv")), "strain_percent,stress_kpa");
+    }
+    EXPECT_EQ(line_count(read_file(out + "/depths/0m_spectra.csv")), 101);
+}
+
 struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // run in the fixture directory
@@ -305,6 +323,14 @@ const ErrorCase error_cases[] = {
      "dampmatch: --library: the linear method reads the curve sets and loads no model library\n"},
     {"LoopsAtBelowTheProfile", {"site", "--loops-at", "31"},
      "dampmatch: --loops-at: 31 m is not a depth in the profile (0 to 30 m)\n"},
+    {"OutputDepthBelowTheProfile", {"site", "--output-depths", "0,45"},
+     "dampmatch: --output-depths: 45 m is not a depth in the profile (0 to 30 m, the base)\n"},
+    {"OutputDepthTwice", {"site", "--method", "linear", "--output-depths", "5,5"},
+     "dampmatch: --output-depths: 5 m is given twice\n"},
+    {"OutputDepthsOfAStudy", {"site", "--realizations", "2", "--output-depths", "3"},
+     "dampmatch: --output-depths: a study writes statistics, not histories at depth\n"},
+    {"OutputDepthsWithRvt", {"site", "--rvt", "magnitude=6,distance=20", "--output-depths", "3"},
+     "dampmatch: --output-depths: --rvt gives peaks, not histories at depth\n"},
     {"MagnitudeOutOfRange", {"site", "--magnitude", "12"}, "dampmatch: --magnitude: 12 is outside 3 to 9\n"},
     {"DistanceNotPositive", {"site", "--distance", "0"}, "dampmatch: --distance: 0 is not a positive distance in km\n"},
     {"LibraryMissing", {"site", "--library", "none.so"}, nullptr},

@@ -158,6 +158,7 @@ std::vector<std::vector<std::string>> csv_cells(const std::string& csv) {
         std::vector<std::string> cells;
         std::istringstream fields(line);
         for (std::string cell; std::getline(fields, cell, ',');) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();  // an empty last cell
         rows.push_back(cells);
     }
     return rows;
@@ -337,7 +338,7 @@ TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
         {"spectra.csv", {{"surface_psa_g", results}, {"ratio", results}}},
         {"profile.csv",
          {{"max_strain_percent", results}, {"max_stress_kpa", results}, {"pga_g", results},
-          {"max_displacement_m", results}}},
+          {"max_displacement_m", results}, {"max_stress_ratio", results}}},
     };
     for (const auto& f : files) {
         expect_same_numbers(without_carriage_returns(read_bytes(out / f.file)),

@@ -15,15 +15,10 @@ using dampmatch_site::png_preamble;
 
 namespace {
 
-// A file name as a gnuplot string: quotes, backquotes, macros and escapes
-// could make it a command, so they become '_'; bytes that are not text are
-// escaped by printable().
-std::string plot_title(const std::string& text) {
-    std::string safe = dampmatch_site::printable(text);
-    for (char& c : safe) {
-        if (c == '\'' || c == '"' || c == '`' || c == '@' || c == '\\' || c == '$') c = '_';
-    }
-    return "'" + safe + "'";
+// A file name or a model's description as a gnuplot title, whole and wrapped
+// to the picture; quoting keeps it text.
+std::string plot_title(const std::string& text, int width_px) {
+    return dampmatch_site::gnuplot_title(text, dampmatch_site::title_chars(width_px));
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ std::string curves_plot_script(const std::vector<dampmatch_site::CurveRow>& rows
         }
     }
     end_block(script);
-    script += "set multiplot layout 1,2 title " + plot_title(source) + " noenhanced\n";
+    script += "set multiplot layout 1,2 title " + plot_title(source, 1200) + " noenhanced\n";
     // Keys below the panels, never over a curve; ranges with headroom.
     script +=
         "set key bmargin center horizontal maxrows 2 noopaque\n"
@@ -108,7 +103,7 @@ std::string loops_plot_script(const std::vector<dampmatch_site::LoopMeasurement>
     script += "set key outside right top vertical noopaque\n";
     script += "set offsets graph 0.05, graph 0.05, graph 0.08, graph 0.08\n";
     script += "set xzeroaxis lt -1\nset yzeroaxis lt -1\n";
-    script += "set title " + plot_title("Hysteresis loops and backbone: " + source) + " noenhanced\n";
+    script += "set title " + plot_title("Hysteresis loops and backbone: " + source, 1000) + " noenhanced\n";
     script += "plot $backbone using 1:2 with lines dt 2 lw 1.5 lc rgb '#444444' title 'backbone'";
     static const char* const colours[] = {"#0060c0", "#c03000", "#008040", "#8000a0", "#c08000", "#00a0a0",
                                           "#e0208a", "#5a3a1a", "#1a1a8a", "#7a9a00", "#ff6a00", "#808080"};

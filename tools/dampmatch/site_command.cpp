@@ -27,6 +27,7 @@
 #include "reading/input_error.hpp"
 #include "tracing/run_record.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
+#include "analysis/output_depths.hpp"
 #include "results/result_files.hpp"
 #include "profile/sublayers.hpp"
 #include "rvt/rvt_input.hpp"
@@ -57,10 +58,12 @@ struct SiteCommandOptions {
     bool method_given = false;
     std::string rvt;  // a random-vibration input instead of a motion
     std::optional<double> loops_at_m;
+    std::vector<double> output_depths_m;
     dampmatch_site::EquivalentLinearSettings equivalent_linear;
     std::string library;
     std::string out = "site-results";
     bool plot = false;
+    bool report = false;  // draws the pictures too
     StudyRequest study;
 };
 
@@ -281,6 +284,28 @@ void check_loops_at(const SiteCommandOptions& options, const dampmatch_site::Pro
     }
 }
 
+// --output-depths, else the profile's [output] depths; --loops-at's depth
+// among them, so that its path is written whether or not it is drawn.
+std::vector<double> run_depths(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    std::vector<double> depths = options.output_depths_m.empty() ? profile.output_depths_m : options.output_depths_m;
+    if (options.loops_at_m && std::find(depths.begin(), depths.end(), *options.loops_at_m) == depths.end()) {
+        depths.push_back(*options.loops_at_m);
+    }
+    return depths;
+}
+
+// "depths in OUT/depths: 5m.csv, 5m_spectra.csv, 5m_loops.csv (...)"
+void print_depth_files(const dampmatch_site::SiteResults& results, const std::string& out, bool several) {
+    if (results.depths.empty()) return;
+    std::string stems;
+    for (const dampmatch_site::DepthResult& depth : results.depths) {
+        stems += (stems.empty() ? "" : ", ") + dampmatch_site::depth_file_stem(depth.depth_m);
+    }
+    std::printf("depths   %s in %s%s/depths: STEM.csv (histories), STEM_spectra.csv, STEM_loops.csv "
+                "(the stress-strain path)\n",
+                stems.c_str(), out.c_str(), several ? "/<method>" : "");
+}
+
 // What the run found; the profile's and the motion's own warnings, which the
 // results carry too, were printed before it.
 void print_warnings(const dampmatch_site::SiteResults& results, const std::vector<std::string>& printed) {
@@ -320,9 +345,15 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
     if (equivalent.iterations) given.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
     if (options.loops_at_m) given.push_back({"loops_at", *options.loops_at_m});
+    if (!options.output_depths_m.empty()) {
+        std::string depths;
+        for (double depth_m : options.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
+        given.push_back({"output_depths", depths});
+    }
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
+    given.push_back({"report", options.report});
     if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
@@ -352,6 +383,9 @@ int run_rvt(const SiteCommandOptions& options) {
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
     if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.output_depths_m.empty()) {
+        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+    }
     if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile =
@@ -414,9 +448,12 @@ int run_rvt(const SiteCommandOptions& options) {
     return 0;
 }
 
-int run_site(const SiteCommandOptions& options) {
+int run_site(const SiteCommandOptions& given) {
+    SiteCommandOptions options = given;
+    options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
     if (!options.rvt.empty()) {
+        if (options.report) throw dampmatch_site::InputError("--report: --rvt has no report yet; leave it out");
         dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                          {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
         return run_rvt(options);
@@ -426,6 +463,7 @@ int run_site(const SiteCommandOptions& options) {
     const dampmatch_site::Profile profile =
         options.profile.empty() ? dampmatch_site::builtin_profile() : dampmatch_site::read_profile_file(options.profile);
     check_loops_at(options, profile);
+    dampmatch_site::check_output_depths(options.output_depths_m, profile, "--output-depths");
     if (options.motion.magnitude_given && runs_equivalent_linear(options.method)) {
         dampmatch_site::check_strain_ratio_magnitude(options.motion.source.magnitude, "--magnitude");
     }
@@ -458,12 +496,21 @@ int run_site(const SiteCommandOptions& options) {
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     if (uses_model) site.library_path = library_path(options.library);
     site.loops_at_depth_m = options.loops_at_m;
+    site.output_depths_m = run_depths(options, profile);
     if (options.motion.magnitude_given) site.magnitude = options.motion.source.magnitude;
     site.equivalent_linear = options.equivalent_linear;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
-        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
+        if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
+        if (!options.output_depths_m.empty()) {
+            throw dampmatch_site::InputError("--output-depths: a study writes statistics, not histories at depth");
+        }
+        // Its realizations leave the profile's [output] depths out too.
+        dampmatch_site::Profile studied = profile;
+        studied.output_depths_m.clear();
+        site.output_depths_m.clear();
+        return run_site_study(options.study, studied, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
@@ -484,7 +531,7 @@ int run_site(const SiteCommandOptions& options) {
     }
     progress.clear();
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot), options.out);
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report), options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
@@ -492,10 +539,14 @@ int run_site(const SiteCommandOptions& options) {
     }
     if (options.method != "all") {
         print_table(runs.front(), options.out, options.plot);
+        print_depth_files(runs.front(), options.out, false);
+        if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
         print_warnings(runs.front(), printed);
         return 0;
     }
     print_comparison(runs, options.out, options.plot);
+    print_depth_files(runs.front(), options.out, true);
+    if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
 }
@@ -564,9 +615,15 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--eql-iterations", options->equivalent_linear.iterations,
                      "Equivalent-linear: at most this many iterations (default 20)")
         ->type_name("N");
+    site->add_option("--output-depths", options->output_depths_m,
+                     "Results at these depths (m, 0 to the base): histories of acceleration, velocity, relative "
+                     "displacement, strain and stress, 5 %-damped spectra and the stress-strain path, into "
+                     "DIR/depths (default: the profile's [output] depths)")
+        ->delimiter(',')
+        ->type_name("D1,D2,...");
     site->add_option("--loops-at", options->loops_at_m,
-                     "Keep the stress-strain path of the sublayer at this depth (m) through the nonlinear run "
-                     "(loops.png with --plot)")
+                     "The stress-strain path of the sublayer at this depth (m) through the nonlinear run: one of "
+                     "--output-depths (DIR/depths/DEPTHm_loops.csv), and loops.png with --plot")
         ->type_name("DEPTH");
     site->add_option("--library", options->library,
                      "Model library to load (default: " + default_library_help() + ")")
@@ -578,6 +635,10 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_flag("--report", options->report,
+                   "Also write report.html into --out: one self-contained page of the inputs (profile, motion, "
+                   "options, program version, SHA-256 of the files read), the warnings, the scalars and every "
+                   "method's tables and pictures, drawn inline; implies --plot (gnuplot needed)");
     site->add_option("--realizations", options->study.realizations,
                      "Run a randomized study of this many realizations of the profile: its [variation] table, or "
                      "else Vs varied by the generic site class of its Vs30 and the curves by their default "

@@ -30,11 +30,8 @@ bool wants_study(const StudyRequest& request, const dampmatch_site::Profile& pro
 int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& profile,
                    const dampmatch_site::Motion& motion, const dampmatch::ModelLibrary& library,
                    const dampmatch_site::SiteOptions& site, const std::string& out, bool pictures) {
-    dampmatch_site::StudySettings settings =
-        profile.variation ? *profile.variation
-                          : dampmatch_site::default_study(profile, request.realizations.value_or(0), 0);
-    if (request.realizations) settings.realizations = *request.realizations;
-    if (request.seed) settings.seed = *request.seed;
+    const dampmatch_site::StudySettings settings =
+        dampmatch_site::study_settings_for(profile, request.realizations, request.seed);
     dampmatch_site::StudyResults study;
     try {
         study = dampmatch_site::run_study(profile, motion, library, site, settings, request.threads);
@@ -60,7 +57,12 @@ int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& p
     std::printf("results in %s: realizations.csv, realization_layers.csv, study.json, "
                 "<method>/{spectra,amplification,profile}_statistics.csv%s\n", out.c_str(),
                 pictures ? ", <method>/spectra.png, <method>/profile.png" : "");
-    for (const std::string& warning : study.warnings) std::printf("warning: %s\n", warning.c_str());
+    // What was said of the inputs before the run is not said again.
+    for (const std::string& warning : study.warnings) {
+        bool printed = false;
+        for (const std::string& input : site.input_warnings) printed = printed || warning.rfind(input, 0) == 0;
+        if (!printed) std::fprintf(stderr, "dampmatch: warning: %s\n", warning.c_str());
+    }
     return 0;
 }
 

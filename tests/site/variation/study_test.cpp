@@ -8,6 +8,7 @@
 
 #include "motion/synthetic_motion.hpp"
 #include "profile/profile_reading.hpp"
+#include "test_host.hpp"
 #include "variation/study.hpp"
 #include "variation/study_files.hpp"
 
@@ -115,6 +116,22 @@ TEST(Study, SameSeedGivesTheSameBitsOnOneThreadAndOnMany) {
     EXPECT_EQ(pictures, 2);
     // Realizations differ from each other: something did vary.
     EXPECT_NE(one.realizations[0].surface_pga_g[0], one.realizations[1].surface_pga_g[0]);
+}
+
+// Through the built library: each thread's runs have their own layers.
+TEST(Study, NonlinearRealizationsGiveTheSameBitsOnOneThreadAndOnMany) {
+    const Profile median = builtin_profile();
+    const Motion motion = synthetic_motion({});
+    SiteOptions options;
+    options.method = "nonlinear";
+    StudySettings settings = default_study(median, 6, 8);
+    settings.variation.layering = LayeringRate{};
+    const StudyResults one = run_study(median, motion, testing_host::library(), options, settings, 1);
+    const StudyResults many = run_study(median, motion, testing_host::library(), options, settings, 6);
+    for (std::size_t r = 0; r < 6; ++r) {
+        EXPECT_TRUE(same_bits(one.realizations[r].surface_pga_g[0], many.realizations[r].surface_pga_g[0])) << r;
+        EXPECT_EQ(one.realizations[r].surface_psa_g[0], many.realizations[r].surface_psa_g[0]) << r;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// dampmatch.site.run(..., rvt=...): a random-vibration run (linear or
+// equivalent-linear on a Fourier amplitude spectrum) to an RvtResult, whose
+// arrays and files come from the record the command writes.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/equivalent_linear_settings.hpp"
+#include "bindings.hpp"
+#include "common/number_text.hpp"
+#include "numpy_arrays.hpp"
+#include "output/result_set_writing.hpp"
+#include "profile/profile_reading.hpp"
+#include "profile/sublayers.hpp"
+#include "profile_dict.hpp"
+#include "reading/input_error.hpp"
+#include "rvt/rvt_input.hpp"
+#include "rvt/rvt_result_set.hpp"
+#include "rvt/rvt_site_response.hpp"
+#include "tracing/run_record.hpp"
+
+namespace py = pybind11;
+
+namespace dampmatch_python {
+namespace {
+
+using dampmatch_site::InputError;
+
+struct RvtResult {
+    dampmatch_site::RvtSiteResults results;
+    dampmatch_site::RvtRunDescription run;
+};
+
+dampmatch_site::Profile rvt_profile(const py::object& profile) {
+    if (profile.is_none()) return dampmatch_site::builtin_profile();
+    if (py::isinstance<py::dict>(profile)) return read_profile_dict(profile.cast<py::dict>());
+    return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
+}
+
+RvtResult run_rvt(const py::object& profile, const std::string& rvt, const std::string& method,
+                  const std::string& motion_type, std::optional<double> strain_ratio,
+                  std::optional<double> eql_tolerance, std::optional<int> eql_iterations) {
+    if (method != "linear" && method != "equivalent-linear")
+        throw InputError("method: '" + method + "' with rvt; rvt runs 'linear' or 'equivalent-linear' only");
+    if (motion_type != "outcrop" && motion_type != "within")
+        throw InputError("motion_type: '" + motion_type + "' is neither 'outcrop' nor 'within'");
+    const dampmatch_site::EquivalentLinearSettings given{strain_ratio, eql_tolerance, eql_iterations};
+    dampmatch_site::check_equivalent_linear_settings(given, {"strain_ratio", "eql_tolerance", "eql_iterations"});
+    const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(rvt, "rvt");
+    const dampmatch_site::Profile read = rvt_profile(profile);
+    for (const std::string& warning : read.warnings) PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
+    RvtResult result;
+    result.run.profile_title = read.title;
+    result.run.profile_source = read.source;
+    result.run.motion_type =
+        motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
+    auto& options = result.run.record.options;
+    result.run.record.program_version = dampmatch_site::program_version();
+    options.push_back({"rvt", rvt});
+    options.push_back({"method", method});
+    options.push_back({"motion_type", motion_type});
+    if (strain_ratio) options.push_back({"strain_ratio", *strain_ratio});
+    if (eql_tolerance) options.push_back({"eql_tolerance", *eql_tolerance});
+    if (eql_iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*eql_iterations)});
+    result.run.record.files = dampmatch_site::profile_files(read);
+    if (!input.fas_file.empty())
+        result.run.record.files.push_back(dampmatch_site::input_file("Fourier amplitude", input.fas_file));
+    if (!input.psa_file.empty())
+        result.run.record.files.push_back(dampmatch_site::input_file("target spectrum", input.psa_file));
+    {
+        py::gil_scoped_release released;
+        const dampmatch_site::RvtMotion motion = dampmatch_site::rvt_motion(input);
+        const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+            read, given, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input), input.peak_factor);
+        result.results = dampmatch_site::run_rvt_site(read, dampmatch_site::split_into_sublayers(read), motion,
+                                                      result.run.motion_type, site);
+    }
+    return result;
+}
+
+std::string set_file(const RvtResult& r, const std::string& name) {
+    const dampmatch_site::ResultSet set = dampmatch_site::rvt_result_set(r.results, r.run, false);
+    for (const dampmatch_site::ResultFile& file : set.files)
+        if (file.path == name) return dampmatch_site::file_text(file);
+    return {};
+}
+
+}  // namespace
+
+void bind_rvt(py::module_& module) {
+    py::class_<RvtResult>(module, "RvtResult",
+                          "What one random-vibration site-response run produced: peaks from spectra, no time "
+                          "series. Arrays are copies; save() writes the files `dampmatch site --rvt` writes.")
+        .def_property_readonly("method", [](const RvtResult& r) { return r.results.method; })
+        .def_property_readonly("period_s", [](const RvtResult& r) { return to_array(r.results.period_s); })
+        .def_property_readonly("input_psa_g", [](const RvtResult& r) { return to_array(r.results.input_psa_g); })
+        .def_property_readonly("surface_psa_g", [](const RvtResult& r) { return to_array(r.results.surface_psa_g); })
+        .def_property_readonly("frequency_hz", [](const RvtResult& r) { return to_array(r.results.input.frequency_hz); })
+        .def_property_readonly("input_fas_g_s", [](const RvtResult& r) { return to_array(r.results.input.fas_g_s); })
+        .def_property_readonly("surface_fas_g_s", [](const RvtResult& r) { return to_array(r.results.surface_fas_g_s); })
+        .def_property_readonly("input_pga_g", [](const RvtResult& r) { return r.results.input_pga_g; })
+        .def_property_readonly("surface_pga_g", [](const RvtResult& r) { return r.results.surface_pga_g; })
+        .def_property_readonly("profile", [](const RvtResult& r) {
+            py::dict columns;
+            std::vector<double> depth, strain, stress, effective, g_gmax, damping;
+            for (const dampmatch_site::RvtSublayerResult& s : r.results.sublayers) {
+                depth.push_back(s.depth_m);
+                strain.push_back(s.max_strain_percent);
+                stress.push_back(s.max_stress_kpa);
+                effective.push_back(s.effective_strain_percent);
+                g_gmax.push_back(s.g_gmax);
+                damping.push_back(s.damping_percent);
+            }
+            columns["depth_m"] = to_array(depth);
+            columns["max_strain_percent"] = to_array(strain);
+            columns["max_stress_kpa"] = to_array(stress);
+            if (r.results.method == "equivalent-linear") {
+                columns["effective_strain_percent"] = to_array(effective);
+                columns["g_gmax"] = to_array(g_gmax);
+                columns["damping_percent"] = to_array(damping);
+            }
+            return columns;
+        }, "Per sublayer, top down, the columns of profile.csv: a dict of arrays.")
+        .def_property_readonly("summary", [](const RvtResult& r) {
+            return py::module_::import("json").attr("loads")(set_file(r, "summary.json"));
+        }, "summary.json as a dict.")
+        .def_property_readonly("warnings", [](const RvtResult& r) { return r.results.warnings; })
+        .def("save", [](const RvtResult& r, const py::object& directory) {
+            const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
+            dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path);
+        }, py::arg("directory"),
+             "Writes spectra.csv, fas.csv, profile.csv and summary.json (and target_fit.csv) as one set, as the "
+             "command does.")
+        .def("__repr__", [](const RvtResult& r) {
+            return "<RvtResult " + r.results.method + ": " + r.run.profile_title + " under " + r.results.input.name +
+                   ", surface PGA " + dampmatch_site::number_text(r.results.surface_pga_g) + " g>";
+        });
+    module.def("run_rvt_site", &run_rvt, py::arg("profile"), py::arg("rvt"), py::arg("method"),
+               py::arg("motion_type"), py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"));
+}
+
+}  // namespace dampmatch_python

@@ -1,0 +1,30 @@
+#include "analysis/output_depths.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "reading/input_error.hpp"
+
+namespace dampmatch_site {
+
+void check_output_depths(const std::vector<double>& depths_m, const Profile& profile, const std::string& key) {
+    double column_m = 0;
+    for (const ProfileLayer& layer : profile.layers) column_m += layer.thickness_m;
+    for (std::size_t i = 0; i < depths_m.size(); ++i) {
+        const double depth_m = depths_m[i];
+        char text[200];
+        if (!(depth_m >= 0 && depth_m <= column_m)) {
+            std::snprintf(text, sizeof text, ": %.10g m is not a depth in the profile (0 to %.6g m, the base)", depth_m,
+                          column_m);
+            throw InputError(key + text);
+        }
+        if (std::find(depths_m.begin(), depths_m.begin() + static_cast<std::ptrdiff_t>(i), depth_m) !=
+            depths_m.begin() + static_cast<std::ptrdiff_t>(i)) {
+            std::snprintf(text, sizeof text, ": %.10g m is given twice", depth_m);
+            throw InputError(key + text);
+        }
+    }
+}
+
+}  // namespace dampmatch_site

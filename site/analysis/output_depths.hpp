@@ -1,0 +1,14 @@
+#pragma once
+// The depths a run writes its results at, checked against the profile.
+#include <string>
+#include <vector>
+
+#include "profile/profile.hpp"
+
+namespace dampmatch_site {
+
+// Throws InputError naming `key` for a depth that is not finite, lies above
+// the surface or below the column's base, or is given twice.
+void check_output_depths(const std::vector<double>& depths_m, const Profile& profile, const std::string& key);
+
+}  // namespace dampmatch_site
