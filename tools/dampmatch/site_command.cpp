@@ -385,6 +385,9 @@ int run_rvt(const SiteCommandOptions& options) {
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
     if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.output_depths_m.empty()) {
+        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+    }
     if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile =
@@ -502,7 +505,14 @@ int run_site(const SiteCommandOptions& given) {
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
         if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
-        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
+        if (!options.output_depths_m.empty()) {
+            throw dampmatch_site::InputError("--output-depths: a study writes statistics, not histories at depth");
+        }
+        // Its realizations leave the profile's [output] depths out too.
+        dampmatch_site::Profile studied = profile;
+        studied.output_depths_m.clear();
+        site.output_depths_m.clear();
+        return run_site_study(options.study, studied, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
