@@ -167,8 +167,9 @@ void LongMotionPeakHeap(benchmark::State& state) {
         const std::int64_t before = heap_counter::live_bytes();
         heap_counter::restart_peak();
         {
-            const std::vector<dampmatch_site::SiteResults> runs = {
-                dampmatch_site::run_site_analysis(example(), motion, testing_host::library(), {})};
+            // Moved in: a list's initializer would copy the histories.
+            std::vector<dampmatch_site::SiteResults> runs;
+            runs.push_back(dampmatch_site::run_site_analysis(example(), motion, testing_host::library(), {}));
             dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, false), out.string());
         }
         peak = heap_counter::peak_live_bytes() - before;

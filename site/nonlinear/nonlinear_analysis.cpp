@@ -461,7 +461,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
 
     // At rest; a within run starts with the base's acceleration.
     const bool within = options.motion_type == MotionType::within;
-    if (within) std::fill(run.a.begin(), run.a.begin() + column.unknowns, -input.accel_m_s2[0]);
+    if (within) std::fill(run.a.begin(), run.a.begin() + column.unknowns, -accel_at_step(input, 0));
 
     SurfaceHistories& surface = results.surface;
     for (std::vector<double>* history : {&surface.time_s, &surface.input_accel_g, &surface.surface_accel_g,

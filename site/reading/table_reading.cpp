@@ -317,6 +317,11 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     bool has_point = false;
     int first_cut_line = 0;
     std::string first_cut_text;
+    // One record a line at most, reserved at once: a long motion's records
+    // are not copied from one doubled array to the next.
+    const auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    table.records.reserve(
+        (line_ends > 0 ? line_ends : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'))) + 1);
     LineCursor lines{text};
     for (Line line; next_line(lines, line);) {
         if (holds_nothing(line.text)) continue;

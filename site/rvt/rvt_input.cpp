@@ -1,5 +1,6 @@
 #include "rvt/rvt_input.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

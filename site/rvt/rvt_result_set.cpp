@@ -1,6 +1,7 @@
 #include "rvt/rvt_result_set.hpp"
 
 #include <cstddef>
+#include <initializer_list>
 #include <cstdio>
 #include <variant>
 
@@ -133,7 +134,7 @@ std::string fas_plot(const RvtSiteResults& r, const RvtRunDescription& run) {
     }
     end_block(script);
     script += title(r, run);
-    script += "set logscale xy\nset xlabel 'frequency (Hz)'\nset key bottom left\n"
+    script += "set logscale xy\nset format y '%g'\nset xlabel 'frequency (Hz)'\nset key bottom left\n"
               "set ylabel 'Fourier amplitude (g s)'\nset title 'Fourier amplitude spectra'\n"
               "plot $fas using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
               "     $fas using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"

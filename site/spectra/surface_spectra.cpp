@@ -29,12 +29,17 @@ std::vector<double> amplification_frequencies(double max_hz) {
 
 std::vector<double> smoothed_fourier_amplitude(const std::vector<double>& accel_g, double dt_s,
                                                const std::vector<double>& at_hz) {
-    const Spectrum spectrum = forward_spectrum(accel_g, dt_s, fft_length(accel_g.size()));
     std::vector<double> frequency_hz, amplitude;
-    // The zero bin carries no smoothing weight (log of zero) and is left out.
-    for (std::size_t f = 1; f < spectrum.values.size(); ++f) {
-        frequency_hz.push_back(f * spectrum.df_hz);
-        amplitude.push_back(std::abs(spectrum.values[f]));
+    {
+        // Freed before the smoothing: a long motion's spectrum is the peak of its run's memory.
+        const Spectrum spectrum = forward_spectrum(accel_g, dt_s, fft_length(accel_g.size()));
+        frequency_hz.reserve(spectrum.values.size() - 1);
+        amplitude.reserve(spectrum.values.size() - 1);
+        // The zero bin carries no smoothing weight (log of zero) and is left out.
+        for (std::size_t f = 1; f < spectrum.values.size(); ++f) {
+            frequency_hz.push_back(f * spectrum.df_hz);
+            amplitude.push_back(std::abs(spectrum.values[f]));
+        }
     }
     return konno_ohmachi(frequency_hz, amplitude, at_hz);
 }

@@ -64,6 +64,7 @@ struct SiteCommandOptions {
     std::string out = "site-results";
     bool plot = false;
     bool report = false;  // draws the pictures too
+    std::string psa_axis = "linear";
     StudyRequest study;
 };
 
@@ -354,6 +355,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
     given.push_back({"report", options.report});
+    given.push_back({"psa_axis", options.psa_axis});
     if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
@@ -383,6 +385,9 @@ int run_rvt(const SiteCommandOptions& options) {
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
     if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (!options.output_depths_m.empty()) {
+        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+    }
     if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile =
@@ -500,7 +505,14 @@ int run_site(const SiteCommandOptions& given) {
     site.record = run_record(options, profile, site.library_path);
     if (wants_study(options.study, profile)) {
         if (options.report) throw dampmatch_site::InputError("--report: a study has no report yet; leave it out");
-        return run_site_study(options.study, profile, motion, library, site, options.out, options.plot);
+        if (!options.output_depths_m.empty()) {
+            throw dampmatch_site::InputError("--output-depths: a study writes statistics, not histories at depth");
+        }
+        // Its realizations leave the profile's [output] depths out too.
+        dampmatch_site::Profile studied = profile;
+        studied.output_depths_m.clear();
+        site.output_depths_m.clear();
+        return run_site_study(options.study, studied, motion, library, site, options.out, options.plot);
     }
     if (options.study.seed) {
         throw dampmatch_site::InputError("--variation-seed: no study to seed (give --realizations or a [variation] "
@@ -521,7 +533,8 @@ int run_site(const SiteCommandOptions& given) {
     }
     progress.clear();
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report), options.out);
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report,
+                                                                         {options.psa_axis == "log"}), options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
@@ -625,6 +638,11 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_option("--psa-axis", options->psa_axis,
+                     "The pictures' pseudo-spectral acceleration axis: linear or log (the period axis is "
+                     "logarithmic either way)")
+        ->check(CLI::IsMember({"linear", "log"}))
+        ->capture_default_str();
     site->add_flag("--report", options->report,
                    "Also write report.html into --out: one self-contained page of the inputs (profile, motion, "
                    "options, program version, SHA-256 of the files read), the warnings, the scalars and every "
