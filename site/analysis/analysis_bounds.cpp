@@ -1,7 +1,6 @@
 #include "analysis/analysis_bounds.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "motion/motion_checks.hpp"

@@ -1,7 +1,6 @@
 #include "curve_sets/backbone_checks.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/number_text.hpp"

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "common/pi.hpp"
@@ -175,15 +174,13 @@ std::vector<double> model_curve_values(const CurveModelParameters& model, double
 
 // Short enough for a plot title (titles are cut at 60 bytes), so four digits.
 std::string describe_curve_model(const CurveModelParameters& model, double mean_stress_kpa) {
-    char description[160];
+    const auto shown = [](double value) { return number_text(value, 4); };
     if (model.kind == CurveModelKind::darendeli) {
-        std::snprintf(description, sizeof description, "Darendeli: PI %.4g %%, OCR %.4g, σm %.4g kPa, %.4g Hz, N %.4g",
-                      model.plasticity_index_percent, model.ocr, mean_stress_kpa, model.frequency_hz, model.cycles);
-    } else {
-        std::snprintf(description, sizeof description, "Menq: Cu %.4g, D50 %.4g mm, σm %.4g kPa, N %.4g",
-                      model.uniformity, model.d50_mm, mean_stress_kpa, model.cycles);
+        return "Darendeli: PI " + shown(model.plasticity_index_percent) + " %, OCR " + shown(model.ocr) + ", σm " +
+               shown(mean_stress_kpa) + " kPa, " + shown(model.frequency_hz) + " Hz, N " + shown(model.cycles);
     }
-    return description;
+    return "Menq: Cu " + shown(model.uniformity) + ", D50 " + shown(model.d50_mm) + " mm, σm " + shown(mean_stress_kpa) +
+           " kPa, N " + shown(model.cycles);
 }
 
 CurveSetInput model_curve_set(const CurveModelParameters& model, double mean_stress_kpa,

@@ -1,7 +1,6 @@
 #include "curve_sets/curve_set_checks.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "common/pi.hpp"

@@ -1,7 +1,6 @@
 #include "motion/motion_checks.hpp"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "motion/acceleration_units.hpp"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "motion/motion_checks.hpp"

@@ -1,7 +1,6 @@
 #include "motion/synthetic_motion.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>

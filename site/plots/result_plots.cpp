@@ -1,7 +1,6 @@
 #include "plots/result_plots.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "plots/method_plots.hpp"

@@ -1,6 +1,5 @@
 #include "profile/plausibility_checks.hpp"
 
-#include <cstdio>
 
 #include "common/number_text.hpp"
 #include "profile/sublayers.hpp"

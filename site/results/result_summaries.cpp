@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "common/number_text.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "profile/mean_effective_stress.hpp"
 #include "profile/model_curves.hpp"
@@ -97,11 +97,10 @@ std::vector<std::string> plateau_warnings(const Profile& profile, const std::vec
         const double last_strain_percent = curves[curve_rows - 1];
         if (!(layers[i].max_strain_percent >= last_strain_percent)) continue;
         const double plateau_kpa = gmax_kpa(layer) * curves[2 * curve_rows - 1] * last_strain_percent / 100;
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      ": strains up to %.4g %% reach the last strain of its curves (%.4g %%); beyond it the model "
-                      "holds the stress of their last point, %.4g kPa",
-                      layers[i].max_strain_percent, last_strain_percent, plateau_kpa);
+        const std::string text = ": strains up to " + number_text(layers[i].max_strain_percent, 4) +
+                                 " % reach the last strain of its curves (" + number_text(last_strain_percent, 4) +
+                                 " %); beyond it the model holds the stress of their last point, " +
+                                 number_text(plateau_kpa, 4) + " kPa";
         std::string place = "layer " + std::to_string(i + 1);
         if (!layer.name.empty()) place += " (" + printable(layer.name) + ")";
         warnings.push_back(place + text);

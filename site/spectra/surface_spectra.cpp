@@ -4,10 +4,10 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "common/number_text.hpp"
 #include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
 
@@ -54,9 +54,7 @@ Amplification fourier_amplification(const std::vector<double>& input_smoothed, c
     for (std::size_t i = 0; i < at_hz.size(); ++i) {
         // Where the input carries nothing, no ratio exists to report.
         if (!(input_smoothed[i] > 0) || !std::isfinite(input_smoothed[i])) {
-            char frequency[32];
-            std::snprintf(frequency, sizeof frequency, "%.4g", at_hz[i]);
-            throw InputError(std::string("the input motion's Fourier amplitude near ") + frequency + " Hz is " +
+            throw InputError("the input motion's Fourier amplitude near " + number_text(at_hz[i], 4) + " Hz is " +
                              (input_smoothed[i] == 0 ? "zero" : "not a finite number (accelerations too large?)") +
                              ", so the surface's cannot be compared with it");
         }
