@@ -38,6 +38,10 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
     if (!run.transfer.frequency_hz.empty()) add_picture(set, folder + "transfer.png", transfer_plot_script(run), origin);
     if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
+    for (const DepthResult& depth : run.depths) {
+        add_picture(set, folder + "depths/" + depth_file_stem(depth.depth_m) + "_loops.png",
+                    depth_loops_plot_script(run, depth), origin);
+    }
 }
 
 }  // namespace

@@ -217,6 +217,10 @@ void add_method(Page& page, const SiteResults& run, const PictureOptions& pictur
     page.picture(profile_plot_script(run), "Profiles of the largest response");
     page.picture(surface_plot_script(run), "Time histories at the surface");
     if (run.loops) page.picture(loops_plot_script(run), "Stress-strain path of one sublayer");
+    for (const DepthResult& depth : run.depths) {
+        page.picture(depth_loops_plot_script(run, depth),
+                     "Stress-strain loops at " + number(depth.depth_m) + " m and the backbone of the curves there");
+    }
 }
 
 }  // namespace
