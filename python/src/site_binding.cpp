@@ -421,15 +421,19 @@ void bind_site(py::module_& module) {
             return py::module_::import("json").attr("loads")(dampmatch_site::summary_json(r.results));
         }, "summary.json as a dict.")
         .def_property_readonly("warnings", [](const Result& r) { return r.results.warnings; })
-        .def("save", [](const Result& r, const py::object& directory, bool report) {
+        .def("save", [](const Result& r, const py::object& directory, bool report, const std::string& psa_axis) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
+            if (psa_axis != "linear" && psa_axis != "log") {
+                throw InputError("psa_axis: '" + psa_axis + "' is neither 'linear' nor 'log'");
+            }
             if (report) dampmatch_site::require_gnuplot();
-            dampmatch_site::write_result_set(dampmatch_site::site_result_set({r.results}, report, report), path);
-        }, py::arg("directory"), py::arg("report") = false,
+            dampmatch_site::write_result_set(
+                dampmatch_site::site_result_set({r.results}, report, report, {psa_axis == "log"}), path);
+        }, py::arg("directory"), py::arg("report") = false, py::arg("psa_axis") = "linear",
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
              "whole, the previous set removed. With report=True also report.html and the pictures (as "
-             "`dampmatch site --report`; gnuplot needed). A directory that holds anything but a result set is refused "
+             "`dampmatch site --report`; gnuplot needed), their PSA axis `psa_axis` 'linear' or 'log'. A directory that holds anything but a result set is refused "
              "(ValueError); a non-finite value is a RuntimeError and writes nothing.")
         .def("__repr__", [](const Result& r) {
             return "<Result " + r.results.method + ": " + r.results.profile_title + " under " + r.results.motion_name +

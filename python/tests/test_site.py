@@ -67,7 +67,7 @@ def result_files(directory):
     summary.pop("run_time_s")
     # Where the files went and whether pictures were drawn are options of the
     # command alone.
-    for option in ("out", "plot", "report"):
+    for option in ("out", "plot", "report", "psa_axis"):
         summary.get("options", {}).pop(option, None)
     return files, summary
 

@@ -1,12 +1,14 @@
 #include "analysis/site_analysis.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "analysis/analysis_bounds.hpp"
 #include "analysis/output_depths.hpp"
+#include "curve_sets/curve_set_reading.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
 #include "measures/motion_measures.hpp"
@@ -19,6 +21,22 @@
 
 namespace dampmatch_site {
 namespace {
+
+// The curves' backbone of the sublayer whose mid-depth is nearest depth_m.
+StressStrainPath curve_backbone(const std::vector<Sublayer>& sublayers, double depth_m) {
+    StressStrainPath backbone{depth_m, {0.0}, {0.0}};
+    const Sublayer* nearest = nullptr;
+    for (const Sublayer& s : sublayers) {
+        if (nearest == nullptr || std::abs(s.depth_m - depth_m) < std::abs(nearest->depth_m - depth_m)) nearest = &s;
+    }
+    if (nearest == nullptr || nearest->curve_values.size() < 2 * static_cast<std::size_t>(curve_rows)) return backbone;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(curve_rows); ++i) {
+        const double strain_percent = nearest->curve_values[i];
+        backbone.strain_percent.push_back(strain_percent);
+        backbone.stress_kpa.push_back(nearest->gmax_kpa * (strain_percent / 100) * nearest->curve_values[curve_rows + i]);
+    }
+    return backbone;
+}
 
 // The command's (or Python's) depths, else the profile's.
 const std::vector<double>& output_depths(const Profile& profile, const SiteOptions& options) {
@@ -95,7 +113,9 @@ SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatc
         linear_surface_amplification(profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz);
     results.transfer.fourier_ratio = results.amplification.ratio;
     complete_profile_results(results, profile);
+    const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (DepthResult& depth : results.depths) {
+        depth.backbone = curve_backbone(sublayers, depth.sublayer_depth_m);
         depth.within_psa_g = pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods());
         if (!depth.outcrop_accel_g.empty()) {
             depth.outcrop_psa_g = pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods());

@@ -12,7 +12,8 @@
 namespace dampmatch_site {
 namespace {
 
-void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, bool pictures) {
+void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, bool pictures,
+             const PictureOptions& drawn) {
     const std::string origin = "the " + run.method + " method";
     // The longest file by far: formatted as it is written, never held whole.
     add_table(set, folder + "surface.csv",
@@ -32,33 +33,38 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     }
     if (!pictures) return;
     add_picture(set, folder + "surface.png", surface_plot_script(run), origin);
-    add_picture(set, folder + "spectra.png", spectra_plot_script(run), origin);
+    add_picture(set, folder + "spectra.png", spectra_plot_script(run, drawn), origin);
     add_picture(set, folder + "profile.png", profile_plot_script(run), origin);
     add_picture(set, folder + "amplification.png", amplification_plot_script(run), origin);
     if (!run.transfer.frequency_hz.empty()) add_picture(set, folder + "transfer.png", transfer_plot_script(run), origin);
     if (run.loops) add_picture(set, folder + "loops.png", loops_plot_script(run), origin);
+    for (const DepthResult& depth : run.depths) {
+        add_picture(set, folder + "depths/" + depth_file_stem(depth.depth_m) + "_loops.png",
+                    depth_loops_plot_script(run, depth), origin);
+    }
 }
 
 }  // namespace
 
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report) {
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report,
+                          const PictureOptions& drawn) {
     ResultSet set;
     if (report) {
-        ReportPage page = report_page(runs);
+        ReportPage page = report_page(runs, drawn);
         add_page(set, "report.html", std::move(page.html), std::move(page.svg_scripts), "the report");
     }
     if (runs.size() == 1) {
-        add_run(set, runs.front(), "", pictures);
+        add_run(set, runs.front(), "", pictures, drawn);
         return set;
     }
-    for (const SiteResults& run : runs) add_run(set, run, run.method + "/", pictures);
+    for (const SiteResults& run : runs) add_run(set, run, run.method + "/", pictures, drawn);
     const std::string origin = "the comparison of the methods";
     add_file(set, "comparison_spectra.csv", comparison_spectra_csv(runs), origin);
     add_file(set, "comparison_amplification.csv", comparison_amplification_csv(runs), origin);
     add_file(set, "comparison_transfer.csv", comparison_transfer_csv(runs), origin);
     add_file(set, "comparison_profile.csv", comparison_profile_csv(runs), origin);
     if (pictures) {
-        add_picture(set, "spectra.png", comparison_spectra_plot_script(runs), origin);
+        add_picture(set, "spectra.png", comparison_spectra_plot_script(runs, drawn), origin);
         add_picture(set, "amplification.png", comparison_amplification_plot_script(runs), origin);
         add_picture(set, "profile.png", comparison_profile_plot_script(runs), origin);
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "output/result_set.hpp"
+#include "plots/plot_script.hpp"
 #include "results/site_results.hpp"
 
 namespace dampmatch_site {
@@ -16,6 +17,7 @@ namespace dampmatch_site {
 // comparison_profile.csv and, with pictures, spectra.png, amplification.png
 // and profile.png beside them.
 // With `report`, also report.html (the pictures inline, drawn as SVG).
-ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report = false);
+ResultSet site_result_set(const std::vector<SiteResults>& runs, bool pictures, bool report = false,
+                          const PictureOptions& drawn = {});
 
 }  // namespace dampmatch_site

@@ -43,7 +43,7 @@ std::string each_run(const std::vector<SiteResults>& runs, const char* block, in
 
 }  // namespace
 
-std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs) {
+std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs, const PictureOptions& options) {
     const ResponseSpectra& first = runs.front().spectra;
     std::string script = png_preamble(1200, 600);
     begin_block(script, "psa");
@@ -59,12 +59,12 @@ std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs)
     script += "set logscale x\n"
               "set xlabel 'period (s)'\n"
               "set key outside below center horizontal nobox spacing 1.3\n"
-              "set ylabel 'pseudo-spectral acceleration (g)'\n"
+              "set ylabel 'pseudo-spectral acceleration (g)'\n" + psa_axis(options) +
               "set title '5 %-damped response spectra at the surface'\n"
               "plot $psa using 1:2 with lines lw 2 dt 2 lc rgb '#444444' title 'input', \\\n     " +
               each_run(runs, "psa", 1, 3, false) +
               "\n"
-              "set ylabel 'surface / input PSA'\n"
+              "set ylabel 'surface / input PSA'\n" + psa_axis_done(options) +
               "set title 'Ratio of response spectra'\n"
               "plot " +
               each_run(runs, "psa", 1, 3 + runs_count, false) +

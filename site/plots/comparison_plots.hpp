@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "plots/plot_script.hpp"
 #include "results/site_results.hpp"
 
 namespace dampmatch_site {
 
 // Input and each run's surface PSA, and each run's ratio to the input.
-std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs);
+std::string comparison_spectra_plot_script(const std::vector<SiteResults>& runs, const PictureOptions& options = {});
 // Each run's smoothed Fourier amplification, and the linear theory.
 std::string comparison_amplification_plot_script(const std::vector<SiteResults>& runs);
 // Each run's largest strain and PGA against depth, depth downwards.

@@ -1,5 +1,7 @@
 #include "plots/method_plots.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "common/number_text.hpp"
@@ -61,6 +63,53 @@ std::string loops_plot_script(const SiteResults& results) {
               "set ylabel 'shear stress (kPa)'\n"
               "unset key\n"
               "plot $path using 1:2 with lines lw 1 lc rgb '#0060c0' notitle\n"
+              "unset multiplot\n"
+              "unset output\n";
+    return script;
+}
+
+std::string depth_loops_plot_script(const SiteResults& results, const DepthResult& depth) {
+    const StressStrainPath& path = depth.path;
+    // Coloured by time where the path has one point a sample; a nonlinear
+    // run's split steps add points, and then the colour is the point's order.
+    const bool timed = path.strain_percent.size() == results.surface.time_s.size();
+    constexpr int width = 1000;
+    std::string script = png_preamble(width, 760);
+    begin_block(script, "path");
+    const double points = static_cast<double>(std::max<std::size_t>(path.strain_percent.size(), 2) - 1);
+    for (std::size_t k = 0; k < path.strain_percent.size(); ++k) {
+        const double colour = timed ? results.surface.time_s[k] : static_cast<double>(k) / points;
+        add_row(script, {path.strain_percent[k], path.stress_kpa[k], colour});
+    }
+    end_block(script);
+    // The backbone both ways from the origin, out to the path's largest strain.
+    double largest = 0;
+    for (double strain : path.strain_percent) largest = std::max(largest, std::abs(strain));
+    begin_block(script, "backbone");
+    for (int sign : {-1, 1}) {
+        for (std::size_t i = 0; i < depth.backbone.strain_percent.size(); ++i) {
+            const std::size_t j = sign < 0 ? depth.backbone.strain_percent.size() - 1 - i : i;
+            const double strain = depth.backbone.strain_percent[j];
+            if (strain > 1.5 * largest && j > 0 && depth.backbone.strain_percent[j - 1] > 1.5 * largest) continue;
+            add_row(script, {sign * strain, sign * depth.backbone.stress_kpa[j]});
+        }
+    }
+    end_block(script);
+    const std::string title = "Stress-strain loops at " + number_text(depth.depth_m, 4) + " m (the sublayer at " +
+                              number_text(depth.sublayer_depth_m, 4) + " m)";
+    script += "set multiplot layout 1,1 title " + gnuplot_title(run_title(results), title_chars(width)) +
+              " noenhanced font ',12'\n"
+              "set title " + gnuplot_quoted(title) + "\n"
+              "set xlabel 'shear strain (%)'\n"
+              "set ylabel 'shear stress (kPa)'\n"
+              "set xrange [" + plot_number(-1.2 * std::max(largest, 1e-9)) + ":" +
+              plot_number(1.2 * std::max(largest, 1e-9)) + "]\n"
+              "set xzeroaxis lt -1\nset yzeroaxis lt -1\n"
+              "set palette defined (0 '#2040c0', 1 '#20a0a0', 2 '#e0a000', 3 '#c02000')\n"
+              "set cblabel '" + std::string(timed ? "time (s)" : "order along the path (start 0, end 1)") + "'\n"
+              "set key outside below center horizontal nobox spacing 1.3\n"
+              "plot $path using 1:2:3 with lines lw 1.2 lc palette title 'stress-strain path', \\\n"
+              "     $backbone using 1:2 with lines lw 2 dt 2 lc rgb '#202020' title 'backbone of the curves'\n"
               "unset multiplot\n"
               "unset output\n";
     return script;

@@ -14,6 +14,10 @@ std::string amplification_plot_script(const SiteResults& results);
 // The stress-strain path of results.loops (which must be set).
 std::string loops_plot_script(const SiteResults& results);
 
+// depths/<d>m_loops.png: the stress-strain path at an output depth, coloured
+// by time, and the backbone of its sublayer's curves.
+std::string depth_loops_plot_script(const SiteResults& results, const DepthResult& depth);
+
 // transfer.png: the linear transfer function, the strain-compatible one
 // (equivalent-linear methods) and the run's smoothed Fourier ratio.
 std::string transfer_plot_script(const SiteResults& results);

@@ -12,6 +12,9 @@ std::string png_preamble(int width, int height) {
            "set key box\n";
 }
 
+std::string psa_axis(const PictureOptions& options) { return options.psa_log_axis ? "set logscale y\n" : ""; }
+std::string psa_axis_done(const PictureOptions& options) { return options.psa_log_axis ? "unset logscale y\n" : ""; }
+
 std::string plot_number(double value) { return number_text(value); }
 
 void begin_block(std::string& script, const char* name) { script += std::string("$") + name + " << EOD\n"; }

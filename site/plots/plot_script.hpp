@@ -8,6 +8,15 @@
 
 namespace dampmatch_site {
 
+// How the pictures are drawn, as the user chose.
+struct PictureOptions {
+    bool psa_log_axis = false;  // --psa-axis log: pseudo-spectral acceleration on a logarithmic axis
+};
+
+// The PSA axis's setting for a panel of PSA, and its undoing for the next panel.
+std::string psa_axis(const PictureOptions& options);
+std::string psa_axis_done(const PictureOptions& options);
+
 // Terminal, output to standard output, grid and key; never a named file.
 std::string png_preamble(int width, int height);
 

@@ -61,7 +61,7 @@ std::string surface_plot_script(const SiteResults& results) {
     return script;
 }
 
-std::string spectra_plot_script(const SiteResults& results) {
+std::string spectra_plot_script(const SiteResults& results, const PictureOptions& options) {
     const ResponseSpectra& s = results.spectra;
     constexpr int width = 1100;
     std::string script = png_preamble(width, 560);
@@ -74,11 +74,11 @@ std::string spectra_plot_script(const SiteResults& results) {
               plot_number(s.period_s.empty() ? 10 : s.period_s.back()) + "]\n"
               "set xlabel 'period (s)'\n"
               "set key outside below center horizontal nobox spacing 1.3\n"
-              "set ylabel 'pseudo-spectral acceleration (g)'\n";
+              "set ylabel 'pseudo-spectral acceleration (g)'\n" + psa_axis(options);
     script += "set title '5 %-damped response spectra'\n"
               "plot $spectra using 1:2 with lines lw 2 lc rgb '#444444' title 'input', \\\n"
               "     $spectra using 1:3 with lines lw 2 lc rgb '#0060c0' title 'surface'\n"
-              "set ylabel 'surface / input PSA'\n"
+              "set ylabel 'surface / input PSA'\n" + psa_axis_done(options) +
               "set title 'Ratio of response spectra'\n"
               "plot $spectra using 1:4 with lines lw 2 lc rgb '#c03000' title 'surface / input'\n"
               "unset multiplot\n"

@@ -2,6 +2,7 @@
 // The pictures of a run, drawn by gnuplot from the results record.
 #include <string>
 
+#include "plots/plot_script.hpp"
 #include "results/site_results.hpp"
 
 namespace dampmatch_site {
@@ -9,7 +10,7 @@ namespace dampmatch_site {
 // Input and surface acceleration against time, one panel each.
 std::string surface_plot_script(const SiteResults& results);
 // Input and surface PSA against period, and their ratio.
-std::string spectra_plot_script(const SiteResults& results);
+std::string spectra_plot_script(const SiteResults& results, const PictureOptions& options = {});
 // Vs, largest strain and PGA against depth, depth downwards; for an
 // equivalent-linear run also the final G/Gmax and damping.
 std::string profile_plot_script(const SiteResults& results);

@@ -192,7 +192,7 @@ std::string method_line(const SiteResults& run) {
     return line;
 }
 
-void add_method(Page& page, const SiteResults& run) {
+void add_method(Page& page, const SiteResults& run, const PictureOptions& pictures) {
     page.heading("h2", "Method: " + run.method);
     page.add("<p class=\"note\">" + html_escaped(method_line(run)) + "</p>\n");
     Table layers;
@@ -209,7 +209,7 @@ void add_method(Page& page, const SiteResults& run) {
              number(run.input_pga_g > 0 ? run.surface_pga_g / run.input_pga_g : 0.0) +
              " times the input's; the largest strain " + number(run.largest_strain_percent) + " % at " +
              number(run.largest_strain_depth_m) + " m.</p>\n");
-    page.picture(spectra_plot_script(run), "5 %-damped response spectra at the surface and of the input");
+    page.picture(spectra_plot_script(run, pictures), "5 %-damped response spectra at the surface and of the input");
     page.picture(amplification_plot_script(run), "Amplification: surface over input Fourier amplitude");
     if (!run.transfer.frequency_hz.empty()) {
         page.picture(transfer_plot_script(run), "Transfer functions: linear, strain-compatible and the run's ratio");
@@ -217,6 +217,10 @@ void add_method(Page& page, const SiteResults& run) {
     page.picture(profile_plot_script(run), "Profiles of the largest response");
     page.picture(surface_plot_script(run), "Time histories at the surface");
     if (run.loops) page.picture(loops_plot_script(run), "Stress-strain path of one sublayer");
+    for (const DepthResult& depth : run.depths) {
+        page.picture(depth_loops_plot_script(run, depth),
+                     "Stress-strain loops at " + number(depth.depth_m) + " m and the backbone of the curves there");
+    }
 }
 
 }  // namespace
@@ -239,7 +243,7 @@ std::string html_escaped(const std::string& text) {
     return escaped;
 }
 
-ReportPage report_page(const std::vector<SiteResults>& runs) {
+ReportPage report_page(const std::vector<SiteResults>& runs, const PictureOptions& pictures) {
     Page page;
     const SiteResults& first = runs.front();
     const std::string title = first.profile_title.empty() ? first.profile_source : first.profile_title;
@@ -258,11 +262,11 @@ ReportPage report_page(const std::vector<SiteResults>& runs) {
     add_scalars(page, runs);
     if (runs.size() > 1) {
         page.heading("h2", "The methods compared");
-        page.picture(comparison_spectra_plot_script(runs), "Response spectra at the surface, every method");
+        page.picture(comparison_spectra_plot_script(runs, pictures), "Response spectra at the surface, every method");
         page.picture(comparison_amplification_plot_script(runs), "Amplification, every method");
         page.picture(comparison_profile_plot_script(runs), "Largest strain and PGA with depth, every method");
     }
-    for (const SiteResults& run : runs) add_method(page, run);
+    for (const SiteResults& run : runs) add_method(page, run, pictures);
     page.add("</body>\n</html>\n");
     return {std::move(page.html), std::move(page.svg_scripts)};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plots/plot_script.hpp"
 #include "results/site_results.hpp"
 
 namespace dampmatch_site {
@@ -18,7 +19,7 @@ struct ReportPage {
 };
 
 // One run, or several (--method all) with their comparisons first.
-ReportPage report_page(const std::vector<SiteResults>& runs);
+ReportPage report_page(const std::vector<SiteResults>& runs, const PictureOptions& pictures = {});
 
 // Text from the inputs (titles, file names, layer names) as HTML text: <, >,
 // &, " and ' escaped, control characters dropped.

@@ -153,6 +153,9 @@ struct DepthResult {
     std::vector<double> outcrop_psa_g;
     // Nonlinear: every analysis step the model accepted; else the samples.
     StressStrainPath path;
+    // The backbone of that sublayer's curves, gmax × γ × G/Gmax at their
+    // strains, from the origin: what the loops are drawn beside.
+    StressStrainPath backbone;
 };
 
 struct RunStatistics {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "nonlinear/nonlinear_analysis.hpp"
+#include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
 #include "variation/profile_realization.hpp"
 
@@ -177,6 +178,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     StudyResults study;
     study.title = median.title.empty() ? median.source : median.title;
     study.settings = settings;
+    study.record = options.record;
     study.methods = options.method == "all" ? method_names() : std::vector<std::string>{options.method};
     const std::size_t count = static_cast<std::size_t>(settings.realizations);
     study.realizations.resize(count);
@@ -186,10 +188,22 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     SiteOptions run_options = options;
     run_options.progress = nullptr;  // the runs go side by side
     run_options.loops_at_depth_m.reset();
+    // The longest runs first (by their sublayers), so that the threads end
+    // together; each result still goes to its own index.
+    std::vector<double> cost(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        for (const ProfileLayer& layer : study.realizations[r].profile.layers)
+            cost[r] += sublayer_count(layer, median.discretization);
+    }
+    std::vector<std::size_t> run_order(count);
+    for (std::size_t r = 0; r < count; ++r) run_order[r] = r;
+    std::stable_sort(run_order.begin(), run_order.end(),
+                     [&cost](std::size_t a, std::size_t b) { return cost[a] > cost[b]; });
     std::vector<std::exception_ptr> errors(count);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t r; (r = next++) < count;) {
+        for (std::size_t k; (k = next++) < count;) {
+            const std::size_t r = run_order[k];
             RealizationResult& realization = study.realizations[r];
             try {
                 realization.runs = run_realization(realization.profile, motion, library, run_options);

@@ -64,6 +64,7 @@ struct SiteCommandOptions {
     std::string out = "site-results";
     bool plot = false;
     bool report = false;  // draws the pictures too
+    std::string psa_axis = "linear";
     StudyRequest study;
 };
 
@@ -354,6 +355,7 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     given.push_back({"out", dampmatch_site::full_path(options.out)});
     given.push_back({"plot", options.plot});
     given.push_back({"report", options.report});
+    given.push_back({"psa_axis", options.psa_axis});
     if (options.study.realizations) given.push_back({"realizations", static_cast<std::uint64_t>(*options.study.realizations)});
     if (options.study.seed) given.push_back({"variation_seed", *options.study.seed});
 
@@ -531,7 +533,8 @@ int run_site(const SiteCommandOptions& given) {
     }
     progress.clear();
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report), options.out);
+        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report,
+                                                                         {options.psa_axis == "log"}), options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
@@ -635,6 +638,11 @@ Subcommand add_site_command(CLI::App& app) {
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
                    "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+    site->add_option("--psa-axis", options->psa_axis,
+                     "The pictures' pseudo-spectral acceleration axis: linear or log (the period axis is "
+                     "logarithmic either way)")
+        ->check(CLI::IsMember({"linear", "log"}))
+        ->capture_default_str();
     site->add_flag("--report", options->report,
                    "Also write report.html into --out: one self-contained page of the inputs (profile, motion, "
                    "options, program version, SHA-256 of the files read), the warnings, the scalars and every "
