@@ -1,5 +1,7 @@
 #include "results/result_files.hpp"
 
+#include "results/run_record_json.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -171,9 +173,6 @@ std::string transfer_csv(const SiteResults& results) {
     return text;
 }
 
-namespace {
-
-// The program, its options and the files read, with their SHA-256.
 void add_run_record(nlohmann::ordered_json& summary, const RunRecord& record) {
     summary["program"] = {{"name", "dampmatch"}, {"version", record.program_version}};
     nlohmann::ordered_json options = nlohmann::ordered_json::object();
@@ -187,6 +186,8 @@ void add_run_record(nlohmann::ordered_json& summary, const RunRecord& record) {
     }
     summary["files"] = files;
 }
+
+namespace {
 
 nlohmann::ordered_json motion_measures_json(const MotionMeasures& m) {
     nlohmann::ordered_json entry = {{"pga_g", m.pga_g}};

@@ -178,6 +178,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     StudyResults study;
     study.title = median.title.empty() ? median.source : median.title;
     study.settings = settings;
+    study.record = options.record;
     study.methods = options.method == "all" ? method_names() : std::vector<std::string>{options.method};
     const std::size_t count = static_cast<std::size_t>(settings.realizations);
     study.realizations.resize(count);

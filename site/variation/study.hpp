@@ -55,7 +55,8 @@ struct StudyResults {
     std::vector<std::string> methods;
     std::vector<MethodStatistics> statistics;  // a method each
     std::vector<RealizationResult> realizations;
-    std::vector<std::string> warnings;  // the median profile's run's, and how many realizations warned
+    std::vector<std::string> warnings;  // each once, with how many runs gave it
+    RunRecord record;                   // the program, its options and the files read
 };
 
 // Depths at which each realization's sublayer profile is read: this many,

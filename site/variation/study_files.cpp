@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "results/run_record_json.hpp"
 #include "variation/study_plots.hpp"
 
 namespace dampmatch_site {
@@ -143,6 +144,7 @@ std::string study_json(const StudyResults& study) {
     }
     json["methods"] = methods;
     json["warnings"] = study.warnings;
+    add_run_record(json, study.record);
     return json.dump(2) + "\n";
 }
 

@@ -4,7 +4,8 @@
 //   realization_layers.csv   each realization's layers (Vs, thickness, curve deviates)
 //   METHOD/spectra_statistics.csv, METHOD/amplification_statistics.csv,
 //   METHOD/profile_statistics.csv   median, log standard deviation, 16th and 84th percentiles
-//   study.json               the settings, the spread of PGA and largest strain, the warnings
+//   study.json               the settings, the spread of PGA and largest strain, the warnings,
+//                            the program, its options and the files read
 // and with pictures METHOD/spectra.png and METHOD/profile.png (the realizations
 // in grey, the median and the median times exp(±σ ln)).
 #include "output/result_set.hpp"

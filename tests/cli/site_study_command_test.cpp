@@ -33,6 +33,8 @@ TEST(SiteStudyCommand, RealizationsFromTheCommandLineWriteTheStudysFiles) {
     EXPECT_EQ(study["realizations"], 6);
     EXPECT_EQ(study["variation"]["velocity"]["sigma_ln_vs"], 0.31);  // the example's Vs30: usgs-c
     EXPECT_GT(study["methods"]["linear"]["surface_pga_g"]["log_sd"].get<double>(), 0);
+    EXPECT_EQ(study["options"]["variation_seed"], 4);
+    EXPECT_EQ(study["program"]["name"], "dampmatch");
 
     // The same seed on one thread: the same bytes.
     const std::string again = make_temp_directory() + "/study";
@@ -66,6 +68,7 @@ TEST(SiteStudyCommand, RefusesAStudyItCannotRun) {
         {{"site", "--method", "linear", "--variation-seed", "3"}, "--variation-seed: no study to seed"},
         {{"site", "--method", "linear", "--realizations", "0"}, "--realizations"},
         {{"site", "--method", "linear", "--realizations", "2", "--threads", "-1"}, "--threads"},
+        {{"site", "--realizations", "2", "--loops-at", "5"}, "--loops-at: a study keeps no stress-strain paths"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -30,6 +30,8 @@ bool wants_study(const StudyRequest& request, const dampmatch_site::Profile& pro
 int run_site_study(const StudyRequest& request, const dampmatch_site::Profile& profile,
                    const dampmatch_site::Motion& motion, const dampmatch::ModelLibrary& library,
                    const dampmatch_site::SiteOptions& site, const std::string& out, bool pictures) {
+    if (site.loops_at_depth_m)
+        throw dampmatch_site::InputError("--loops-at: a study keeps no stress-strain paths; leave it out");
     const dampmatch_site::StudySettings settings =
         dampmatch_site::study_settings_for(profile, request.realizations, request.seed);
     dampmatch_site::StudyResults study;
