@@ -179,13 +179,18 @@ const char* result_file_list(bool plot, bool loops) {
                    "amplification.png, profile.png";
 }
 
-// "profile  Title (file.toml)", or the file alone; the motion and its scaling.
-void print_inputs(const dampmatch_site::SiteResults& results) {
-    if (results.profile_title.empty()) {
-        std::printf("profile  %s\n", results.profile_source.c_str());
+// "profile  Title (file.toml)", or the file alone.
+void print_profile_line(const std::string& title, const std::string& source) {
+    if (title.empty()) {
+        std::printf("profile  %s\n", source.c_str());
     } else {
-        std::printf("profile  %s (%s)\n", results.profile_title.c_str(), results.profile_source.c_str());
+        std::printf("profile  %s (%s)\n", title.c_str(), source.c_str());
     }
+}
+
+// The profile, the motion and its scaling.
+void print_inputs(const dampmatch_site::SiteResults& results) {
+    print_profile_line(results.profile_title, results.profile_source);
     const std::string scaled = results.motion_scale == 1 ? ""
                                                          : ", scaled to " + dampmatch_site::number_text(results.input_pga_g, 4) +
                                                                " g (x " + dampmatch_site::number_text(results.motion_scale, 4) + ")";
@@ -421,7 +426,7 @@ int run_rvt(const SiteCommandOptions& options) {
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_analysis_stopped;
     }
-    std::printf("profile  %s (%s)\n", profile.title.c_str(), profile.source.c_str());
+    print_profile_line(profile.title, profile.source);
     std::printf("input    %s (RVT, %s), duration %.4g s, peak factors %s\n", rvt_motion.name.c_str(),
                 dampmatch_site::motion_type_name(type), rvt_motion.duration_s,
                 dampmatch_site::peak_factor_method_name(input.peak_factor).c_str());
