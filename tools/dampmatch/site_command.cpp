@@ -208,8 +208,9 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
         const dampmatch_site::LayerResult& layer = results.layers[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
         const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
-        std::printf("%-22s %13s %14.4g %18.4g %9.4f\n", name.c_str(), depth.c_str(), layer.max_strain_percent,
-                    layer.max_stress_kpa, layer.pga_g);
+        std::printf("%-22s %13s %14s %18s %9.4f\n", name.c_str(), depth.c_str(),
+                    dampmatch_site::number_text(layer.max_strain_percent, 4).c_str(),
+                    dampmatch_site::number_text(layer.max_stress_kpa, 4).c_str(), layer.pga_g);
     }
     const double amplification = results.input_pga_g > 0 ? results.surface_pga_g / results.input_pga_g : 0.0;
     std::printf("\ninput PGA %.4f g, surface PGA %.4f g: PGA amplification %.3f\n", results.input_pga_g,
@@ -244,7 +245,9 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
         const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s", name.c_str(), depth.c_str());
-        for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4g", run.layers[i].max_strain_percent);
+        for (const dampmatch_site::SiteResults& run : runs) {
+            std::printf(" %18s", dampmatch_site::number_text(run.layers[i].max_strain_percent, 4).c_str());
+        }
         for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4f", run.layers[i].pga_g);
         std::printf("\n");
     }
