@@ -1,5 +1,5 @@
 """dampmatch.site.run(..., rvt=...) gives the command's --rvt results bit for
-bit, takes the spec as a string or a dict, and refuses a motion beside it."""
+bit, takes the RVT input as a string or a dict, and refuses a motion beside it."""
 import json
 
 import numpy as np
