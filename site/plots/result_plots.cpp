@@ -86,18 +86,29 @@ std::string spectra_plot_script(const SiteResults& results, const PictureOptions
 }
 
 std::string profile_plot_script(const SiteResults& results) {
-    // Equivalent-linear runs add the properties they ended with.
-    const bool properties = !results.sublayers.empty() && results.sublayers.front().g_gmax.has_value();
-    const int width = properties ? 1700 : 1200;
-    std::string script = png_preamble(width, 600);
+    // Methods that end with G/Gmax and damping show them; τ/σ'v and the
+    // strain-compatible Vs where the run has them.
+    const auto any = [&results](std::optional<double> SublayerResult::*field) {
+        for (const SublayerResult& s : results.sublayers) {
+            if ((s.*field).has_value()) return true;
+        }
+        return false;
+    };
+    const bool properties = any(&SublayerResult::g_gmax);
+    const bool stress_ratio = any(&SublayerResult::max_stress_ratio);
+    const bool compatible_vs = any(&SublayerResult::compatible_vs_m_s);
+    const int panels = 4 + (stress_ratio ? 1 : 0) + (properties ? 2 : 0);
+    const bool two_rows = panels > 5;
+    const int width = two_rows ? 1500 : 340 * panels;
+    std::string script = png_preamble(width, two_rows ? 1150 : 620);
     // Each quantity as a step over its sublayer's depth range.
     begin_block(script, "sublayers");
     for (const SublayerResult& s : results.sublayers) {
-        const double top = s.top_m;
-        const double bottom = s.top_m + s.thickness_m;
         const double g_gmax = s.g_gmax.value_or(0.0), damping = s.damping_percent.value_or(0.0);
-        add_row(script, {top, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
-        add_row(script, {bottom, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping});
+        const double ratio = s.max_stress_ratio.value_or(0.0), vs = s.compatible_vs_m_s.value_or(s.vs_m_s);
+        for (double depth : {s.top_m, s.top_m + s.thickness_m}) {
+            add_row(script, {depth, s.vs_m_s, s.max_strain_percent, s.max_stress_kpa, g_gmax, damping, ratio, vs});
+        }
     }
     end_block(script);
     const double column_m =
@@ -111,28 +122,39 @@ std::string profile_plot_script(const SiteResults& results) {
         add_row(script, {bottom_m, results.base.vs_m_s});
     }
     end_block(script);
+    // At the tops of the sublayers, and at the base, which the displacement is relative to.
     begin_block(script, "tops");
-    for (const SublayerResult& s : results.sublayers) add_row(script, {s.top_m, s.pga_g});
-    if (base) add_row(script, {results.base.depth_m, results.base.pga_g});
+    for (const SublayerResult& s : results.sublayers) add_row(script, {s.top_m, s.pga_g, s.max_displacement_m});
+    if (base) add_row(script, {results.base.depth_m, results.base.pga_g, 0.0});
     end_block(script);
-    script += multiplot(results, properties ? "1,5" : "1,3", width);
+    script += multiplot(results, two_rows ? "2,4" : ("1," + std::to_string(panels)).c_str(), width);
     script += "set yrange [" + plot_number(bottom_m) + ":0]\n"
               "set offsets 0, graph 0.08, 0, 0\n"
-              "unset key\n"
               // Narrow panels: slanted tick labels keep long numbers apart.
               "set xtics rotate by -45 left\n"
               "set ylabel 'depth (m)'\n"
               "set xlabel 'V_s (m/s)'\n"
               "set xrange [0:*]\n"
-              "set title 'Shear-wave velocity'\n"
-              "plot $sublayers using 2:1 with lines lw 2 lc rgb '#444444' notitle" +
-              std::string(base ? ", \\\n     $bedrock using 2:1 with lines lw 2 dt 2 lc rgb '#444444' notitle\n" : "\n") +
+              "set title 'Shear-wave velocity'\n";
+    script += compatible_vs ? "set key outside below center vertical nobox\n" : "unset key\n";
+    script += "plot $sublayers using 2:1 with lines lw 2 lc rgb '#444444' title 'small strain'";
+    if (compatible_vs) script += ", \\\n     $sublayers using 8:1 with lines lw 2 lc rgb '#208020' title 'strain-compatible'";
+    if (base) script += ", \\\n     $bedrock using 2:1 with lines lw 2 dt 2 lc rgb '#444444' title 'bedrock'";
+    script += "\nunset key\n"
               "set xlabel 'largest shear strain (%)'\n"
               "set title 'Largest strain'\n"
-              "plot $sublayers using 3:1 with lines lw 2 lc rgb '#c03000' notitle\n"
-              "set xlabel 'peak acceleration (g)'\n"
+              "plot $sublayers using 3:1 with lines lw 2 lc rgb '#c03000' notitle\n";
+    if (stress_ratio) {
+        script += "set xlabel \"τ_{max} / σ'_v\"\n"
+                  "set title 'Stress ratio'\n"
+                  "plot $sublayers using 7:1 with lines lw 2 lc rgb '#8040a0' notitle\n";
+    }
+    script += "set xlabel 'peak acceleration (g)'\n"
               "set title 'PGA'\n"
-              "plot $tops using 2:1 with linespoints pt 7 ps 0.6 lw 2 lc rgb '#0060c0' notitle\n";
+              "plot $tops using 2:1 with linespoints pt 7 ps 0.6 lw 2 lc rgb '#0060c0' notitle\n"
+              "set xlabel 'largest displacement (m)'\n"
+              "set title 'Displacement relative to the base'\n"
+              "plot $tops using 3:1 with linespoints pt 7 ps 0.6 lw 2 lc rgb '#a06000' notitle\n";
     if (properties) {
         script += "set xlabel 'G / G_{max}'\n"
                   "set xrange [0:1.05]\n"
