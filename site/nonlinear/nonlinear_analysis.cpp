@@ -67,6 +67,10 @@ struct Analysis {
     std::vector<char> reversing{};
     std::vector<double> diagonal{}, off_diagonal{};  // the effective stiffness, per unknown node
     TridiagonalFactors factors{};
+    // The effective stiffness's response to its base column: the mass-
+    // proportional damping acts on velocities relative to the base, which
+    // couples every row to the base node (outcrop runs only).
+    std::vector<double> base_response{};
     std::vector<double> residual{}, correction{};  // per unknown node
     std::vector<double> max_strain{}, max_stress{};
 };
@@ -88,7 +92,7 @@ Analysis make_analysis(const Profile& profile, const ShearColumn& column, const 
     }
     run.stiffness = column.stiffness_kpa_m;
     run.reversing.assign(count, 0);
-    for (std::vector<double>* per_unknown : {&run.diagonal, &run.residual, &run.correction}) {
+    for (std::vector<double>* per_unknown : {&run.diagonal, &run.base_response, &run.residual, &run.correction}) {
         per_unknown->assign(unknowns, 0.0);
     }
     run.off_diagonal.assign(unknowns - 1, 0.0);
@@ -152,6 +156,27 @@ void factor_effective_stiffness(Analysis& run, double dt) {
         if (i + 1 < n) run.off_diagonal[i] = mass_factor * column.coupling_mass_t_m2[i] - below;
     }
     factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
+    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
+    // Row i's damping holds -alpha (its row of M) v_base: a column at the
+    // base node beside the tridiagonal part, solved once per factoring.
+    const double base_factor = -2 / dt * column.mass_proportional_1_s;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double above = i > 0 ? column.coupling_mass_t_m2[i - 1] : 0.0;
+        const double below = i < count ? column.coupling_mass_t_m2[i] : 0.0;
+        run.base_response[i] = base_factor * (column.node_mass_t_m2[i] + above + below);
+    }
+    solve_tridiagonal(run.factors, run.base_response);
+}
+
+// The effective stiffness solved against rhs, in place: the tridiagonal part,
+// then the base column's share by Sherman-Morrison (O(n)).
+void solve_effective(const Analysis& run, std::vector<double>& rhs) {
+    solve_tridiagonal(run.factors, rhs);
+    const ShearColumn& column = run.column;
+    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
+    const std::size_t base = rhs.size() - 1;
+    const double share = rhs[base] / (1 + run.base_response[base]);
+    for (std::size_t i = 0; i < rhs.size(); ++i) rhs[i] -= share * run.base_response[i];
 }
 
 // "at t = 3.215 s (step 0.000625 s, split depth 3): sublayer 12 (7.5-9 m, layer 2 'clay')"
@@ -270,7 +295,7 @@ void correct(Analysis& run, double dt) {
         }
         factor_effective_stiffness(run, dt);
         run.correction = run.residual;
-        solve_tridiagonal(run.factors, run.correction);
+        solve_effective(run, run.correction);
         bool settled = true;
         for (std::size_t j = 0; j < run.materials.size(); ++j) {
             const char reversing = reverses(run.materials[j], corrected_strain(run, j));

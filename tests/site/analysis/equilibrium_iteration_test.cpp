@@ -127,4 +127,15 @@ TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     }
 }
 
+// A Rayleigh term's mass part damps velocities relative to the moving base of
+// an outcrop run, which ties every node to the base node; the correction
+// solves with that tie (2.01 a step; the tridiagonal part alone 2.03).
+TEST(EquilibriumIterations, RayleighDampedOutcropRunStaysFewPerStep) {
+    dampmatch_site::Profile profile = dampmatch_site::builtin_profile();
+    profile.rayleigh = dampmatch_site::RayleighDamping{5.0, 0.5, 5.0};
+    const SiteResults results = dampmatch_site::run_nonlinear(profile, strong_noise(), testing_host::library(), {});
+    EXPECT_LE(results.statistics.mean_iterations_per_step, 2.1);
+    EXPECT_EQ(results.statistics.split_steps, 0);
+}
+
 }  // namespace
