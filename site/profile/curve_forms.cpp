@@ -31,21 +31,6 @@ std::string resolved_path(const std::string& file, const std::string& directory)
     return (std::filesystem::u8path(directory) / path).make_preferred().u8string();
 }
 
-// One line, whatever the file name held; unlike printable(), never shortened.
-std::string control_characters_escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // A tab or line end in a file name is almost always "\t" or "\n" of a Windows
 // path written in TOML double quotes, where they are escapes.
 std::string escaped_path_hint(const std::string& file) {
@@ -70,7 +55,7 @@ LayerCurves read_file_form(const TableFields& curves, CurveFormContext& context)
         input = read_curve_set_file(path);
     } catch (const InputError& error) {
         // The reader's message names the file and says what is wrong with it.
-        curves.fail(node, "file", "cannot be read: " + control_characters_escaped(error.what()) +
+        curves.fail(node, "file", "cannot be read: " + printable(error.what(), std::string::npos) +
                                         escaped_path_hint(name->get()));
     }
     check_layer_curves(input, curves, node, context.warnings);

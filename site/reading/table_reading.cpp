@@ -278,8 +278,7 @@ void refuse_text_without_numbers(Table& table, std::string_view text) {
 
 }  // namespace
 
-std::string printable(std::string_view text) {
-    constexpr std::size_t longest = 60;
+std::string printable(std::string_view text, std::size_t longest) {
     std::string out;
     std::size_t i = 0;
     while (i < text.size() && out.size() < longest) {

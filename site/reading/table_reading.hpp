@@ -98,7 +98,7 @@ int column_named(const Table& table, std::string_view name);
 std::string unit_in_name(std::string_view name);
 
 // Text safe to print in a message: control bytes and bytes that are not UTF-8
-// become \xNN, and long text is cut short.
-std::string printable(std::string_view text);
+// become \xNN, and text beyond `longest` bytes is cut short.
+std::string printable(std::string_view text, std::size_t longest = 60);
 
 }  // namespace dampmatch_site
