@@ -24,19 +24,112 @@ struct StrainPoint {
     double stress;  // kPa
 };
 
+// A curve through the last few points known on one side of a sublayer's
+// accepted strain, in Newton's form from its newest point: the secant from
+// (strain, stress) to x is slope + curvature (x - second) + twist (x - second)
+// (x - third), of as many terms as `points` allows.
+struct SideCurve {
+    double strain, stress;  // the newest point (kPa)
+    double second, third;   // the strains of the two before it
+    double slope, curvature, twist;
+    int points;             // 1: the newest point alone, no secant
+};
+
+// At most this many points define a curve: a cubic, exact along the
+// backbone's pieces and close along a loop's branch over a few steps.
+constexpr int curve_points = 4;
+
+// Strains closer than this (relative to the strains themselves) give a
+// slope that is mostly rounding: such a point adds nothing.
+constexpr double slope_resolution = 1e-9;
+
+bool distinct(double a, double b) {
+    return std::fabs(a - b) > slope_resolution * std::max(std::fabs(a), std::fabs(b));
+}
+
+SideCurve point_curve(StrainPoint point) { return {point.strain, point.stress, 0, 0, 0, 0, 0, 1}; }
+
+// The curve with `point` added as its newest, the oldest left out beyond
+// curve_points: one divided difference of each order, O(1).
+SideCurve pushed(const SideCurve& curve, StrainPoint point) {
+    if (!distinct(point.strain, curve.strain)) {
+        // The same point to within rounding: it takes the newest's place,
+        // so that the line through it follows the model's own stress there.
+        SideCurve same = curve;
+        same.strain = point.strain;
+        same.stress = point.stress;
+        return same;
+    }
+    // The three quotients do not wait for each other.
+    const double to_newest = 1 / (point.strain - curve.strain);
+    const double to_second = 1 / (point.strain - curve.second);
+    const double to_third = 1 / (point.strain - curve.third);
+    SideCurve next{point.strain, point.stress, curve.strain, curve.second, 0, 0, 0,
+                   std::min(curve.points + 1, curve_points)};
+    next.slope = (point.stress - curve.stress) * to_newest;
+    if (curve.points > 1) next.curvature = (next.slope - curve.slope) * to_second;
+    if (curve.points > 2) next.twist = (next.curvature - curve.curvature) * to_third;
+    return next;
+}
+
+// The secant of a curve of two points or more from its newest point to
+// `strain`. A higher term is taken only while it is well below the one
+// before: where the points straddle a kink the model does not report (or a
+// sharp bend) the series does not fall, and the lower order is the safer guess.
+double curve_secant(const SideCurve& curve, double strain) {
+    const double secant = curve.slope;
+    if (curve.points < 3) return secant;
+    const double bend = curve.curvature * (strain - curve.second);
+    if (!(std::fabs(bend) <= 0.5 * std::fabs(secant))) return secant;
+    if (curve.points < 4) return secant + bend;
+    const double twist = curve.twist * (strain - curve.second) * (strain - curve.third);
+    if (!(std::fabs(twist) <= 0.5 * std::fabs(bend))) return secant + bend;
+    return secant + bend + twist;
+}
+
+// The branches reversals interrupted that a sublayer keeps, innermost last.
+// A loop closes where its branch reaches the point the branch two levels
+// down was interrupted at, and the path goes on along that branch: its
+// curve, kept from before, goes on too.
+constexpr int kept_levels = 8;
+
 // What the corrections know of a sublayer's material, on either side of its
 // accepted strain: going on along the accepted branch, or reversing from it.
 // Every trial starts from the accepted state, so all the strains on one side
-// of the accepted one lie on one branch.
+// of the accepted one lie on one branch, and so do the accepted points since
+// the branch began (the reversal that began it among them), up to a kink:
+// an inner loop closed, or the backbone regained past the largest strain.
+// None of it changes what the model is asked or answers, only where the
+// iterate tries it.
 struct SublayerMaterial {
     StrainPoint accepted;
-    double direction;  // +1 or -1: the way the accepted branch was going
-    double forward;    // kPa/m, going on along it
-    double reverse;    // kPa/m, reversing, in this step
-    double reversal;   // kPa/m, the start of the last reversal: the next one's first guess
-    StrainPoint last;  // the point the next secant starts from
-    bool last_is_accepted;
+    double direction;         // +1 or -1: the way the accepted branch was going
+    SideCurve branch;         // through the accepted point and those before it on its branch
+    SideCurve forward;        // `branch` with this step's trials going on
+    SideCurve reverse;        // the accepted point with this step's trials reversing
+    bool forward_past_kink;   // the newest trial going on lies past a kink
+    double lone_forward;      // kPa/m: going on, while `branch` holds one point
+    double reversal;          // kPa/m: the start of the last reversal, the next one's first guess
+    SideCurve interrupted[kept_levels];  // each ends at the point its branch was interrupted
+    int levels;
+    SideCurve resumed;        // interrupted[resumed_level] with this step's trials on it
+    int resumed_level;        // -1: none
 };
+
+// The level of the branch a strain going on returns to, closing the loops
+// above it, or -1 while it closes none.
+int returning_level(const SublayerMaterial& material, double strain) {
+    int level = -1;
+    for (int k = material.levels - 2; k >= 0; k -= 2) {
+        if (material.direction * (strain - material.interrupted[k].strain) < 0) break;
+        level = k;
+    }
+    return level;
+}
+
+const SideCurve& returning_curve(const SublayerMaterial& material, int level) {
+    return material.resumed_level == level ? material.resumed : material.interrupted[level];
+}
 
 bool reverses(const SublayerMaterial& material, double strain) {
     return (strain - material.accepted.strain) * material.direction < 0;
@@ -61,10 +154,13 @@ struct Analysis {
     std::vector<double> u{}, v{}, a{}, u_next{}, v_next{}, a_next{};
     std::vector<double> strain{}, stress{};  // per sublayer, of the last trial
     std::vector<SublayerMaterial> materials{};
-    // Per sublayer, the stiffness the correction uses (kPa/m), and the side
-    // of the accepted strain it was taken for.
+    // Per sublayer, the stiffness the correction uses (kPa/m), the side of
+    // the accepted strain it was taken for, and the strain it reaches there.
     std::vector<double> stiffness{};
     std::vector<char> reversing{};
+    std::vector<double> reached{};
+    std::vector<char> branch_changed{};  // per sublayer, of the last trial
+    std::vector<double> thickness{}, per_thickness{};  // per sublayer, m and 1/m
     std::vector<double> diagonal{}, off_diagonal{};  // the effective stiffness, per unknown node
     TridiagonalFactors factors{};
     // The effective stiffness's response to its base column: the mass-
@@ -84,14 +180,21 @@ Analysis make_analysis(const Profile& profile, const ShearColumn& column, const 
     for (std::vector<double>* per_node : {&run.u, &run.v, &run.a, &run.u_next, &run.v_next, &run.a_next}) {
         per_node->assign(count + 1, 0.0);
     }
-    for (std::vector<double>* per_sublayer : {&run.strain, &run.stress, &run.max_strain, &run.max_stress}) {
+    for (std::vector<double>* per_sublayer :
+         {&run.strain, &run.stress, &run.reached, &run.max_strain, &run.max_stress}) {
         per_sublayer->assign(count, 0.0);
     }
     for (double elastic : column.stiffness_kpa_m) {
-        run.materials.push_back({{0, 0}, 1, elastic, elastic, elastic, {0, 0}, true});
+        const SideCurve at_rest = point_curve({0, 0});
+        run.materials.push_back({{0, 0}, 1, at_rest, at_rest, at_rest, false, elastic, elastic, {}, 0, at_rest, -1});
     }
     run.stiffness = column.stiffness_kpa_m;
     run.reversing.assign(count, 0);
+    run.branch_changed.assign(count, 0);
+    for (const Sublayer& sublayer : column.sublayers) {
+        run.thickness.push_back(sublayer.thickness_m);
+        run.per_thickness.push_back(1 / sublayer.thickness_m);
+    }
     for (std::vector<double>* per_unknown : {&run.diagonal, &run.base_response, &run.residual, &run.correction}) {
         per_unknown->assign(unknowns, 0.0);
     }
@@ -100,44 +203,68 @@ Analysis make_analysis(const Profile& profile, const ShearColumn& column, const 
     return run;
 }
 
-// Strains closer than this (relative to the strains themselves) give a
-// slope that is mostly rounding: the stiffness stays.
-constexpr double slope_resolution = 1e-9;
 // A slope above this many times the elastic stiffness can only be rounding.
 constexpr double largest_stiffness_ratio = 4;
 
-// Each sublayer's stiffness follows its material: the secant from the point
-// last tried on the same side of the accepted strain (the accepted state
-// itself before the first) to the trial just made, so that along one branch
-// it tends to the tangent as the iterate converges. The first secant of a
-// reversal is kept as the next reversal's first guess. Where the secant is
-// negative or not a number (a softening branch, a model that failed) the
-// elastic stiffness takes over; zero is safe, as every node's mass keeps the
-// system positive definite.
-void follow_material(Analysis& run) {
-    for (std::size_t j = 0; j < run.materials.size(); ++j) {
-        SublayerMaterial& material = run.materials[j];
-        const StrainPoint trial{run.strain[j], run.stress[j]};
-        const bool reversing = reverses(material, trial.strain);
-        if (!material.last_is_accepted && reverses(material, material.last.strain) != reversing) {
-            material.last = material.accepted;
-            material.last_is_accepted = true;
-        }
-        const double change = trial.strain - material.last.strain;
-        if (std::fabs(change) > slope_resolution * std::max(std::fabs(trial.strain), std::fabs(material.last.strain))) {
-            const double elastic = run.column.stiffness_kpa_m[j];
-            const double secant = (trial.stress - material.last.stress) / change / run.column.sublayers[j].thickness_m;
-            const double stiffness = secant >= 0 ? std::min(secant, largest_stiffness_ratio * elastic) : elastic;
-            if (!reversing) {
-                material.forward = stiffness;
-            } else {
-                material.reverse = stiffness;
-                if (material.last_is_accepted) material.reversal = stiffness;
-            }
-        }
-        material.last = trial;
-        material.last_is_accepted = false;
+// A secant (kPa per unit strain) as the correction's stiffness (kPa/m).
+// Where it is negative or not a number (a softening branch, a model that
+// failed) the elastic stiffness takes over; zero is safe, as every node's
+// mass keeps the system positive definite.
+double usable_stiffness(const Analysis& run, std::size_t j, double secant) {
+    const double elastic = run.column.stiffness_kpa_m[j];
+    const double stiffness = secant * run.per_thickness[j];
+    return stiffness >= 0 ? std::min(stiffness, largest_stiffness_ratio * elastic) : elastic;
+}
+
+// Going on, the model says when the update closed a loop; the backbone is
+// regained past the largest strain so far (the model's, as it counts
+// accepted strains only).
+bool past_kink(const Analysis& run, std::size_t j, const SublayerMaterial& material, double strain) {
+    const double largest = run.max_strain[j];
+    const bool regained = std::fabs(strain) > largest && std::fabs(material.accepted.strain) < largest;
+    return run.branch_changed[j] || regained;
+}
+
+// The newest point going on past the kink before `strain`'s: an earlier
+// trial past it, or the accepted point.
+StrainPoint before_kink_line(const SublayerMaterial& material) {
+    return material.forward_past_kink ? StrainPoint{material.forward.strain, material.forward.stress}
+                                      : material.accepted;
+}
+
+// Past a kink the curve is a line through the trials past it (the first with
+// the accepted point): a polynomial across a kink guesses worse than a line.
+void record_going_on(Analysis& run, std::size_t j, StrainPoint trial) {
+    SublayerMaterial& material = run.materials[j];
+    if (past_kink(run, j, material, trial.strain)) {
+        material.forward = pushed(point_curve(before_kink_line(material)), trial);
+        material.forward_past_kink = true;
+    } else {
+        material.forward = pushed(material.forward_past_kink ? material.branch : material.forward, trial);
+        material.forward_past_kink = false;
     }
+}
+
+// The step's trials: each is added to the curve of its side of the accepted
+// strain, or of the branch a closing loop returns to.
+void record_trial(Analysis& run, std::size_t j, StrainPoint trial) {
+    SublayerMaterial& material = run.materials[j];
+    const int level = returning_level(material, trial.strain);
+    if (reverses(material, trial.strain)) {
+        material.reverse = pushed(material.reverse, trial);
+    } else if (level >= 0 && run.branch_changed[j]) {
+        material.resumed = pushed(returning_curve(material, level), trial);
+        material.resumed_level = level;
+    } else {
+        // A loop the model did not close: what is kept of its branches is
+        // not the model's, and is forgotten.
+        if (level >= 0) material.levels = 0;
+        record_going_on(run, j, trial);
+    }
+}
+
+void record_trials(Analysis& run) {
+    for (std::size_t j = 0; j < run.materials.size(); ++j) record_trial(run, j, {run.strain[j], run.stress[j]});
 }
 
 // Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
@@ -199,17 +326,22 @@ void newmark_rates(Analysis& run, double dt) {
     }
 }
 
+// One sublayer's stress at `strain`, tried against its accepted state.
+double tried_stress(Analysis& run, double t, int depth, std::size_t j, double strain) {
+    const dampmatch::TrialResult result = dampmatch::trial(run.model.library, run.model.layers[j], strain);
+    run.branch_changed[j] = result.branch_changed != 0;
+    if (!std::isfinite(result.stress)) {
+        throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
+                            number_text(result.stress, 6) + " kPa at strain " + number_text(strain * 100, 6) + " %");
+    }
+    return result.stress;
+}
+
 // Every sublayer's strain from the iterate, tried against its accepted state.
 void try_strains(Analysis& run, double t, int depth) {
-    const std::vector<Sublayer>& sublayers = run.column.sublayers;
-    for (std::size_t j = 0; j < sublayers.size(); ++j) {
-        run.strain[j] = (run.u_next[j] - run.u_next[j + 1]) / sublayers[j].thickness_m;
-        run.stress[j] = dampmatch::trial(run.model.library, run.model.layers[j], run.strain[j]).stress;
-        if (!std::isfinite(run.stress[j])) {
-            throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
-                                number_text(run.stress[j], 6) + " kPa at strain " +
-                                number_text(run.strain[j] * 100, 6) + " %");
-        }
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        run.strain[j] = (run.u_next[j] - run.u_next[j + 1]) / run.thickness[j];
+        run.stress[j] = tried_stress(run, t, depth, j, run.strain[j]);
     }
 }
 
@@ -276,67 +408,138 @@ double corrected_strain(const Analysis& run, std::size_t j) {
     const std::size_t unknowns = run.correction.size();
     const double top = run.u_next[j] + run.correction[j];
     const double bottom = run.u_next[j + 1] + (j + 1 < unknowns ? run.correction[j + 1] : 0.0);
-    return (top - bottom) / run.column.sublayers[j].thickness_m;
+    return (top - bottom) * run.per_thickness[j];
 }
 
-// Solves for a correction with each sublayer's stiffness on the side of its
-// accepted strain the correction takes it to; a sublayer the correction moves
-// to the other side is given that side's stiffness and the system solved
-// again (a few times at most: a sublayer right at its reversal may not settle).
-constexpr int side_passes = 4;
+// Each sublayer's line for a correction that takes its strain to `reached`:
+// through its last trial and the point its curve there gives at `reached`
+// (the curve of that side of the accepted strain, or of the branch a closing
+// loop returns to; with one point alone, the last known stiffness of going on
+// or of reversing). A line through the last trial cannot hold the iterate
+// where the model's stress is not in balance, whatever curve it was drawn
+// to. Returns whether the lines are those the last solve used, to within
+// settled_change.
+constexpr double settled_change = 1e-5;
+
+bool take_lines(Analysis& run) {
+    bool same = true;
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        const SublayerMaterial& material = run.materials[j];
+        const bool reversing = reverses(material, run.reached[j]);
+        const int level = reversing ? -1 : returning_level(material, run.reached[j]);
+        const SideCurve& curve =
+            reversing ? material.reverse : level >= 0 ? returning_curve(material, level) : material.forward;
+        const double reached = run.reached[j];
+        const double secant = curve.points > 1 ? curve_secant(curve, reached)
+                                               : (reversing ? material.reversal : material.lone_forward) * run.thickness[j];
+        double line = secant;
+        if ((curve.strain != run.strain[j] || curve.stress != run.stress[j]) && distinct(reached, run.strain[j])) {
+            line = (curve.stress + secant * (reached - curve.strain) - run.stress[j]) / (reached - run.strain[j]);
+        }
+        const double stiffness = usable_stiffness(run, j, line);
+        if (reversing != static_cast<bool>(run.reversing[j]) ||
+            std::fabs(stiffness - run.stiffness[j]) > settled_change * run.stiffness[j]) {
+            same = false;
+        }
+        run.stiffness[j] = stiffness;
+        run.reversing[j] = reversing;
+    }
+    return same;
+}
+
+// A correction's lines depend on where it takes the strains: it is solved
+// again from where the first solve took them unless the lines stay (twice at
+// most: more passes moved the trials too little to spare an iteration).
+constexpr int line_passes = 2;
 
 // One correction of the iterate against the unbalanced forces, with the
-// effective stiffness of the sublayers' current stiffness, refactored (O(n)).
+// effective stiffness of the sublayers' lines, refactored (O(n)), from the
+// strains `reached` guesses.
 void correct(Analysis& run, double dt) {
-    for (std::size_t j = 0; j < run.materials.size(); ++j) run.reversing[j] = reverses(run.materials[j], run.strain[j]);
-    for (int pass = 1; pass <= side_passes; ++pass) {
-        for (std::size_t j = 0; j < run.materials.size(); ++j) {
-            run.stiffness[j] = run.reversing[j] ? run.materials[j].reverse : run.materials[j].forward;
-        }
+    const std::size_t count = run.materials.size();
+    for (int pass = 1; pass <= line_passes; ++pass) {
+        if (take_lines(run) && pass > 1) break;
         factor_effective_stiffness(run, dt);
         run.correction = run.residual;
         solve_effective(run, run.correction);
-        bool settled = true;
-        for (std::size_t j = 0; j < run.materials.size(); ++j) {
-            const char reversing = reverses(run.materials[j], corrected_strain(run, j));
-            if (reversing != run.reversing[j]) settled = false;
-            run.reversing[j] = reversing;
-        }
-        if (settled) break;
+        for (std::size_t j = 0; j < count; ++j) run.reached[j] = corrected_strain(run, j);
     }
     for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.correction[i];
     newmark_rates(run, dt);
 }
 
-// The predictor: the step solved once on the sublayers' stiffness, from the
-// accepted state, where every stress is known without a trial. Newton's first
-// correction from there is the whole step for a material that keeps its
-// stiffness; the step's first secants start there too.
+// The predictor: the step solved on the sublayers' curves from the accepted
+// state, where every stress is known without a trial. For a material that
+// keeps its stiffness it is the whole step; along a smooth branch its trial
+// lands within the curve's error of the answer.
 void predict(Analysis& run, double t_end, double dt) {
     run.u_next = run.u;
     newmark_rates(run, dt);
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
-        SublayerMaterial& material = run.materials[j];
-        run.strain[j] = material.accepted.strain;
-        run.stress[j] = material.accepted.stress;
-        material.last = material.accepted;
-        material.last_is_accepted = true;
+        run.strain[j] = run.materials[j].accepted.strain;
+        run.stress[j] = run.materials[j].accepted.stress;
     }
     unbalanced_forces(run, t_end);
+    // Each strain first guessed to go on as it went in the last step.
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        const SideCurve& branch = run.materials[j].branch;
+        run.reached[j] = branch.points > 1 ? 2 * branch.strain - branch.second : branch.strain;
+    }
     correct(run, dt);
 }
 
-// Each sublayer's accepted branch is the side its accepted strain went to;
-// a reversal from it is first guessed as stiff as the last one started.
+// Each sublayer's accepted branch is the side its accepted strain went to,
+// its curve the one of that side with the step's trials: a reversal begins a
+// branch at the accepted point, and its secant is the next reversal's first
+// guess; past a kink a branch begins somewhere between the two points, and
+// only the trials past it are known to be on it.
 void accept_materials(Analysis& run) {
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
         SublayerMaterial& material = run.materials[j];
-        if (reverses(material, run.strain[j])) {
-            material.forward = material.reverse;
-            material.direction = -material.direction;
+        const StrainPoint reached{run.strain[j], run.stress[j]};
+        if (distinct(reached.strain, material.accepted.strain)) {
+            const int level = returning_level(material, reached.strain);
+            if (reverses(material, reached.strain)) {
+                const double secant = pushed(point_curve(material.accepted), reached).slope;
+                material.reversal = material.lone_forward = usable_stiffness(run, j, secant);
+                // From the largest strain so far the model forgets every branch.
+                if (std::fabs(material.accepted.strain) >= run.max_strain[j]) {
+                    material.levels = 0;
+                } else {
+                    if (material.levels == kept_levels) {
+                        std::copy(material.interrupted + 1, material.interrupted + kept_levels, material.interrupted);
+                        --material.levels;
+                    }
+                    material.interrupted[material.levels++] = material.branch;
+                }
+                material.branch = pushed(material.reverse, reached);
+                material.direction = -material.direction;
+                // A reversal that closed a loop at once ends on the branch
+                // returned to, of which only the new point is known.
+                const int closed = returning_level(material, reached.strain);
+                if (closed >= 0) {
+                    material.levels = closed;
+                    material.branch = point_curve(reached);
+                }
+            } else if (level >= 0 && run.branch_changed[j]) {
+                material.branch = pushed(returning_curve(material, level), reached);
+                material.levels = level;
+            } else if (level >= 0) {
+                material.levels = 0;  // a loop the model did not close: see record_trial
+                material.branch = point_curve(reached);
+            } else if (past_kink(run, j, material, reached.strain)) {
+                const SideCurve line = pushed(point_curve(before_kink_line(material)), reached);
+                if (line.points > 1) material.lone_forward = usable_stiffness(run, j, line.slope);
+                material.branch = material.forward_past_kink ? line : point_curve(reached);
+            } else {
+                material.branch = pushed(material.forward_past_kink ? material.branch : material.forward, reached);
+            }
         }
-        material.reverse = material.reversal;
-        material.accepted = {run.strain[j], run.stress[j]};
+        material.accepted = reached;
+        material.forward = material.branch;
+        material.reverse = point_curve(reached);
+        material.forward_past_kink = false;
+        material.resumed_level = -1;
     }
 }
 
@@ -368,7 +571,10 @@ void discard_step(Analysis& run) {
     run.model.discard_all();
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
         SublayerMaterial& material = run.materials[j];
-        material.forward = material.reverse = material.reversal = run.column.stiffness_kpa_m[j];
+        material.branch = material.forward = material.reverse = point_curve(material.accepted);
+        material.forward_past_kink = false;
+        material.resumed_level = -1;
+        material.lone_forward = material.reversal = run.column.stiffness_kpa_m[j];
     }
 }
 
@@ -382,10 +588,13 @@ void advance(Analysis& run, double t, int depth) {
     for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
         try_strains(run, t, depth);
         ++run.statistics.newton_iterations;
-        follow_material(run);
         unbalance = unbalanced_forces(run, t + dt);
         if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
-        if (iteration < run.options.max_iterations) correct(run, dt);
+        record_trials(run);
+        if (iteration < run.options.max_iterations) {
+            run.reached = run.strain;
+            correct(run, dt);
+        }
     }
     discard_step(run);
     if (depth == run.options.max_split_depth) {

@@ -27,7 +27,7 @@ struct NonlinearOptions {
     MotionType motion_type = MotionType::outcrop;
     int max_iterations = 30;   // equilibrium iterations before a step is split
     int max_split_depth = 8;   // halvings of one step
-    double tolerance = 1e-6;   // largest unbalanced force over the largest force in play
+    double tolerance = 7e-7;   // largest unbalanced force over the largest force in play
     // The largest analysis step; by default a tenth of a period of the
     // profile's max_frequency.
     std::optional<double> max_step_s;

@@ -56,16 +56,15 @@ struct IterationCase {
 };
 
 // Each iteration is one trial of every sublayer, the last of a step the one
-// that passes the convergence test; the elastic-stiffness iteration these
-// replace took 2.57 (at most 4) on the example and 5.5 (at most 11) on it
-// refined to 99 sublayers. Thin sublayers carry fully consistent mass, whose
-// coupling of neighbouring nodes leaves the refined example 2.12 a step
-// (2.0 with lumped mass).
+// that passes the convergence test; the elastic-stiffness iteration took 2.57
+// (at most 4) on the example and 5.5 (at most 11) on it refined to 99
+// sublayers, secants from the last trial alone 1.55, 2.12, 2.07 and 2.8.
+// Now 1.32, 2.09, 1.98 and 2.68 (at most 3, 3, 3 and 6).
 const IterationCase iteration_cases[] = {
-    {"Example", builtin_motion, 0.25, 13, 1.7, 3},
+    {"Example", builtin_motion, 0.25, 13, 1.4, 3},
     {"ExampleRefinedTo99Sublayers", builtin_motion, 0.03, 99, 2.2, 4},
-    {"StrongNoise", strong_noise, 0.25, 13, 2.2, 3},
-    {"StrongNoiseRefinedTo99Sublayers", strong_noise, 0.03, 99, 3.0, 6},
+    {"StrongNoise", strong_noise, 0.25, 13, 2.1, 3},
+    {"StrongNoiseRefinedTo99Sublayers", strong_noise, 0.03, 99, 2.8, 6},
 };
 
 class EquilibriumIterations : public testing::TestWithParam<IterationCase> {};
@@ -112,7 +111,7 @@ std::vector<double> max_strains(const SiteResults& results) {
 // 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
 // 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
 // the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
-// 1.1e-5 of their peak.
+// 1.1e-5 of their peak. Now 7.6e-5 and 1.8e-5, 1.4e-6 and 2.9e-7, 4.0e-6.
 TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
         const SiteResults run = example_run(*motion, 0.25, testing_host::library());
@@ -129,12 +128,13 @@ TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
 
 // A Rayleigh term's mass part damps velocities relative to the moving base of
 // an outcrop run, which ties every node to the base node; the correction
-// solves with that tie (2.01 a step; the tridiagonal part alone 2.03).
+// solves with that tie (1.69 a step; with secants from the last trial alone
+// 2.01, the tridiagonal part alone 2.03).
 TEST(EquilibriumIterations, RayleighDampedOutcropRunStaysFewPerStep) {
     dampmatch_site::Profile profile = dampmatch_site::builtin_profile();
     profile.rayleigh = dampmatch_site::RayleighDamping{5.0, 0.5, 5.0};
     const SiteResults results = dampmatch_site::run_nonlinear(profile, strong_noise(), testing_host::library(), {});
-    EXPECT_LE(results.statistics.mean_iterations_per_step, 2.1);
+    EXPECT_LE(results.statistics.mean_iterations_per_step, 1.8);
     EXPECT_EQ(results.statistics.split_steps, 0);
 }
 
