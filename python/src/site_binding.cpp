@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <algorithm>
@@ -172,7 +173,10 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     source.source.seed = seed.value_or(source.source.seed);
     source.source.magnitude = magnitude.value_or(source.source.magnitude);
     source.source.distance_km = distance_km.value_or(source.source.distance_km);
-    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g, motion_units);
+    // Shared with the results, whose input arrays are its samples.
+    const auto shared_input =
+        std::make_shared<const dampmatch_site::Motion>(load_motion(motion, dt_s, source, scale_pga_g, motion_units));
+    const dampmatch_site::Motion& input = *shared_input;
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = method == "nonlinear" || all;
     if (!uses_model && library) {
@@ -225,9 +229,9 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         py::gil_scoped_release released;
         try {
             if (all) {
-                comparison.runs = dampmatch_site::run_all_methods(read, input, model, options);
+                comparison.runs = dampmatch_site::run_all_methods(read, shared_input, model, options);
             } else {
-                result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+                result.results = dampmatch_site::run_site_analysis(read, shared_input, model, options);
             }
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
@@ -291,8 +295,8 @@ void bind_site(py::module_& module) {
                        "What one site-response analysis produced. Arrays are copies; save() writes the files the "
                        "dampmatch command writes.")
         .def_property_readonly("method", [](const Result& r) { return r.results.method; })
-        .def_property_readonly("time_s", [](const Result& r) { return to_array(r.results.surface.time_s); })
-        .def_property_readonly("input_accel_g", [](const Result& r) { return to_array(r.results.surface.input_accel_g); })
+        .def_property_readonly("time_s", [](const Result& r) { return to_array(dampmatch_site::sample_times_s(r.results.surface)); })
+        .def_property_readonly("input_accel_g", [](const Result& r) { return to_array(*r.results.surface.input_accel_g); })
         .def_property_readonly("surface_accel_g", [](const Result& r) { return to_array(r.results.surface.surface_accel_g); })
         .def_property_readonly("surface_velocity_m_s", [](const Result& r) { return to_array(r.results.surface.surface_velocity_m_s); })
         .def_property_readonly("surface_displacement_m", [](const Result& r) { return to_array(r.results.surface.surface_displacement_m); })

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -105,7 +106,7 @@ void depth_profiles(MethodStatistics& statistics, const std::vector<RealizationR
     }
 }
 
-std::vector<SiteResults> run_realization(const Profile& profile, const Motion& motion,
+std::vector<SiteResults> run_realization(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
     if (options.method == "all") return run_all_methods(profile, motion, library, options);
     return {run_site_analysis(profile, motion, library, options)};
@@ -234,6 +235,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
 
     SiteOptions run_options = options;
     run_options.progress = nullptr;  // the runs go side by side
+    const auto shared_motion = std::make_shared<const Motion>(motion);  // one copy for every run
     run_options.loops_at_depth_m.reset();
     // The longest runs first (by their sublayers), so that the threads end
     // together; each result still goes to its own index.
@@ -253,7 +255,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
             const std::size_t r = run_order[k];
             RealizationResult& realization = study.realizations[r];
             try {
-                keep_runs(realization, run_realization(realization.profile, motion, library, run_options));
+                keep_runs(realization, run_realization(realization.profile, shared_motion, library, run_options));
             } catch (...) {
                 errors[r] = std::current_exception();
             }
