@@ -16,7 +16,7 @@ the same ``OUT`` skips the cases done with the same key and reruns the others.
 From a shell::
 
     python3 -m dampmatch.batch CASES.toml --out DIR [--scheduler ADDRESS] [--workers N]
-                               [--case-timeout SECONDS] [--force]
+                               [--case-timeout SECONDS] [--force] [--plot]
 
 Without ``--scheduler`` the batch runs on a ``distributed.LocalCluster`` with
 one worker process per core (or ``--workers``), whose scheduler, workers and
@@ -47,6 +47,14 @@ CASES.toml holds the product of lists, explicit cases, or both::
     scale = 0.3
 
 Paths are relative to the CASES.toml file.
+
+With ``realizations = N`` (and ``variation_seed = S``) every case is a
+randomized study: N cases ``<case-id>_r0`` to ``_r{N-1}``, one realization
+each, and once all N are done the client gathers their result files into the
+study's own in ``OUT/<case-id>/`` (the statistics, tables and, with
+``--plot``, pictures ``dampmatch site --realizations N`` writes, bit for bit),
+with its row in ``summary.csv``. A study whose realization failed has no
+statistics.
 """
 import argparse
 import contextlib
@@ -87,6 +95,8 @@ CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   methods = ["nonlinear", "equivalent-linear", "linear"]
   motion_type = "outcrop"                 # or "within"
   library = "libmodel.so"                 # for the nonlinear cases
+  realizations = 100                      # every case a randomized study (ids CASE_r0 ...)
+  variation_seed = 7                      # its seed (default: the profile's [variation] table's, else 0)
   [[case]]                                # any number; every key optional
   id = "clay-deep"
   profile = "clay.toml"
@@ -99,12 +109,13 @@ _EXIT_HELP = """\
 A case is done when DIR holds its result for its current inputs (the same key:
 profile and curve files, motion and its dt and units, scale, method, motion
 type, model library, program); the others run, whatever an earlier run
-recorded.
+recorded. A study is gathered anew when any of its realizations ran.
 
-Exit status: 0 every case done; 1 some case failed or timed out (see
-DIR/summary.csv); 2 the cases or an option could not be used, or another batch
-is writing DIR; 3 DIR could not be written (a full disk, a read-only file
-system); 130 interrupted (Ctrl-C): run the same command again to resume.
+Exit status: 0 every case done; 1 some case failed or timed out, or a study
+has no statistics (see DIR/summary.csv); 2 the cases or an option could not
+be used, or another batch is writing DIR; 3 DIR could not be written (a full
+disk, a read-only file system); 130 interrupted (Ctrl-C): run the same command
+again to resume.
 """
 
 

@@ -802,3 +802,27 @@ def test_cases_that_cannot_make_one_study_are_refused():
         batch.check_cases([realization(0), realization(2)])
     with pytest.raises(batch.CasesError, match="case s_r1 differs in scale from s_r0"):
         batch.check_cases([realization(0), realization(1, scale=0.2)])
+
+
+@pytest.mark.skipif(shutil.which("gnuplot") is None, reason="gnuplot draws the pictures")
+def test_a_study_with_plot_draws_the_commands_pictures_and_drops_them_when_run_again_without(tmp_path):
+    from conftest import run_command
+
+    (tmp_path / "cases.toml").write_text(STUDY_CASES)
+    out = tmp_path / "out"
+    local = run_command("site", "--method", "equivalent-linear", "--realizations", "5", "--variation-seed", "7",
+                        "--out", out / STUDY_ID, "--plot")
+    assert local.status == 0, local.err
+    expected = tree_of(out / STUDY_ID)
+    assert {"equivalent-linear/spectra.png", "equivalent-linear/profile.png"} <= set(expected)
+    shutil.rmtree(out)
+
+    drawn = batch_command(tmp_path / "cases.toml", "--out", out, "--workers", "2", "--plot")
+    assert drawn.returncode == 0, drawn.stderr
+    assert tree_of(out / STUDY_ID) == expected
+
+    plain = batch_command(tmp_path / "cases.toml", "--out", out, "--workers", "2")
+    assert plain.returncode == 0, plain.stderr
+    assert "5 cases: 5 done (5 of them before)" in plain.stdout  # the realizations are not run again
+    assert not list((out / STUDY_ID).rglob("*.png"))
+    assert json.loads((out / STUDY_ID / "study.json").read_text())["options"]["plot"] is False
