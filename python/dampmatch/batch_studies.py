@@ -118,16 +118,21 @@ def build_study(study, directories):
     case = study.describes()
     motion = case.motion
     source = motion.source()
-    realizations = []
-    for directory in directories:
-        try:
-            realizations.append(realization_results(directory))
-        except OSError as error:
-            raise ValueError(f"{error.filename}: cannot be read ({error.strerror})") from None
-        except json.JSONDecodeError as error:
-            raise ValueError(f"{directory / 'summary.json'}: {error}") from None
+    first = {}
+
+    def read():  # one realization at a time, its arrays let go once taken
+        for directory in directories:
+            try:
+                results = realization_results(directory)
+            except OSError as error:
+                raise ValueError(f"{error.filename}: cannot be read ({error.strerror})") from None
+            except json.JSONDecodeError as error:
+                raise ValueError(f"{directory / 'summary.json'}: {error}") from None
+            first.setdefault("input_pga_g", results["input_pga_g"])
+            yield results
+
     built = study_of_realizations(
-        realizations, case.profile, motion.file, motion.dt, case.method, case.scale, case.motion_type,
+        read(), case.profile, motion.file, motion.dt, case.method, case.scale, case.motion_type,
         case.library if case.method == "nonlinear" else None, source.get("seed"), source.get("magnitude"),
         source.get("distance"), motion.units, None, None, None, case.variation_seed)
-    return built, realizations[0]["input_pga_g"]
+    return built, first["input_pga_g"]

@@ -159,9 +159,12 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     }
     if (variation_seed && !realization) throw InputError("variation_seed: only with realization=");
     // One realization of the profile's randomized study, as the study draws it.
-    const dampmatch_site::Profile read =
+    dampmatch_site::Profile read =
         realization ? dampmatch_site::study_realization(median, static_cast<std::uint64_t>(*realization), variation_seed)
                     : median;
+    // As the study runs it: without the profile's [output] depths, which a
+    // drawn column may not reach.
+    if (realization) read.output_depths_m.clear();
     const bool all = method == "all";
     const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");

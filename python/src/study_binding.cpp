@@ -86,7 +86,7 @@ dampmatch_site::SiteResults run_of(const py::dict& run, std::size_t index) {
     return results;
 }
 
-Study study_of_realizations(const std::vector<py::dict>& realizations, const py::object& profile,
+Study study_of_realizations(const py::iterable& realizations, const py::object& profile,
                             const py::object& motion, std::optional<double> dt_s, const std::string& method,
                             std::optional<double> scale_pga_g, const std::string& motion_type,
                             const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
@@ -94,16 +94,22 @@ Study study_of_realizations(const std::vector<py::dict>& realizations, const py:
                             const std::optional<std::string>& motion_units, std::optional<double> strain_ratio,
                             std::optional<double> eql_tolerance, std::optional<int> eql_iterations,
                             std::optional<std::uint64_t> variation_seed) {
-    if (realizations.empty() || realizations.size() > static_cast<std::size_t>(dampmatch_site::max_realizations)) {
-        throw dampmatch_site::InputError("realizations: a study takes 1 to " +
-                                         std::to_string(dampmatch_site::max_realizations) + " realizations' results");
-    }
     // As the command's study: its realizations leave the [output] depths out.
     dampmatch_site::Profile median = load_profile(profile);
     median.output_depths_m.clear();
+    // One realization's arrays at a time: a large study's results are held
+    // once, as the study holds them.
     std::vector<std::vector<dampmatch_site::SiteResults>> runs;
-    for (std::size_t r = 0; r < realizations.size(); ++r) {
-        runs.push_back({run_of(realizations[r], r)});
+    for (const py::handle realization : realizations) {
+        const std::size_t r = runs.size();
+        if (r == static_cast<std::size_t>(dampmatch_site::max_realizations)) {
+            throw dampmatch_site::InputError("realizations: a study takes 1 to " +
+                                             std::to_string(dampmatch_site::max_realizations) + " realizations' results");
+        }
+        if (!py::isinstance<py::dict>(realization)) {
+            throw dampmatch_site::InputError("realizations[" + std::to_string(r) + "]: not a dict of arrays");
+        }
+        runs.push_back({run_of(py::reinterpret_borrow<py::dict>(realization), r)});
         if (runs.back().front().method != method) {
             throw dampmatch_site::InputError("realizations[" + std::to_string(r) + "]: a " + runs.back().front().method +
                                              " run in a study of the " + method + " method");
@@ -120,8 +126,9 @@ Study study_of_realizations(const std::vector<py::dict>& realizations, const py:
         run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, std::nullopt, motion_units, magnitude,
                     equivalent, no_depths},
                    median, source, library_path);
-    const dampmatch_site::StudySettings settings = dampmatch_site::study_settings_for(
-        median, static_cast<int>(realizations.size()), variation_seed);
+    if (runs.empty()) throw dampmatch_site::InputError("realizations: a study takes one realization's results or more");
+    const dampmatch_site::StudySettings settings =
+        dampmatch_site::study_settings_for(median, static_cast<int>(runs.size()), variation_seed);
     Study study;
     try {
         study.results = dampmatch_site::study_from_runs(median, settings, std::move(runs), std::move(record));
@@ -189,8 +196,8 @@ void bind_study(py::module_& module) {
                py::arg("library"), py::arg("seed"), py::arg("magnitude"), py::arg("distance"),
                py::arg("motion_units"), py::arg("strain_ratio"), py::arg("eql_tolerance"),
                py::arg("eql_iterations"), py::arg("variation_seed"),
-               "The study of a profile whose realization r gave realizations[r] (a dict of the arrays of its "
-               "result files), run with the options given as dampmatch.site.run takes them.");
+               "The study of a profile whose realization r gave realizations[r] (an iterable of dicts of the "
+               "arrays of their result files, taken one at a time), run with the options given as dampmatch.site.run takes them.");
 }
 
 }  // namespace dampmatch_python
