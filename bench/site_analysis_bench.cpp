@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
@@ -103,15 +105,15 @@ void ResponseSpectra(benchmark::State& state) {
     const dampmatch_site::SiteResults results =
         dampmatch_site::run_nonlinear(example(), motion(), testing_host::library(), {});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dampmatch_site::response_spectra(results.surface, motion().dt_s));
+        benchmark::DoNotOptimize(dampmatch_site::response_spectra(motion(), results.surface));
     }
 }
 BENCHMARK(ResponseSpectra)->Unit(benchmark::kMillisecond);
 
 // The four result files as text.
 void ResultFiles(benchmark::State& state) {
-    dampmatch_site::SiteResults results = dampmatch_site::run_nonlinear(example(), motion(), testing_host::library(), {});
-    results.spectra = dampmatch_site::response_spectra(results.surface, motion().dt_s);
+    const dampmatch_site::SiteResults results =
+        dampmatch_site::run_site_analysis(example(), motion(), testing_host::library(), {});
     for (auto _ : state) {
         const std::size_t bytes = dampmatch_site::surface_csv(results).size() + dampmatch_site::spectra_csv(results).size() +
                                   dampmatch_site::profile_csv(results).size() + dampmatch_site::summary_json(results).size();
@@ -156,10 +158,11 @@ BENCHMARK(MillionSampleMotion)->Unit(benchmark::kSecond)->Iterations(1);
 // in a scratch directory. peak_heap_MB: the most the heap held at any moment
 // above what it held before; the surface histories alone are 10.5 MB.
 void LongMotionPeakHeap(benchmark::State& state) {
-    static const dampmatch_site::Motion motion = [] {
+    // Held outside the measured heap, as the command holds the motion it read.
+    static const auto motion = [] {
         dampmatch_site::Motion noise = site_testing::stationary_noise_motion(11, 262144);
         dampmatch_site::scale_to_pga(noise, 0.3);
-        return noise;
+        return std::make_shared<const dampmatch_site::Motion>(std::move(noise));
     }();
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "dampmatch-bench-long-motion";
     std::int64_t peak = 0;

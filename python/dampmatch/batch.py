@@ -16,7 +16,7 @@ the same ``OUT`` skips the cases done with the same key and reruns the others.
 From a shell::
 
     python3 -m dampmatch.batch CASES.toml --out DIR [--scheduler ADDRESS] [--workers N]
-                               [--case-timeout SECONDS] [--force]
+                               [--case-timeout SECONDS] [--force] [--plot]
 
 Without ``--scheduler`` the batch runs on a ``distributed.LocalCluster`` with
 one worker process per core (or ``--workers``), whose scheduler, workers and
@@ -47,6 +47,14 @@ CASES.toml holds the product of lists, explicit cases, or both::
     scale = 0.3
 
 Paths are relative to the CASES.toml file.
+
+With ``realizations = N`` (and ``variation_seed = S``) every case is a
+randomized study: N cases ``<case-id>_r0`` to ``_r{N-1}``, one realization
+each, and once all N are done the client gathers their result files into the
+study's own in ``OUT/<case-id>/`` (the statistics, tables and, with
+``--plot``, pictures ``dampmatch site --realizations N`` writes, bit for bit),
+with its row in ``summary.csv``. A study whose realization failed has no
+statistics.
 """
 import argparse
 import contextlib
@@ -55,6 +63,7 @@ import json
 import logging
 import math
 import os
+import shutil
 import signal
 import sys
 import tempfile
@@ -67,6 +76,7 @@ from .batch_cases import (BUILTIN_MOTION, BUILTIN_PROFILE, METHODS, MOTION_TYPES
                           CasesError, Motion, cases_from_table, check_cases, default_case_id, read_cases)
 from .batch_keys import case_inputs, case_key
 from .batch_output import CASE_RECORD, NUMBER_COLUMNS, SUMMARY_COLUMNS, BusyError, Output, OutputError
+from .batch_studies import build_study, studies_of, study_key, study_record
 
 __all__ = ["BUILTIN_MOTION", "BUILTIN_PROFILE", "BusyError", "Case", "CasesError", "DEFAULT_CASE_TIMEOUT_S",
            "Interrupted", "METHODS", "MOTION_TYPES", "MOTION_UNITS", "Motion", "OutputError", "RESERVED_IDS",
@@ -85,6 +95,8 @@ CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   methods = ["nonlinear", "equivalent-linear", "linear"]
   motion_type = "outcrop"                 # or "within"
   library = "libmodel.so"                 # for the nonlinear cases
+  realizations = 100                      # every case a randomized study (ids CASE_r0 ...)
+  variation_seed = 7                      # its seed (default: the profile's [variation] table's, else 0)
   [[case]]                                # any number; every key optional
   id = "clay-deep"
   profile = "clay.toml"
@@ -97,12 +109,13 @@ _EXIT_HELP = """\
 A case is done when DIR holds its result for its current inputs (the same key:
 profile and curve files, motion and its dt and units, scale, method, motion
 type, model library, program); the others run, whatever an earlier run
-recorded.
+recorded. A study is gathered anew when any of its realizations ran.
 
-Exit status: 0 every case done; 1 some case failed or timed out (see
-DIR/summary.csv); 2 the cases or an option could not be used, or another batch
-is writing DIR; 3 DIR could not be written (a full disk, a read-only file
-system); 130 interrupted (Ctrl-C): run the same command again to resume.
+Exit status: 0 every case done; 1 some case failed or timed out, or a study
+has no statistics (see DIR/summary.csv); 2 the cases or an option could not
+be used, or another batch is writing DIR; 3 DIR could not be written (a full
+disk, a read-only file system); 130 interrupted (Ctrl-C): run the same command
+again to resume.
 """
 
 
@@ -210,6 +223,13 @@ class Report:
     rows: list
     done_before: int = 0
     changed: int = 0
+    studies: list = dataclasses.field(default_factory=list)  # the studies' rows, in order
+    order: list = dataclasses.field(default_factory=list)  # the ids of summary.csv's rows of the batch
+
+    def ordered(self):
+        """The rows of cases and studies, as summary.csv orders them."""
+        by_id = {row["case_id"]: row for row in self.rows + self.studies}
+        return [by_id[case_id] for case_id in self.order]
 
 
 class Interrupted(KeyboardInterrupt):
@@ -221,10 +241,16 @@ class Interrupted(KeyboardInterrupt):
 
 
 def run(cases, client=None, out="batch-results", force=False, workers=None, progress=False,
-        case_timeout=DEFAULT_CASE_TIMEOUT_S):
+        case_timeout=DEFAULT_CASE_TIMEOUT_S, plot=False):
     """Runs the cases (a list of Case, or a CASES.toml path) on Dask and
     returns their summary rows in case order (dicts keyed by the columns of
-    summary.csv, numbers as floats).
+    summary.csv, numbers as floats), each study's row after its
+    realizations'.
+
+    The cases that are realizations of a study (``realizations = N`` in
+    CASES.toml) are gathered, once all N are done, into the study's files in
+    ``out/<case-id>/``, as ``dampmatch site --realizations N`` writes them;
+    with ``plot`` also its pictures (gnuplot needed).
 
     ``client``: a ``distributed.Client``; without one, a LocalCluster of
     ``workers`` processes (one per core by default) for the length of the
@@ -239,15 +265,20 @@ def run(cases, client=None, out="batch-results", force=False, workers=None, prog
         cases = read_cases(cases)
     connect = (lambda: contextlib.nullcontext(client)) if client is not None else (lambda: _local_client(workers))
     notice = lambda text: warnings.warn(text, stacklevel=4)
-    return [_typed(row) for row in
-            _batch(cases, out, connect, force=force, case_timeout=case_timeout, progress=progress,
-                   notice=notice).rows]
+    report = _batch(cases, out, connect, force=force, case_timeout=case_timeout, progress=progress, notice=notice,
+                    plot=plot)
+    return [_typed(row) for row in report.ordered()]
 
 
-def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S, progress=False, notice=print):
+def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S, progress=False, notice=print,
+           plot=False):
     cases = check_cases(cases)
     if not (case_timeout > 0 and math.isfinite(case_timeout)):
         raise ValueError(f"case_timeout: {case_timeout!r} is not a positive number of seconds")
+    studies = studies_of(cases)
+    if plot and studies and shutil.which("gnuplot") is None:
+        raise CasesError("--plot: the studies' pictures are drawn by gnuplot, which is not installed (Debian: "
+                         "gnuplot-nox)")
     output = Output(out)
     with _writing_output(output.path):
         output.path.mkdir(parents=True, exist_ok=True)
@@ -260,13 +291,15 @@ def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S
         pending = [case for case in cases if force or not done(case)]
         report = Report(rows=[], done_before=len(cases) - len(pending),
                         changed=sum(1 for case in pending if not force and _changed(rows.get(case.id), keys[case.id])))
-        order = [case.id for case in cases]
+        order = _summary_order(cases, studies)
         summary = _Summary(output, rows, order)
+        gather = _Studies(studies, pending, keys, output, rows, force, plot, notice)
         try:
+            gather.finish_ready()  # those whose realizations are all done before
             if pending:
                 with connect() as client:
                     _run_pending(client, pending, inputs, keys, output, rows, summary, progress, case_timeout,
-                                 notice)
+                                 notice, gather)
         except KeyboardInterrupt:
             summary.save_quietly()
             raise Interrupted(summary.done(cases, keys), len(cases)) from None
@@ -280,6 +313,8 @@ def _batch(cases, out, connect, force=False, case_timeout=DEFAULT_CASE_TIMEOUT_S
         summary.save()
         output.remove_partials()
         report.rows = [rows[case.id] for case in cases]
+        report.studies = [rows[study.id] for study in studies]
+        report.order = order
         return report
 
 
@@ -298,6 +333,81 @@ def _is_done(output, row, key):
 
 def _changed(row, key):
     return row is not None and row["status"] == "ok" and row.get("key") != key
+
+
+def _summary_order(cases, studies):
+    """The case ids, each study's after its last realization's."""
+    last = {study.cases[-1].id: study.id for study in studies}
+    order = []
+    for case in cases:
+        order.append(case.id)
+        if case.id in last:
+            order.append(last[case.id])
+    return order
+
+
+class _Studies:
+    """The batch's studies: each is gathered from its realizations' files
+    once none of them is still to run, or recorded as without statistics when
+    one did not end well."""
+
+    def __init__(self, studies, pending, keys, output, rows, force, plot, notice):
+        self.output, self.rows, self.keys, self.plot, self.notice = output, rows, keys, plot, notice
+        running = {case.id for case in pending}
+        self.waiting = {study.id: sum(1 for case in study.cases if case.id in running) for study in studies}
+        self.studies = {study.id: study for study in studies}
+        self.study_keys = {study.id: study_key(study, keys, plot) for study in studies}
+        # Done before with the same realizations: nothing to write.
+        for study in studies:
+            if not force and self.waiting[study.id] == 0 and _is_done(output, rows.get(study.id),
+                                                                       self.study_keys[study.id]):
+                del self.waiting[study.id]
+        self.ready = []
+
+    def ended(self, case):
+        if case.study in self.waiting:
+            self.waiting[case.study] -= 1
+
+    def finish_ready(self):
+        for study_id, waiting in list(self.waiting.items()):
+            if waiting == 0:
+                del self.waiting[study_id]
+                self.rows[study_id] = self._finish(self.studies[study_id])
+
+    def _finish(self, study):
+        started = time.perf_counter()
+        key = self.study_keys[study.id]
+        row = _case_row(study.describes(), key)
+        row["case_id"] = study.id
+        unfinished = [(case.id, self.rows.get(case.id, {}).get("status", "not run")) for case in study.cases
+                      if not _is_done(self.output, self.rows.get(case.id), self.keys[case.id])]
+        built = error = None
+        if not unfinished:
+            try:
+                built, input_pga_g = build_study(study, [self.output.path / case.id for case in study.cases])
+            except (ValueError, RuntimeError) as failure:
+                error = f"no statistics: {_one_line(failure)}"
+        else:
+            error = (f"no statistics: {len(unfinished)} of {len(study.cases)} realizations not done ("
+                     + ", ".join(f"{case_id} {status}" for case_id, status in unfinished) + ")")
+        if built is not None:
+            record = study_record(study, key, self.keys, self.plot)
+            try:
+                self.output.write_study(study.id, built, self.plot,
+                                        {CASE_RECORD: (json.dumps(record, indent=2) + "\n").encode()})
+            except RuntimeError as failure:  # a value that is not finite: nothing written
+                error = f"no statistics: {_one_line(failure)}"
+        if error is not None:
+            # An earlier run's statistics are not those of these realizations.
+            self.output.remove_case(study.id)
+            row.update(status="failed", error=error, run_time_s="")
+            return row
+        spread = built.methods[study.describes().method]
+        row.update(input_pga_g=repr(input_pga_g), surface_pga_g=repr(spread["surface_pga_g"]["median"]),
+                   largest_strain_percent=repr(spread["largest_strain_percent"]["median"]),
+                   largest_strain_depth_m="", run_time_s=repr(time.perf_counter() - started), status="ok",
+                   error="")
+        return row
 
 
 class _Summary:
@@ -330,7 +440,7 @@ class _Summary:
             self.save()
 
 
-def _run_pending(client, pending, inputs, keys, output, rows, summary, progress, timeout_s, notice):
+def _run_pending(client, pending, inputs, keys, output, rows, summary, progress, timeout_s, notice, gather):
     import distributed
 
     bar = None
@@ -366,8 +476,10 @@ def _run_pending(client, pending, inputs, keys, output, rows, summary, progress,
                 if row["status"] == "timed out" and worker and _restart_worker(client, worker, case, say):
                     row["error"] += "; its worker was restarted"
                 rows[case.id] = row
+                gather.ended(case)
                 if bar:
                     bar.update()
+            gather.finish_ready()
             summary.save()
     finally:
         if futures:
@@ -575,6 +687,8 @@ def main(argv=None):
                         help="a case still running after this long is recorded as timed out and its worker "
                              f"restarted (default: {DEFAULT_CASE_TIMEOUT_S:g})")
     parser.add_argument("--force", action="store_true", help="rerun the cases already done")
+    parser.add_argument("--plot", action="store_true",
+                        help="draw the studies' pictures too (METHOD/spectra.png, METHOD/profile.png; gnuplot)")
     options = parser.parse_args(argv)
     if options.workers is not None and options.scheduler:
         parser.error("--workers is for the local cluster; a running scheduler has its own workers")
@@ -600,7 +714,8 @@ def main(argv=None):
         else:
             connect = lambda: _local_client(options.workers)
         report = _batch(cases, options.out, connect, force=options.force, case_timeout=options.case_timeout,
-                        progress=sys.stderr.isatty(), notice=lambda text: print(text, file=sys.stderr))
+                        progress=sys.stderr.isatty(), notice=lambda text: print(text, file=sys.stderr),
+                        plot=options.plot)
     except (CasesError, SchedulerError, BusyError) as error:
         fail(error)
         return 2
@@ -616,13 +731,19 @@ def main(argv=None):
     rows = report.rows
     failed = [row for row in rows if row["status"] == "failed"]
     timed_out = [row for row in rows if row["status"] == "timed out"]
-    for row in failed + timed_out:
+    unwritten = [row for row in report.studies if row["status"] != "ok"]
+    for row in failed + timed_out + unwritten:
         fail(f"{row['case_id']}: {row['error']}")
     done = len(rows) - len(failed) - len(timed_out)
     changed = f"{report.changed} rerun because their inputs changed; " if report.changed else ""
+    studies = ""
+    if report.studies:
+        count = len(report.studies)
+        studies = (f"{count} {'study' if count == 1 else 'studies'}: {count - len(unwritten)} with their "
+                   f"statistics, {len(unwritten)} without; ")
     print(f"{len(rows)} cases: {done} done ({report.done_before} of them before), {len(failed)} failed, "
-          f"{len(timed_out)} timed out; {changed}summary in {Path(options.out) / 'summary.csv'}")
-    return 1 if failed or timed_out else 0
+          f"{len(timed_out)} timed out; {changed}{studies}summary in {Path(options.out) / 'summary.csv'}")
+    return 1 if failed or timed_out or unwritten else 0
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@ import re
 import tomllib
 from pathlib import Path
 
+from .batch_studies import studies_of, study_problem
+
 BUILTIN_PROFILE = "example"
 BUILTIN_MOTION = "built-in"
 METHODS = ("nonlinear", "linear", "equivalent-linear", "frequency-dependent")
@@ -84,6 +86,10 @@ class Case:
     library: str = None
     realization: int = None  # of the profile's randomized study: that realization's profile
     variation_seed: int = None  # the study's seed over the profile's
+    # The id of the study this case is a realization of: once its
+    # realizations 0 to N - 1 are done, the batch writes the study's
+    # statistics into OUT/<study>/.
+    study: str = None
 
 
 class CasesError(ValueError):
@@ -149,6 +155,8 @@ def cases_from_table(table, source="cases", directory="."):
         case_id = _text(entry["id"], at("id")) if "id" in entry else default_case_id(case)
         cases.append(dataclasses.replace(case, id=case_id))
     if "realizations" in table:
+        # The cases' own ids name their studies' directories.
+        check_cases(cases, source)
         cases = _realizations(cases, table, where)
     elif "variation_seed" in table:
         raise CasesError(f"{where('variation_seed')}: only with realizations")
@@ -168,7 +176,7 @@ def _realizations(cases, table, where):
         if case.motion.rvt:
             raise CasesError(f"{where('realizations')}: case {case.id} has an rvt input; a randomized study runs "
                              "time series")
-    return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed)
+    return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed, study=case.id)
             for case in cases for index in range(count)]
 
 
@@ -211,6 +219,14 @@ def check_cases(cases, source="cases"):
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
         seen.add(case.id)
+    for study in studies_of(cases):
+        if not isinstance(study.id, str) or not _SAFE_ID.fullmatch(study.id) or study.id.casefold() in RESERVED_IDS:
+            raise CasesError(f"{source}: study id {study.id!r} is not a plain name of a directory")
+        if study.id in seen:
+            raise CasesError(f"{source}: study id {study.id!r} is also a case's id; give the case another id")
+        problem = study_problem(study)
+        if problem:
+            raise CasesError(f"{source}: {problem}")
     return list(cases)
 
 

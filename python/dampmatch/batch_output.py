@@ -191,6 +191,14 @@ class Output:
         except ValueError as error:  # the writer's message names the file and the system's reason
             raise OutputError(errno.EIO, str(error)) from None
 
+    def write_study(self, study_id, study, plot, files):
+        """OUT/<study-id>/: a study's files and the batch's record of it (files,
+        name to bytes), as one set through the same writer."""
+        try:
+            study.save(str(self.path / study_id), plot, files)
+        except ValueError as error:  # the writer's message names the file and the system's reason
+            raise OutputError(errno.EIO, str(error)) from None
+
     def remove_case(self, case_id):
         """A case's directory from an earlier run, once the case no longer
         has a result of its current inputs."""

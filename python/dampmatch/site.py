@@ -71,7 +71,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         randomized study (its ``[variation]`` table, else the velocity by
         the class of its Vs30 and the curves varied), with the study's seed
         or ``variation_seed``: the same realization, bit for bit, as
-        ``dampmatch site --realizations`` draws.
+        ``dampmatch site --realizations`` draws, run as the study runs it
+        (without the profile's ``[output] depths``; ``output_depths`` still
+        gives depths).
 
     rvt
         Random vibration theory instead of a motion, as ``--rvt`` takes it:

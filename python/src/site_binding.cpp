@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <algorithm>
@@ -33,6 +34,7 @@
 #include "plots/gnuplot_process.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
+#include "run_arguments.hpp"
 #include "variation/study.hpp"
 #include "reading/input_error.hpp"
 #include "results/result_files.hpp"
@@ -46,14 +48,6 @@ namespace {
 
 using dampmatch_site::InputError;
 using dampmatch_site::number_text;
-
-dampmatch_site::Profile load_profile(const py::object& profile) {
-    if (profile.is_none()) return dampmatch_site::builtin_profile();
-    if (py::isinstance<py::dict>(profile)) {
-        return read_profile_dict(profile.cast<py::dict>());
-    }
-    return dampmatch_site::read_profile_file(py::str(py::module_::import("os").attr("fspath")(profile)));
-}
 
 // The built-in point source, when no motion is given, and whether the caller
 // chose any of it.
@@ -150,68 +144,6 @@ dampmatch_site::MotionType motion_type_of(const std::string& name) {
     throw InputError("motion_type: '" + name + "' is not outcrop or within");
 }
 
-// What run() was given, resolved as the command records its options, and the
-// files it read.
-struct GivenArguments {
-    const py::object& profile;
-    const py::object& motion;
-    std::optional<double> dt_s;
-    const std::string& method;
-    std::optional<double> scale_pga_g;
-    const std::string& motion_type;
-    std::optional<double> loops_at_depth_m;
-    const std::optional<std::string>& motion_units;
-    std::optional<double> magnitude;
-    const dampmatch_site::EquivalentLinearSettings& equivalent_linear;
-    const std::vector<double>& output_depths_m;
-};
-
-std::string path_of(const py::object& value) { return py::str(py::module_::import("os").attr("fspath")(value)); }
-
-bool is_path(const py::object& value) { return py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__"); }
-
-dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatch_site::Profile& profile,
-                                     const dampmatch_site::PointSource& source, const std::string& library) {
-    dampmatch_site::RunRecord record;
-    record.program_version = dampmatch_site::program_version();
-    auto& options = record.options;
-    const bool profile_file = !given.profile.is_none() && !py::isinstance<py::dict>(given.profile);
-    options.push_back({"profile", given.profile.is_none() ? std::string("built-in example")
-                                  : profile_file          ? dampmatch_site::full_path(path_of(given.profile))
-                                                          : std::string("dict")});
-    const bool motion_file = !given.motion.is_none() && is_path(given.motion);
-    if (given.motion.is_none()) {
-        options.push_back({"motion", std::string("built-in")});
-        options.push_back({"seed", source.seed});
-        options.push_back({"magnitude", source.magnitude});
-        options.push_back({"distance", source.distance_km});
-    } else {
-        options.push_back({"motion", motion_file ? dampmatch_site::full_path(path_of(given.motion)) : "array"});
-        if (given.dt_s) options.push_back({"dt", *given.dt_s});
-        if (given.motion_units) options.push_back({"motion_units", *given.motion_units});
-        if (given.magnitude) options.push_back({"magnitude", *given.magnitude});
-    }
-    if (given.scale_pga_g) options.push_back({"scale_pga", *given.scale_pga_g});
-    options.push_back({"motion_type", given.motion_type});
-    options.push_back({"method", given.method});
-    const dampmatch_site::EquivalentLinearSettings& equivalent = given.equivalent_linear;
-    if (equivalent.strain_ratio) options.push_back({"strain_ratio", *equivalent.strain_ratio});
-    if (equivalent.tolerance_percent) options.push_back({"eql_tolerance", *equivalent.tolerance_percent});
-    if (equivalent.iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*equivalent.iterations)});
-    if (given.loops_at_depth_m) options.push_back({"loops_at", *given.loops_at_depth_m});
-    if (!given.output_depths_m.empty()) {
-        std::string depths;
-        for (double depth_m : given.output_depths_m) depths += (depths.empty() ? "" : ",") + dampmatch_site::number_text(depth_m);
-        options.push_back({"output_depths", depths});
-    }
-    if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
-
-    record.files = dampmatch_site::profile_files(profile);
-    if (motion_file) record.files.push_back(dampmatch_site::input_file("motion", path_of(given.motion)));
-    if (!library.empty()) record.files.push_back(dampmatch_site::input_file("model library", library));
-    return record;
-}
-
 // A Result, or for method "all" a Comparison of the three methods.
 py::object run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
@@ -227,9 +159,12 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     }
     if (variation_seed && !realization) throw InputError("variation_seed: only with realization=");
     // One realization of the profile's randomized study, as the study draws it.
-    const dampmatch_site::Profile read =
+    dampmatch_site::Profile read =
         realization ? dampmatch_site::study_realization(median, static_cast<std::uint64_t>(*realization), variation_seed)
                     : median;
+    // As the study runs it: without the profile's [output] depths, which a
+    // drawn column may not reach.
+    if (realization) read.output_depths_m.clear();
     const bool all = method == "all";
     const bool runs_equivalent_linear = method == "equivalent-linear" || method == "frequency-dependent" || all;
     if (magnitude && runs_equivalent_linear) dampmatch_site::check_strain_ratio_magnitude(*magnitude, "magnitude");
@@ -241,7 +176,10 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     source.source.seed = seed.value_or(source.source.seed);
     source.source.magnitude = magnitude.value_or(source.source.magnitude);
     source.source.distance_km = distance_km.value_or(source.source.distance_km);
-    const dampmatch_site::Motion input = load_motion(motion, dt_s, source, scale_pga_g, motion_units);
+    // Shared with the results, whose input arrays are its samples.
+    const auto shared_input =
+        std::make_shared<const dampmatch_site::Motion>(load_motion(motion, dt_s, source, scale_pga_g, motion_units));
+    const dampmatch_site::Motion& input = *shared_input;
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = method == "nonlinear" || all;
     if (!uses_model && library) {
@@ -294,9 +232,9 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         py::gil_scoped_release released;
         try {
             if (all) {
-                comparison.runs = dampmatch_site::run_all_methods(read, input, model, options);
+                comparison.runs = dampmatch_site::run_all_methods(read, shared_input, model, options);
             } else {
-                result.results = dampmatch_site::run_site_analysis(read, input, model, options);
+                result.results = dampmatch_site::run_site_analysis(read, shared_input, model, options);
             }
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
@@ -360,8 +298,8 @@ void bind_site(py::module_& module) {
                        "What one site-response analysis produced. Arrays are copies; save() writes the files the "
                        "dampmatch command writes.")
         .def_property_readonly("method", [](const Result& r) { return r.results.method; })
-        .def_property_readonly("time_s", [](const Result& r) { return to_array(r.results.surface.time_s); })
-        .def_property_readonly("input_accel_g", [](const Result& r) { return to_array(r.results.surface.input_accel_g); })
+        .def_property_readonly("time_s", [](const Result& r) { return to_array(dampmatch_site::sample_times_s(r.results.surface)); })
+        .def_property_readonly("input_accel_g", [](const Result& r) { return to_array(*r.results.surface.input_accel_g); })
         .def_property_readonly("surface_accel_g", [](const Result& r) { return to_array(r.results.surface.surface_accel_g); })
         .def_property_readonly("surface_velocity_m_s", [](const Result& r) { return to_array(r.results.surface.surface_velocity_m_s); })
         .def_property_readonly("surface_displacement_m", [](const Result& r) { return to_array(r.results.surface.surface_displacement_m); })

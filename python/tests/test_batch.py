@@ -2,6 +2,7 @@
 hanging case, rerun exactly the cases whose inputs changed, and leave their
 output directory whole under crashes, kills, a full disk and a second
 driver."""
+import contextlib
 import csv
 import dataclasses
 import errno
@@ -206,6 +207,10 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
     ({"motions": [{"rvt": "magnitude=6.5"}], "methods": ["linear"], "scales": [0.1]},
      "an rvt motion is not scaled"),
     ({"motions": [{"rvt": "magnitude=6.5", "dt": 0.01}], "methods": ["linear"]}, r"motions\[1\].dt: unknown key"),
+
+    # A study's directory is named by its case's own id.
+    ({"realizations": 2, "case": [{"id": "a"}, {"id": "a_r0"}]}, "study id 'a_r0' is also a case's id"),
+    ({"realizations": 2, "case": [{"id": "summary.csv"}]}, "case id 'summary.csv' is the name of the batch's own"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
     with pytest.raises(batch.CasesError, match=message):
@@ -664,7 +669,9 @@ def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_comma
     assert [(case.id.rsplit("_", 1)[1], case.realization, case.variation_seed) for case in cases] == \
         [("r0", 0, 5), ("r1", 1, 5), ("r2", 2, 5)]
     rows = batch.run(cases, client, out=study / "out")
-    assert [row["status"] for row in rows] == ["ok"] * 3, [row["error"] for row in rows]
+    assert [row["case_id"] for row in rows] == [case.id for case in cases] + [cases[0].study]
+    assert [row["status"] for row in rows] == ["ok"] * 4, [row["error"] for row in rows]
+    rows = rows[:3]
     # The same bits as the realization run alone ...
     for case, row in zip(cases, rows):
         alone = dampmatch.site.run(case.profile, case.motion.file, method="linear", scale_pga=0.1,
@@ -683,3 +690,139 @@ def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_comma
     plain = batch.cases_from_table({key: table[key] for key in ("profiles", "motions", "scales", "methods")},
                                    directory=study)
     assert batch.case_key(batch.case_inputs(plain[0])) not in {batch.case_key(batch.case_inputs(c)) for c in cases}
+
+
+STUDY_CASES = 'methods = ["equivalent-linear"]\nrealizations = 5\nvariation_seed = 7\n'
+STUDY_ID = "example_builtin_asis_equivalent-linear"
+
+
+def tree_of(directory):
+    """Every file under a directory by its relative path, but the batch's own record."""
+    return {str(path.relative_to(directory)): path.read_bytes() for path in sorted(Path(directory).rglob("*"))
+            if path.is_file() and path.name != "case.json"}
+
+
+def test_a_study_on_worker_processes_writes_the_commands_study_bit_for_bit_whatever_the_workers(tmp_path):
+    from conftest import run_command
+
+    (tmp_path / "cases.toml").write_text(STUDY_CASES)
+    out = tmp_path / "out"
+    # The command's study where the batch puts it, so that even the options
+    # study.json records are the same.
+    local = run_command("site", "--method", "equivalent-linear", "--realizations", "5", "--variation-seed", "7",
+                        "--out", out / STUDY_ID)
+    assert local.status == 0, local.err
+    expected = tree_of(out / STUDY_ID)
+    assert "equivalent-linear/profile_statistics.csv" in expected
+    shutil.rmtree(out)
+
+    for workers in ("3", "1"):
+        done = batch_command(tmp_path / "cases.toml", "--out", out, "--workers", workers)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == f"5 cases: 5 done (0 of them before), 0 failed, 0 timed out; 1 study: 1 with " \
+                              f"their statistics, 0 without; summary in {out / 'summary.csv'}\n"
+        assert tree_of(out / STUDY_ID) == expected, workers
+        rows = summary_rows(out)
+        assert [row["case_id"] for row in rows] == [f"{STUDY_ID}_r{r}" for r in range(5)] + [STUDY_ID]
+        spread = json.loads(expected["study.json"])["methods"]["equivalent-linear"]
+        study_row = rows[-1]
+        assert (study_row["status"], float(study_row["surface_pga_g"]),
+                float(study_row["largest_strain_percent"])) == \
+            ("ok", spread["surface_pga_g"]["median"], spread["largest_strain_percent"]["median"])
+        shutil.rmtree(out)
+
+
+def test_a_study_resumed_reruns_only_the_missing_realization_and_rewrites_its_statistics(tmp_path, client):
+    (tmp_path / "cases.toml").write_text(STUDY_CASES)
+    cases = batch.read_cases(tmp_path / "cases.toml")
+    out = tmp_path / "out"
+    first = batch.run(cases, client, out=out)
+    assert [row["status"] for row in first] == ["ok"] * 6
+    written = lambda: {path.name: path.stat().st_mtime_ns for path in out.iterdir() if path.is_dir()}
+    before, statistics = written(), tree_of(out / STUDY_ID)
+
+    again = batch.run(cases, client, out=out)  # nothing to do: nothing is rewritten
+    assert written() == before and again == first
+
+    shutil.rmtree(out / f"{STUDY_ID}_r2")
+    resumed = batch.run(cases, client, out=out)
+    after = written()
+    assert {name for name in after if after[name] != before.get(name)} == {f"{STUDY_ID}_r2", STUDY_ID}
+    assert tree_of(out / STUDY_ID) == statistics
+    assert [row["status"] for row in resumed] == ["ok"] * 6
+    assert resumed[:2] == first[:2] and resumed[2]["run_time_s"] != first[2]["run_time_s"]
+
+    # A study of more realizations keeps the ones done and runs the others.
+    more = batch.cases_from_table({"methods": ["equivalent-linear"], "realizations": 6, "variation_seed": 7})
+    grown = batch.run(more, client, out=out)
+    assert grown[:5] == resumed[:5]
+    assert json.loads((out / STUDY_ID / "study.json").read_text())["realizations"] == 6
+    assert (out / STUDY_ID / "realizations.csv").read_text().count("\n") == 7
+
+
+def test_a_failed_realization_leaves_its_study_without_statistics_and_the_batch_failing(
+        tmp_path, client, monkeypatch, capsys):
+    (tmp_path / "cases.toml").write_text(STUDY_CASES)
+    out = tmp_path / "out"
+    monkeypatch.setattr(batch, "_local_client", lambda workers: contextlib.nullcontext(client))
+    assert batch.main([str(tmp_path / "cases.toml"), "--out", str(out)]) == 0
+    assert (out / STUDY_ID / "study.json").exists()
+
+    analyse = batch._analyse
+
+    def fails_once_drawn(case):
+        if case.realization == 3:
+            raise RuntimeError("analysis stopped at 1.5 s in sublayer 4 (at 3.2 m): the strain is not finite")
+        return analyse(case)
+
+    monkeypatch.setattr(batch, "_analyse", fails_once_drawn)
+    capsys.readouterr()
+    assert batch.main([str(tmp_path / "cases.toml"), "--out", str(out), "--force"]) == 1
+    captured = capsys.readouterr()
+    assert captured.err.splitlines() == [
+        f"dampmatch.batch: {STUDY_ID}_r3: analysis stopped at 1.5 s in sublayer 4 (at 3.2 m): the strain is not "
+        "finite",
+        f"dampmatch.batch: {STUDY_ID}: no statistics: 1 of 5 realizations not done ({STUDY_ID}_r3 failed)"]
+    assert "1 study: 0 with their statistics, 1 without;" in captured.out
+    assert not (out / STUDY_ID).exists()  # the earlier statistics are not these realizations'
+    assert [(row["case_id"], row["status"]) for row in summary_rows(out)][-2:] == [
+        (f"{STUDY_ID}_r4", "ok"), (STUDY_ID, "failed")]
+
+    monkeypatch.setattr(batch, "_analyse", analyse)
+    assert batch.main([str(tmp_path / "cases.toml"), "--out", str(out)]) == 0
+    assert "5 cases: 5 done (4 of them before)" in capsys.readouterr().out
+    assert (out / STUDY_ID / "study.json").exists()
+
+
+def test_cases_that_cannot_make_one_study_are_refused():
+    realization = lambda index, **changed: batch.Case(id=f"s_r{index}", method="linear", realization=index,
+                                                      study="s", **changed)
+    with pytest.raises(batch.CasesError, match="the realizations of study s are 0, 2; a study takes realizations 0 "
+                                               "to N - 1, each once"):
+        batch.check_cases([realization(0), realization(2)])
+    with pytest.raises(batch.CasesError, match="case s_r1 differs in scale from s_r0"):
+        batch.check_cases([realization(0), realization(1, scale=0.2)])
+
+
+@pytest.mark.skipif(shutil.which("gnuplot") is None, reason="gnuplot draws the pictures")
+def test_a_study_with_plot_draws_the_commands_pictures_and_drops_them_when_run_again_without(tmp_path):
+    from conftest import run_command
+
+    (tmp_path / "cases.toml").write_text(STUDY_CASES)
+    out = tmp_path / "out"
+    local = run_command("site", "--method", "equivalent-linear", "--realizations", "5", "--variation-seed", "7",
+                        "--out", out / STUDY_ID, "--plot")
+    assert local.status == 0, local.err
+    expected = tree_of(out / STUDY_ID)
+    assert {"equivalent-linear/spectra.png", "equivalent-linear/profile.png"} <= set(expected)
+    shutil.rmtree(out)
+
+    drawn = batch_command(tmp_path / "cases.toml", "--out", out, "--workers", "2", "--plot")
+    assert drawn.returncode == 0, drawn.stderr
+    assert tree_of(out / STUDY_ID) == expected
+
+    plain = batch_command(tmp_path / "cases.toml", "--out", out, "--workers", "2")
+    assert plain.returncode == 0, plain.stderr
+    assert "5 cases: 5 done (5 of them before)" in plain.stdout  # the realizations are not run again
+    assert not list((out / STUDY_ID).rglob("*.png"))
+    assert json.loads((out / STUDY_ID / "study.json").read_text())["options"]["plot"] is False

@@ -341,3 +341,16 @@ def test_save_with_report_writes_one_page_with_its_pictures_inline(tmp_path):
     assert page.startswith("<!DOCTYPE html>")
     assert page.count("<svg") >= 4 and "<script" not in page
     assert (tmp_path / "out" / "spectra.png").exists()
+
+
+def test_a_realization_runs_as_its_study_runs_it_without_the_profiles_output_depths(inputs):
+    # Rock drawn at 6 to 9 m: no realization reaches the profile's 11 m.
+    (inputs / "varied.toml").write_text(PROFILE + "[output]\ndepths = [11.0]\n"
+                                        "[variation]\nrealizations = 3\nrock_depth = [6.0, 9.0]\n")
+    median = dampmatch.site.run(inputs / "varied.toml", inputs / "burst.txt", method="linear")
+    assert [depth["depth_m"] for depth in median.depths] == [11.0]
+    drawn = dampmatch.site.run(inputs / "varied.toml", inputs / "burst.txt", method="linear", realization=1)
+    assert drawn.depths == [] and drawn.profile["depth_m"][-1] < 9
+    with pytest.raises(ValueError, match="output_depths: 11 m is not a depth in the profile"):
+        dampmatch.site.run(inputs / "varied.toml", inputs / "burst.txt", method="linear", realization=1,
+                           output_depths=[11.0])

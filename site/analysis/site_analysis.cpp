@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -92,9 +93,11 @@ InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     return input;
 }
 
-SiteResults analyse(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
-                    const SiteOptions& options, const InputSpectra& input) {
+SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>& shared,
+                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputSpectra& input) {
+    const Motion& motion = *shared;
     SiteResults results = run_method(profile, motion, library, options);
+    results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
     for (std::string& warning : results.warnings) {
         if (std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) warnings.push_back(std::move(warning));
@@ -144,16 +147,21 @@ const std::vector<std::string>& method_names() {
     return names;
 }
 
-SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
-                              const SiteOptions& options) {
-    check_analysis_bounds(profile, motion, options.method);
-    return analyse(profile, motion, library, options, input_spectra(profile, motion));
+SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                              const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    check_analysis_bounds(profile, *motion, options.method);
+    return analyse(profile, motion, library, options, input_spectra(profile, *motion));
 }
 
-std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
+SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
+                              const SiteOptions& options) {
+    return run_site_analysis(profile, std::make_shared<const Motion>(motion), library, options);
+}
+
+std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
-    check_analysis_bounds(profile, motion, "all");
-    const InputSpectra input = input_spectra(profile, motion);
+    check_analysis_bounds(profile, *motion, "all");
+    const InputSpectra input = input_spectra(profile, *motion);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
@@ -161,6 +169,11 @@ std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& m
         runs.push_back(analyse(profile, motion, library, one, input));
     }
     return runs;
+}
+
+std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
+                                         const dampmatch::ModelLibrary& library, const SiteOptions& options) {
+    return run_all_methods(profile, std::make_shared<const Motion>(motion), library, options);
 }
 
 }  // namespace dampmatch_site

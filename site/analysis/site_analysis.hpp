@@ -4,6 +4,7 @@
 // Methods: nonlinear (in the time domain, through the model library), linear
 // and equivalent-linear (in the frequency domain).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,19 @@ struct SiteOptions {
 // Throws InputError for a profile and motion beyond the analysis's bounds
 // (analysis_bounds.hpp), AnalysisError when the method cannot go on,
 // std::invalid_argument for a method it does not know.
-SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
-                              const SiteOptions& options);
+// The results share the motion: their input history is its samples.
+SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                              const dampmatch::ModelLibrary& library, const SiteOptions& options);
 
 // nonlinear, linear and equivalent-linear, in that order (options.method is
 // not read).
+std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                                         const dampmatch::ModelLibrary& library, const SiteOptions& options);
+
+// The same on a copy of the motion, which the results then share: for
+// callers that keep their own.
+SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
+                              const SiteOptions& options);
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options);
 

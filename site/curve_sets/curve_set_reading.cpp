@@ -75,7 +75,7 @@ void read_rows(const Table& table, RowCount count, CurveSetInput& input) {
     }
     for (const TableRecord& record : table.records) {
         const auto at = [&](int column) {
-            return column < static_cast<int>(record.values.size()) ? record.values[column] : unreadable;
+            return column < static_cast<int>(record.count) ? record_value(table, record, column) : unreadable;
         };
         input.rows.push_back({at(columns.strain), at(columns.ratio), at(columns.damping), record.line, record.line,
                               record.line});
@@ -112,8 +112,8 @@ void read_value_list(const Table& table, CurveSetInput& input) {
     };
     std::vector<Value> values;
     for (const TableRecord& record : table.records) {
-        for (std::size_t c = 0; c < record.values.size(); ++c) {
-            values.push_back({record.values[c], record.line, static_cast<int>(c) + 1});
+        for (std::size_t c = 0; c < record.count; ++c) {
+            values.push_back({record_value(table, record, c), record.line, static_cast<int>(c) + 1});
         }
     }
     const auto text_of = [&](const Value& value) {
@@ -155,8 +155,8 @@ void read_value_list(const Table& table, CurveSetInput& input) {
 bool is_value_list(const Table& table) {
     if (table.records.empty()) return false;
     std::size_t total = 0;
-    for (const TableRecord& record : table.records) total += record.values.size();
-    if (total == static_cast<std::size_t>(curve_values) && table.records.front().values.size() != 3) return true;
+    for (const TableRecord& record : table.records) total += record.count;
+    if (total == static_cast<std::size_t>(curve_values) && table.records.front().count != 3) return true;
     return table.width == 1 || table.width == curve_rows;
 }
 

@@ -19,9 +19,7 @@ SiteResults frequency_domain_results(const std::string& method, const Profile& p
     results.motion_type = type;
 
     SurfaceHistories& surface = results.surface;
-    surface.time_s.resize(motion.accel_g.size());
-    for (std::size_t i = 0; i < surface.time_s.size(); ++i) surface.time_s[i] = i * motion.dt_s;
-    surface.input_accel_g = motion.accel_g;
+    surface.dt_s = motion.dt_s;
     surface.surface_accel_g = response.surface_accel_g;
     surface.surface_velocity_m_s = response.surface_velocity_m_s;
     surface.surface_displacement_m = response.surface_displacement_m;

@@ -130,7 +130,8 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
     const double per_g = units_per_g(units.value_or(AccelerationUnit::g));
     motion.accel_g.reserve(table.records.size());
     for (const TableRecord& record : table.records) {
-        motion.accel_g.push_back(per_g == 1 ? record.values[accel_column] : record.values[accel_column] / per_g);
+        const double value = record_value(table, record, accel_column);
+        motion.accel_g.push_back(per_g == 1 ? value : value / per_g);
     }
     if (time_column < 0) {
         if (!options.dt_s) {
@@ -145,28 +146,28 @@ MotionRead read_column_motion(const std::string& path, std::string_view text, co
     }
     // 0, 1, 2, ... or 1, 2, 3, ... without a header: sample numbers, not seconds.
     const TableRecord& first = table.records[0];
-    if (!named && (first.values[time_column] == 0 || first.values[time_column] == 1) &&
-        table.records[1].values[time_column] == first.values[time_column] + 1) {
+    if (!named && (record_value(table, first, time_column) == 0 || record_value(table, first, time_column) == 1) &&
+        record_value(table, table.records[1], time_column) == record_value(table, first, time_column) + 1) {
         throw InputError(located_message(path, first.line,
-                                         "the first column counts samples (" + number_text(first.values[time_column]) +
-                                             ", " + number_text(first.values[time_column] + 1) +
+                                         "the first column counts samples (" + number_text(record_value(table, first, time_column)) +
+                                             ", " + number_text(record_value(table, first, time_column) + 1) +
                                              ", ...), not seconds: give the accelerations alone with " +
                                              options.dt_option + ", or a header 'Time (s)' over real times"));
     }
-    const double first_time = table.records[0].values[time_column] * seconds;
-    const double step = table.records[1].values[time_column] * seconds - first_time;
+    const double first_time = record_value(table, table.records[0], time_column) * seconds;
+    const double step = record_value(table, table.records[1], time_column) * seconds - first_time;
     if (!(step > 0) || !std::isfinite(step)) {
         throw InputError(located_message(path, table.records[1].line,
-                                         "time " + number_text(table.records[1].values[time_column]) + time_unit +
-                                             " does not follow " + number_text(table.records[0].values[time_column]) +
+                                         "time " + number_text(record_value(table, table.records[1], time_column)) + time_unit +
+                                             " does not follow " + number_text(record_value(table, table.records[0], time_column)) +
                                              time_unit));
     }
     double last_time = first_time;
     for (std::size_t k = 1; k < table.records.size(); ++k) {
-        const double time = table.records[k].values[time_column] * seconds;
+        const double time = record_value(table, table.records[k], time_column) * seconds;
         if (k > 1 && std::abs((time - last_time) - step) > step_tolerance * step) {
             throw InputError(located_message(path, table.records[k].line,
-                                             "time " + number_text(table.records[k].values[time_column]) +
+                                             "time " + number_text(record_value(table, table.records[k], time_column)) +
                                                  time_unit + " is " + number_text((time - last_time) / seconds, 9) +
                                                  time_unit + " after the one before; the step so far is " +
                                                  number_text(step / seconds, 9) + time_unit));

@@ -698,8 +698,9 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     if (within) std::fill(run.a.begin(), run.a.begin() + column.unknowns, -accel_at_step(input, 0));
 
     SurfaceHistories& surface = results.surface;
-    for (std::vector<double>* history : {&surface.time_s, &surface.input_accel_g, &surface.surface_accel_g,
-                                         &surface.surface_velocity_m_s, &surface.surface_displacement_m}) {
+    surface.dt_s = motion.dt_s;
+    for (std::vector<double>* history :
+         {&surface.surface_accel_g, &surface.surface_velocity_m_s, &surface.surface_displacement_m}) {
         history->reserve(samples);
     }
     std::vector<double> node_pga_m_s2(nodes, 0.0), node_displacement_m(nodes, 0.0);
@@ -715,8 +716,6 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
             node_pga_m_s2[i] = std::max(node_pga_m_s2[i], std::fabs(run.a[i] + ground_accel));
             node_displacement_m[i] = std::max(node_displacement_m[i], std::fabs(run.u[i] - run.u[count]));
         }
-        surface.time_s.push_back(static_cast<double>(k) * motion.dt_s);
-        surface.input_accel_g.push_back(motion.accel_g[k]);
         surface.surface_accel_g.push_back((run.a[0] + ground_accel) / gravity_m_s2);
         surface.surface_velocity_m_s.push_back(run.v[0] + ground_velocity);
         surface.surface_displacement_m.push_back(run.u[0] + ground_displacement);
@@ -761,7 +760,7 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
         results.sublayers.push_back(result);
     }
     double input_pga = 0, surface_pga = 0;
-    for (double a : surface.input_accel_g) input_pga = std::max(input_pga, std::fabs(a));
+    for (double a : motion.accel_g) input_pga = std::max(input_pga, std::fabs(a));
     for (double a : surface.surface_accel_g) surface_pga = std::max(surface_pga, std::fabs(a));
     results.input_pga_g = input_pga;
     results.base.pga_g = node_pga_m_s2[count] / gravity_m_s2;

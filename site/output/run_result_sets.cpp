@@ -17,7 +17,7 @@ void add_run(ResultSet& set, const SiteResults& run, const std::string& folder, 
     const std::string origin = "the " + run.method + " method";
     // The longest file by far: formatted as it is written, never held whole.
     add_table(set, folder + "surface.csv",
-              {surface_csv_header(), run.surface.time_s.size(),
+              {surface_csv_header(), run.surface.surface_accel_g.size(),
                [&run](std::size_t sample, std::string& text) { append_surface_row(run, sample, text); }},
               origin);
     add_file(set, folder + "spectra.csv", spectra_csv(run), origin);

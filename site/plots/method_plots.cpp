@@ -71,13 +71,13 @@ std::string depth_loops_plot_script(const SiteResults& results, const DepthResul
     const StressStrainPath& path = depth.path;
     // Coloured by time where the path has one point a sample; a nonlinear
     // run's split steps add points, and then the colour is the point's order.
-    const bool timed = path.strain_percent.size() == results.surface.time_s.size();
+    const bool timed = path.strain_percent.size() == results.surface.surface_accel_g.size();
     constexpr int width = 1000;
     std::string script = png_preamble(width, 760);
     begin_block(script, "path");
     const double points = static_cast<double>(std::max<std::size_t>(path.strain_percent.size(), 2) - 1);
     for (std::size_t k = 0; k < path.strain_percent.size(); ++k) {
-        const double colour = timed ? results.surface.time_s[k] : static_cast<double>(k) / points;
+        const double colour = timed ? sample_time_s(results.surface, k) : static_cast<double>(k) / points;
         add_row(script, {path.strain_percent[k], path.stress_kpa[k], colour});
     }
     end_block(script);

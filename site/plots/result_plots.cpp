@@ -31,13 +31,14 @@ std::string surface_plot_script(const SiteResults& results) {
     constexpr int width = 1100;
     std::string script = png_preamble(width, 1100);
     begin_block(script, "surface");
-    for (std::size_t k = 0; k < s.time_s.size(); ++k) {
-        add_row(script, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
+    const std::size_t samples = s.surface_accel_g.size();
+    for (std::size_t k = 0; k < samples; ++k) {
+        add_row(script, {sample_time_s(s, k), (*s.input_accel_g)[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
                          s.surface_displacement_m[k]});
     }
     end_block(script);
     const double peak = std::max(results.input_pga_g, results.surface_pga_g) * 1.1;
-    const double last_s = s.time_s.empty() ? 1.0 : s.time_s.back();
+    const double last_s = samples == 0 ? 1.0 : sample_time_s(s, samples - 1);
     script += multiplot(results, "4,1", width);
     script += "set xrange [0:" + plot_number(last_s) + "]\n"
               "unset key\n"

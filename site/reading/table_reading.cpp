@@ -254,10 +254,8 @@ std::string lowercase_without_units(std::string_view name) {
 // batch's summary.
 void refuse_text_without_numbers(Table& table, std::string_view text) {
     if (table.problems.empty() && table.field_problems.empty()) return;
-    for (const TableRecord& record : table.records) {
-        for (double value : record.values) {
-            if (!std::isnan(value)) return;
-        }
+    for (double value : table.values) {
+        if (!std::isnan(value)) return;
     }
     std::string_view start;
     LineCursor lines{text};
@@ -273,6 +271,7 @@ void refuse_text_without_numbers(Table& table, std::string_view text) {
                               (start.size() > excerpt ? "...'" : "'") + ")"}};
     table.field_problems.clear();
     table.records.clear();
+    table.values.clear();
     table.header.clear();
 }
 
@@ -319,8 +318,9 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
     // One record a line at most, reserved at once: a long motion's records
     // are not copied from one doubled array to the next.
     const auto line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    table.records.reserve(
-        (line_ends > 0 ? line_ends : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'))) + 1);
+    const std::size_t most_lines =
+        (line_ends > 0 ? line_ends : static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'))) + 1;
+    table.records.reserve(most_lines);
     LineCursor lines{text};
     for (Line line; next_line(lines, line);) {
         if (holds_nothing(line.text)) continue;
@@ -342,11 +342,13 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
             continue;
         }
         after_header = false;
-        TableRecord record{line.number, {}};
-        record.values.reserve(fields.size());
+        // The values likewise, as wide as the first row for every line (a
+        // field takes two bytes at least); a wider row grows the array.
+        if (table.records.empty()) table.values.reserve(std::min(fields.size() * most_lines, text.size() / 2 + 1));
+        const TableRecord record{line.number, static_cast<std::uint32_t>(fields.size()), table.values.size()};
         for (std::size_t column = 0; column < fields.size(); ++column) {
             const ParsedNumber number = parse_field(fields[column], separator);
-            record.values.push_back(number.value);
+            table.values.push_back(number.value);
             if (number.why) {
                 table.field_problems.push_back({line.number, static_cast<int>(column) + 1,
                                                 printable(fields[column].text), number.why});
@@ -359,16 +361,16 @@ Table read_table_text(const std::string& source, std::string_view text, const Ta
             first_cut_line = line.number;
             first_cut_text = quoted_line(line.text);
         }
-        table.records.push_back(std::move(record));
+        table.records.push_back(record);
     }
 
     // The file's width: the most common one, the header's on a tie.
     std::map<std::size_t, int> counts;
-    for (const TableRecord& record : table.records) ++counts[record.values.size()];
+    for (const TableRecord& record : table.records) ++counts[record.count];
     const std::size_t named = separator == ' ' ? 0 : table.header.size();
     int best = 0;
     for (const TableRecord& record : table.records) {
-        const std::size_t width = record.values.size();
+        const std::size_t width = record.count;
         const int count = counts[width];
         if (count > best || (count == best && width == named && named != 0)) {
             best = count;
@@ -400,7 +402,7 @@ Table read_table_file(const std::string& path, const TableShape& shape, const st
 
 void check_row_widths(Table& table) {
     for (const TableRecord& record : table.records) {
-        const int width = static_cast<int>(record.values.size());
+        const int width = static_cast<int>(record.count);
         if (width == table.width) continue;
         std::string hint;
         if (table.cut_at_decimal_comma_line != 0) {

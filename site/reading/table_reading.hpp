@@ -14,17 +14,23 @@
 // are not text, decimal commas in a comma-separated file, a second line of
 // names (a title line), rows whose field count differs from the file's,
 // fields that are not finite numbers ("#N/A", "nan", "inf", "1.5x").
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace dampmatch_site {
 
-// One data line: its numbers in file order, NaN where a field could not be
-// read (the table's field problems say which and why).
+// One data line: its numbers, count of them from `first` of the table's
+// values, in file order; NaN where a field could not be read (the table's
+// field problems say which and why). The numbers of all the lines lie in one
+// array: a long motion's would otherwise be an allocation a line, twice what
+// they hold.
 struct TableRecord {
     int line;
-    std::vector<double> values;
+    std::uint32_t count;
+    std::size_t first;
 };
 
 // A field that holds no number. `text` is printable: bytes that are not text
@@ -64,9 +70,15 @@ struct Table {
     // ("0,0001" read as 0 and 0001), 0 when there is none.
     int cut_at_decimal_comma_line = 0;
     std::vector<TableRecord> records;
+    std::vector<double> values;  // every record's, one after the other
     std::vector<TableProblem> problems;  // in line order
     std::vector<FieldProblem> field_problems;  // in file order
 };
+
+// Field `column` of a record (0-based, below record.count).
+inline double record_value(const Table& table, const TableRecord& record, std::size_t column) {
+    return table.values[record.first + column];
+}
 
 // Reads a file. Throws InputError naming the file when the name is empty, or
 // the file cannot be opened ("cannot open the KIND"), is a directory, or is

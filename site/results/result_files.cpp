@@ -53,13 +53,13 @@ const char* surface_csv_header() {
 
 void append_surface_row(const SiteResults& results, std::size_t k, std::string& text) {
     const SurfaceHistories& s = results.surface;
-    add_line(text, {s.time_s[k], s.input_accel_g[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
+    add_line(text, {sample_time_s(s, k), (*s.input_accel_g)[k], s.surface_accel_g[k], s.surface_velocity_m_s[k],
                     s.surface_displacement_m[k]});
 }
 
 std::string surface_csv(const SiteResults& results) {
     std::string text = surface_csv_header();
-    for (std::size_t k = 0; k < results.surface.time_s.size(); ++k) append_surface_row(results, k, text);
+    for (std::size_t k = 0; k < results.surface.surface_accel_g.size(); ++k) append_surface_row(results, k, text);
     return text;
 }
 
@@ -123,13 +123,14 @@ std::string depth_histories_csv(const SiteResults& results, const DepthResult& d
     const bool outcrop = !d.outcrop_accel_g.empty();
     std::string text = "time_s,accel_g,velocity_m_s,displacement_m,strain_percent,stress_kpa";
     text += outcrop ? ",outcrop_accel_g\n" : "\n";
-    const std::vector<double>& time_s = results.surface.time_s;
-    for (std::size_t k = 0; k < d.accel_g.size() && k < time_s.size(); ++k) {
+    const std::size_t samples = results.surface.surface_accel_g.size();
+    for (std::size_t k = 0; k < d.accel_g.size() && k < samples; ++k) {
+        const double time_s = sample_time_s(results.surface, k);
         if (outcrop) {
-            add_line(text, {time_s[k], d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
+            add_line(text, {time_s, d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
                             d.stress_kpa[k], d.outcrop_accel_g[k]});
         } else {
-            add_line(text, {time_s[k], d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
+            add_line(text, {time_s, d.accel_g[k], d.velocity_m_s[k], d.displacement_m[k], d.strain_percent[k],
                             d.stress_kpa[k]});
         }
     }

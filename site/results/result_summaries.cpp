@@ -12,9 +12,9 @@
 
 namespace dampmatch_site {
 
-ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s) {
-    return response_spectra(pseudo_spectral_acceleration(surface.input_accel_g, dt_s, spectrum_periods()),
-                            surface.surface_accel_g, dt_s);
+ResponseSpectra response_spectra(const Motion& motion, const SurfaceHistories& surface) {
+    return response_spectra(pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods()),
+                            surface.surface_accel_g, motion.dt_s);
 }
 
 ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,

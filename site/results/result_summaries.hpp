@@ -9,8 +9,9 @@
 
 namespace dampmatch_site {
 
-// Input and surface PSA at the standard periods, and their ratio.
-ResponseSpectra response_spectra(const SurfaceHistories& surface, double dt_s);
+// Input and surface PSA at the standard periods, and their ratio: of the
+// motion a method was run on and of its surface histories.
+ResponseSpectra response_spectra(const Motion& motion, const SurfaceHistories& surface);
 
 // The same with the input's PSA at the standard periods already known, as
 // every method run on one motion shares it.

@@ -1,6 +1,8 @@
 #pragma once
 // What one analysis produced, filled by the method and read by the writers
 // (CSV, JSON, plots, Python arrays). Nothing in here is computed while writing.
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,13 +12,30 @@
 
 namespace dampmatch_site {
 
+// At the motion's samples. The times (sample k at k dt_s) and the input (the
+// motion's own samples, as the method was given them) are not copied: a long
+// motion's are megabytes each, and every method run on it shares them.
 struct SurfaceHistories {
-    std::vector<double> time_s;
-    std::vector<double> input_accel_g;
+    double dt_s = 0;
+    // The motion's accelerations in g; filled by run_site_analysis, empty
+    // when a method is run on its own.
+    std::shared_ptr<const std::vector<double>> input_accel_g;
     std::vector<double> surface_accel_g;
     std::vector<double> surface_velocity_m_s;
     std::vector<double> surface_displacement_m;
 };
+
+// The time of sample k, s.
+inline double sample_time_s(const SurfaceHistories& surface, std::size_t k) {
+    return static_cast<double>(k) * surface.dt_s;
+}
+
+// Every sample's time, s, made when asked (the Python arrays).
+inline std::vector<double> sample_times_s(const SurfaceHistories& surface) {
+    std::vector<double> times(surface.surface_accel_g.size());
+    for (std::size_t k = 0; k < times.size(); ++k) times[k] = sample_time_s(surface, k);
+    return times;
+}
 
 // 5 %-damped pseudo-spectral acceleration.
 struct ResponseSpectra {

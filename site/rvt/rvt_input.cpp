@@ -48,7 +48,7 @@ TwoColumns read_two_columns(const std::string& file, const char* kind, const cha
     TwoColumns columns;
     bool any = false;
     for (const TableRecord& record : table.records) {
-        const double x = record.values[0], y = record.values[1];
+        const double x = record_value(table, record, 0), y = record_value(table, record, 1);
         if (!(x > 0))
             throw InputError(located(file, record.line, std::string(x_name) + " " + text_of(x) + " is not above 0"));
         if (!columns.x.empty() && !(x > columns.x.back()))

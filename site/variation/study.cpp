@@ -4,8 +4,10 @@
 #include <atomic>
 #include <exception>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
@@ -104,7 +106,7 @@ void depth_profiles(MethodStatistics& statistics, const std::vector<RealizationR
     }
 }
 
-std::vector<SiteResults> run_realization(const Profile& profile, const Motion& motion,
+std::vector<SiteResults> run_realization(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
     if (options.method == "all") return run_all_methods(profile, motion, library, options);
     return {run_site_analysis(profile, motion, library, options)};
@@ -170,23 +172,70 @@ MethodStatistics method_statistics(const std::vector<RealizationResult>& realiza
     return statistics;
 }
 
-StudyResults run_study(const Profile& median, const Motion& motion, const dampmatch::ModelLibrary& library,
-                       const SiteOptions& options, const StudySettings& settings, int threads) {
+namespace {
+
+// The study's realizations drawn, before their runs.
+StudyResults drawn_study(const Profile& median, const StudySettings& settings, std::vector<std::string> methods,
+                         RunRecord record) {
     if (settings.realizations < 1 || settings.realizations > max_realizations)
         throw InputError("--realizations " + std::to_string(settings.realizations) + ": a study takes 1 to " +
                          std::to_string(max_realizations));
     StudyResults study;
     study.title = median.title.empty() ? median.source : median.title;
     study.settings = settings;
-    study.record = options.record;
-    study.methods = options.method == "all" ? method_names() : std::vector<std::string>{options.method};
+    study.record = std::move(record);
+    study.methods = std::move(methods);
     const std::size_t count = static_cast<std::size_t>(settings.realizations);
     study.realizations.resize(count);
     for (std::size_t r = 0; r < count; ++r)
         study.realizations[r].profile = realize_profile(median, settings.variation, settings.seed, r);
+    return study;
+}
+
+void keep_runs(RealizationResult& realization, std::vector<SiteResults> runs) {
+    realization.runs = std::move(runs);
+    for (SiteResults& run : realization.runs) {
+        keep_for_statistics(run);
+        realization.surface_pga_g.push_back(run.surface_pga_g);
+        realization.largest_strain_percent.push_back(run.largest_strain_percent);
+        realization.largest_strain_depth_m.push_back(run.largest_strain_depth_m);
+        realization.surface_psa_g.push_back(run.spectra.surface_psa_g);
+        realization.psa_ratio.push_back(run.spectra.ratio);
+    }
+    realization.vs30_m_s = realization.runs.front().site.vs30_m_s;
+    realization.fundamental_frequency_hz = realization.runs.front().site.fundamental_frequency_hz;
+}
+
+// The statistics of the kept runs and their warnings; the runs let go.
+void finish_study(StudyResults& study) {
+    for (std::size_t m = 0; m < study.methods.size(); ++m)
+        study.statistics.push_back(method_statistics(study.realizations, m));
+    // Each warning once, with how many realizations gave it.
+    std::map<std::string, int> warned;
+    std::vector<std::string> order;
+    for (RealizationResult& realization : study.realizations) {
+        for (const SiteResults& run : realization.runs) {
+            for (const std::string& warning : run.warnings)
+                if (warned[warning]++ == 0) order.push_back(warning);
+        }
+        realization.runs.clear();
+    }
+    for (const std::string& warning : order)
+        study.warnings.push_back(warning + " (" + std::to_string(warned[warning]) + " runs of the study)");
+}
+
+}  // namespace
+
+StudyResults run_study(const Profile& median, const Motion& motion, const dampmatch::ModelLibrary& library,
+                       const SiteOptions& options, const StudySettings& settings, int threads) {
+    StudyResults study = drawn_study(median, settings,
+                                     options.method == "all" ? method_names() : std::vector<std::string>{options.method},
+                                     options.record);
+    const std::size_t count = study.realizations.size();
 
     SiteOptions run_options = options;
     run_options.progress = nullptr;  // the runs go side by side
+    const auto shared_motion = std::make_shared<const Motion>(motion);  // one copy for every run
     run_options.loops_at_depth_m.reset();
     // The longest runs first (by their sublayers), so that the threads end
     // together; each result still goes to its own index.
@@ -206,21 +255,10 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
             const std::size_t r = run_order[k];
             RealizationResult& realization = study.realizations[r];
             try {
-                realization.runs = run_realization(realization.profile, motion, library, run_options);
+                keep_runs(realization, run_realization(realization.profile, shared_motion, library, run_options));
             } catch (...) {
                 errors[r] = std::current_exception();
-                continue;
             }
-            for (SiteResults& run : realization.runs) {
-                keep_for_statistics(run);
-                realization.surface_pga_g.push_back(run.surface_pga_g);
-                realization.largest_strain_percent.push_back(run.largest_strain_percent);
-                realization.largest_strain_depth_m.push_back(run.largest_strain_depth_m);
-                realization.surface_psa_g.push_back(run.spectra.surface_psa_g);
-                realization.psa_ratio.push_back(run.spectra.ratio);
-            }
-            realization.vs30_m_s = realization.runs.front().site.vs30_m_s;
-            realization.fundamental_frequency_hz = realization.runs.front().site.fundamental_frequency_hz;
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -231,21 +269,26 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     for (std::thread& thread : pool) thread.join();
     for (std::size_t r = 0; r < count; ++r)
         if (errors[r]) rethrow_naming(errors[r], r);
+    finish_study(study);
+    return study;
+}
 
-    for (std::size_t m = 0; m < study.methods.size(); ++m)
-        study.statistics.push_back(method_statistics(study.realizations, m));
-    // Each warning once, with how many realizations gave it.
-    std::map<std::string, int> warned;
-    std::vector<std::string> order;
-    for (RealizationResult& realization : study.realizations) {
-        for (const SiteResults& run : realization.runs) {
-            for (const std::string& warning : run.warnings)
-                if (warned[warning]++ == 0) order.push_back(warning);
-        }
-        realization.runs.clear();
+StudyResults study_from_runs(const Profile& median, const StudySettings& settings,
+                             std::vector<std::vector<SiteResults>> runs, RunRecord record) {
+    if (runs.empty() || runs.front().empty()) throw std::invalid_argument("study_from_runs: no runs");
+    if (runs.size() != static_cast<std::size_t>(settings.realizations))
+        throw std::invalid_argument("study_from_runs: " + std::to_string(runs.size()) + " realizations' runs for a study of " +
+                                    std::to_string(settings.realizations));
+    std::vector<std::string> methods;
+    for (const SiteResults& run : runs.front()) methods.push_back(run.method);
+    StudyResults study = drawn_study(median, settings, methods, std::move(record));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        bool same = runs[r].size() == methods.size();
+        for (std::size_t m = 0; same && m < methods.size(); ++m) same = runs[r][m].method == methods[m];
+        if (!same) throw std::invalid_argument("study_from_runs: realization " + std::to_string(r) + " ran other methods");
+        keep_runs(study.realizations[r], std::move(runs[r]));
     }
-    for (const std::string& warning : order)
-        study.warnings.push_back(warning + " (" + std::to_string(warned[warning]) + " runs of the study)");
+    finish_study(study);
     return study;
 }
 

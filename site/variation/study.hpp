@@ -68,6 +68,12 @@ constexpr int study_profile_depths = 100;
 StudyResults run_study(const Profile& median, const Motion& motion, const dampmatch::ModelLibrary& library,
                        const SiteOptions& options, const StudySettings& settings, int threads = 0);
 
+// The study of runs made elsewhere, each realization's own (a batch's
+// workers): runs[r] holds realization r's runs, a method each in the same
+// order. The same runs give the bits run_study gives.
+StudyResults study_from_runs(const Profile& median, const StudySettings& settings,
+                             std::vector<std::vector<SiteResults>> runs, RunRecord record);
+
 // The statistics of finished runs (runs[r][m]: realization r, method m).
 MethodStatistics method_statistics(const std::vector<RealizationResult>& realizations, std::size_t method);
 

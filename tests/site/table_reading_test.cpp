@@ -40,6 +40,12 @@ const ReadCase read_cases[] = {
     {"WhiteSpaceHeaderKeepsUnitsWithNames", "strain (%)  G/Gmax\n1 2\n", ' ', false, {{1, 2}}, {2}, {"strain (%)", "G/Gmax"}},
 };
 
+std::vector<double> record_values(const Table& table, const dampmatch_site::TableRecord& record) {
+    std::vector<double> values;
+    for (std::size_t c = 0; c < record.count; ++c) values.push_back(dampmatch_site::record_value(table, record, c));
+    return values;
+}
+
 class TableReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(TableReading, ReadsRecordsLinesAndHeader) {
@@ -52,7 +58,7 @@ TEST_P(TableReading, ReadsRecordsLinesAndHeader) {
     EXPECT_EQ(table.header, c.header);
     ASSERT_EQ(table.records.size(), c.values.size());
     for (std::size_t i = 0; i < c.values.size(); ++i) {
-        EXPECT_EQ(table.records[i].values, c.values[i]) << "record " << i;
+        EXPECT_EQ(record_values(table, table.records[i]), c.values[i]) << "record " << i;
         EXPECT_EQ(table.records[i].line, c.lines[i]) << "record " << i;
     }
 }
@@ -120,7 +126,18 @@ TEST(TableReading, ParsesEveryNumberToTheNearestDouble) {
     // from_chars rounds correctly, as strtod does.
     const Table table = read_table_text("n.csv", "0.1,1e-300,2.2250738585072014e-308,123456789012345678\n");
     ASSERT_EQ(table.records.size(), 1u);
-    EXPECT_EQ(table.records[0].values, (std::vector<double>{0.1, 1e-300, 2.2250738585072014e-308, 123456789012345678.0}));
+    EXPECT_EQ(record_values(table, table.records[0]),
+              (std::vector<double>{0.1, 1e-300, 2.2250738585072014e-308, 123456789012345678.0}));
+}
+
+// The numbers of all the lines share one array, laid out at the first row's
+// width: rows wider and narrower than it still give each its own.
+TEST(TableReading, RowsOfAnyWidthKeepTheirOwnNumbers) {
+    const Table table = read_table_text("w.txt", "1\n2 3 4 5 6 7\n8 9\n\n10\n", {false});
+    EXPECT_TRUE(table.problems.empty());
+    const std::vector<std::vector<double>> rows = {{1}, {2, 3, 4, 5, 6, 7}, {8, 9}, {10}};
+    ASSERT_EQ(table.records.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(record_values(table, table.records[i]), rows[i]) << i;
 }
 
 }  // namespace

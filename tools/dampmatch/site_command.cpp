@@ -477,7 +477,10 @@ int run_site(const SiteCommandOptions& given) {
     if (options.motion.magnitude_given && runs_equivalent_linear(options.method)) {
         dampmatch_site::check_strain_ratio_magnitude(options.motion.source.magnitude, "--magnitude");
     }
-    const dampmatch_site::Motion motion = load_motion(options.motion, options.method);
+    // Shared with the results, which read their input history from it.
+    const auto shared_motion =
+        std::make_shared<const dampmatch_site::Motion>(load_motion(options.motion, options.method));
+    const dampmatch_site::Motion& motion = *shared_motion;
     // Only the nonlinear method calls a model; the others read the curve sets.
     const bool uses_model = options.method == "nonlinear" || options.method == "all";
     if (!uses_model && !options.library.empty()) {
@@ -529,9 +532,9 @@ int run_site(const SiteCommandOptions& given) {
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (options.method == "all") {
-            runs = dampmatch_site::run_all_methods(profile, motion, library, site);
+            runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
         } else {
-            runs.push_back(dampmatch_site::run_site_analysis(profile, motion, library, site));
+            runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
         }
     } catch (const dampmatch_site::AnalysisError& error) {
         progress.clear();

@@ -32,7 +32,7 @@ StrainHistory read_strain_history(const std::string& path) {
     history.strains.reserve(table.records.size());
     double largest = -1;
     for (const dampmatch_site::TableRecord& record : table.records) {
-        const double strain = record.values[column];
+        const double strain = dampmatch_site::record_value(table, record, column);
         history.strains.push_back(strain);
         if (std::fabs(strain) > largest) {
             largest = std::fabs(strain);

@@ -24,8 +24,7 @@ using dampmatch_site::SiteResults;
 // "" when every number of the results is finite, else the first field that is not.
 std::string first_non_finite(const SiteResults& r) {
     const std::pair<const char*, const std::vector<double>*> histories[] = {
-        {"time_s", &r.surface.time_s},
-        {"input_accel_g", &r.surface.input_accel_g},
+        {"input_accel_g", r.surface.input_accel_g.get()},
         {"surface_accel_g", &r.surface.surface_accel_g},
         {"surface_velocity_m_s", &r.surface.surface_velocity_m_s},
         {"surface_displacement_m", &r.surface.surface_displacement_m},
@@ -178,7 +177,7 @@ std::vector<ExtremeCase> extreme_cases() {
              return motion;
          }(),
          [](const SiteResults& r) {
-             EXPECT_EQ(r.surface.time_s, (std::vector<double>{0.0, 0.01}));
+             EXPECT_EQ(dampmatch_site::sample_times_s(r.surface), (std::vector<double>{0.0, 0.01}));
              // One motion step in three analysis steps of at most 0.004 s.
              EXPECT_EQ(r.statistics.steps, 3);
          }},

@@ -81,9 +81,11 @@ struct Ratios {
     std::vector<double> theory;    // the closed form, smoothed alike
 };
 
-Ratios smoothed_ratios(const dampmatch_site::SiteResults& results, double dt_s, MotionType type, double damping) {
-    const std::size_t length = dampmatch_site::fft_length(results.surface.time_s.size());
-    const auto input = dampmatch_site::forward_spectrum(results.surface.input_accel_g, dt_s, length);
+Ratios smoothed_ratios(const dampmatch_site::SiteResults& results, const dampmatch_site::Motion& motion, MotionType type,
+                       double damping) {
+    const double dt_s = motion.dt_s;
+    const std::size_t length = dampmatch_site::fft_length(motion.accel_g.size());
+    const auto input = dampmatch_site::forward_spectrum(motion.accel_g, dt_s, length);
     const auto surface = dampmatch_site::forward_spectrum(results.surface.surface_accel_g, dt_s, length);
     std::vector<double> f, input_amplitude, surface_amplitude, theory;
     for (std::size_t k = 0; k < input.values.size(); ++k) {
@@ -141,7 +143,7 @@ TEST_P(LinearLimit, PeaksOfTheFirstTwoModesMatchTheClosedForm) {
     options.motion_type = c.type;
     const dampmatch_site::SiteResults results =
         dampmatch_site::run_nonlinear(uniform_layer(c.damping_percent), motion, testing_host::library(), options);
-    const Ratios ratios = smoothed_ratios(results, motion.dt_s, c.type, c.damping_percent * 0.01);
+    const Ratios ratios = smoothed_ratios(results, motion, c.type, c.damping_percent * 0.01);
     for (int mode = 1; mode <= 2; ++mode) {
         const double f_mode = (2 * mode - 1) * vs_m_s / (4 * thickness_m);
         const Peak measured = peak_near(ratios.frequency_hz, ratios.measured, f_mode);

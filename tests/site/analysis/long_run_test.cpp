@@ -46,8 +46,7 @@ bool same_bits(const std::optional<double>& a, const std::optional<double>& b) {
 // first that differs, or "".
 std::string first_difference(const SiteResults& a, const SiteResults& b) {
     const std::pair<const char*, std::pair<const std::vector<double>*, const std::vector<double>*>> arrays[] = {
-        {"time_s", {&a.surface.time_s, &b.surface.time_s}},
-        {"input_accel_g", {&a.surface.input_accel_g, &b.surface.input_accel_g}},
+        {"input_accel_g", {a.surface.input_accel_g.get(), b.surface.input_accel_g.get()}},
         {"surface_accel_g", {&a.surface.surface_accel_g, &b.surface.surface_accel_g}},
         {"surface_velocity_m_s", {&a.surface.surface_velocity_m_s, &b.surface.surface_velocity_m_s}},
         {"surface_displacement_m", {&a.surface.surface_displacement_m, &b.surface.surface_displacement_m}},
@@ -61,6 +60,7 @@ std::string first_difference(const SiteResults& a, const SiteResults& b) {
         {"loops strain", {&a.loops->strain_percent, &b.loops->strain_percent}},
         {"loops stress", {&a.loops->stress_kpa, &b.loops->stress_kpa}},
     };
+    if (!same_bits(a.surface.dt_s, b.surface.dt_s)) return "time step";
     for (const auto& [name, pair] : arrays) {
         if (!same_bits(*pair.first, *pair.second)) return name;
     }
@@ -136,7 +136,7 @@ TEST(SiteLongRun, MinuteAtPointEightGTwiceIdenticalWithFlatMemory) {
     {
         const WatchedRun first = watched_run(profile, motion);
         const WatchedRun second = watched_run(profile, motion);
-        ASSERT_EQ(first.results.surface.time_s.size(), motion.accel_g.size());
+        ASSERT_EQ(first.results.surface.surface_accel_g.size(), motion.accel_g.size());
         EXPECT_EQ(first.results.statistics.split_steps, 0);
         EXPECT_GT(first.results.largest_strain_percent, 0.1) << "0.8 g should take the soils far into their curves";
         EXPECT_EQ(first_difference(first.results, second.results), "");

@@ -50,8 +50,8 @@ TEST(NonlinearAnalysis, HalvingSublayersAndStepBarelyMovesPgaAndSpectrum) {
     ASSERT_GE(fine.statistics.sublayers, 2 * coarse.statistics.sublayers - 3);
     ASSERT_EQ(fine.statistics.dt_s, coarse.statistics.dt_s / 2);
     EXPECT_NEAR(fine.surface_pga_g / coarse.surface_pga_g, 1.0, 0.04);
-    const auto coarse_spectra = dampmatch_site::response_spectra(coarse.surface, motion.dt_s);
-    const auto fine_spectra = dampmatch_site::response_spectra(fine.surface, motion.dt_s);
+    const auto coarse_spectra = dampmatch_site::response_spectra(motion, coarse.surface);
+    const auto fine_spectra = dampmatch_site::response_spectra(motion, fine.surface);
     const double resolved_period_s = 0.1;
     for (std::size_t i = 0; i < coarse_spectra.period_s.size(); ++i) {
         if (coarse_spectra.period_s[i] < resolved_period_s) continue;
@@ -84,7 +84,7 @@ TEST(NonlinearAnalysis, WeakMotionRecordsPathsAndExtremesConsistently) {
     double largest = 0;
     for (double strain : results.loops->strain_percent) largest = std::max(largest, std::fabs(strain));
     EXPECT_EQ(largest, results.sublayers[4].max_strain_percent);
-    EXPECT_EQ(results.surface.time_s.size(), motion.accel_g.size());
+    EXPECT_EQ(results.surface.surface_accel_g.size(), motion.accel_g.size());
     EXPECT_EQ(results.sublayers.front().pga_g, results.surface_pga_g);
     EXPECT_EQ(results.input_pga_g, dampmatch_site::peak_abs(motion.accel_g));
 }

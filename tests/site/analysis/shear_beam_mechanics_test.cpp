@@ -133,8 +133,8 @@ TEST(WithinRun, SurfaceDisplacementIsTheGroundsPlusTheRelativeOne) {
     const SiteResults results = run(uniform_layer(), constant_motion(accel_g, 4.0), {MotionType::within});
     const double relative_bound_m = results.sublayers.front().max_displacement_m;
     const auto& surface = results.surface;
-    for (std::size_t k = 0; k < surface.time_s.size(); k += 10) {
-        const double t = surface.time_s[k];
+    for (std::size_t k = 0; k < surface.surface_accel_g.size(); k += 10) {
+        const double t = dampmatch_site::sample_time_s(surface, k);
         const double ground_m = 0.5 * accel_g * g * t * t;
         EXPECT_LE(std::fabs(surface.surface_displacement_m[k] - ground_m), relative_bound_m * (1 + 1e-9) + 1e-12)
             << "at " << t << " s";

@@ -90,7 +90,7 @@ TEST(LinearMotion, SurfaceVelocityAndDisplacementIntegrateTheAcceleration) {
     const Motion motion = smooth_pulses();
     const SiteResults results = run_linear(profile, equal_sublayers(profile, 1.0), motion, MotionType::outcrop);
     const SurfaceHistories& s = results.surface;
-    const std::size_t n = s.time_s.size();
+    const std::size_t n = s.surface_accel_g.size();
     std::vector<double> accel_m_s2(n), accel_error(n), velocity_error(n);
     for (std::size_t i = 1; i + 1 < n; ++i) {
         accel_m_s2[i] = gravity_m_s2 * s.surface_accel_g[i];

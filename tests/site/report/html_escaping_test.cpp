@@ -1,7 +1,9 @@
 // Text from the inputs reaches report.html as text, never as markup.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "report/html_report.hpp"
 
@@ -29,7 +31,8 @@ TEST(HtmlEscaping, ThePageHoldsTheInputsNamesOnlyEscaped) {
     run.profile_title = "<img src=x onerror=alert(1)>";
     run.motion_name = "record<1>.AT2";
     // A column of one sublayer and two samples, enough for every picture.
-    run.surface = {{0, 0.01}, {0, 0.1}, {0, 0.2}, {0, 0.01}, {0, 0.001}};
+    run.surface = {0.01, std::make_shared<const std::vector<double>>(std::vector<double>{0, 0.1}), {0, 0.2}, {0, 0.01},
+                   {0, 0.001}};
     run.spectra = {{0.1, 1}, {0.1, 0.1}, {0.2, 0.2}, {2, 2}};
     run.amplification = {{1, 2}, {2, 2}, {2, 2}, {1, 1}};
     run.transfer = {{1, 2}, {2, 2}, {}, {2, 2}};

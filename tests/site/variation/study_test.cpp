@@ -83,6 +83,26 @@ TEST(StudyStatistics, MethodStatisticsOfThreeRealizationsByHand) {
     EXPECT_EQ(statistics.realizations_at_depth.back(), 1);
 }
 
+// A batch runs each realization on its own and gathers the study after.
+TEST(Study, RunsMadeOneByOneGiveTheFilesOfTheStudyRunTogether) {
+    const Profile median = builtin_profile();
+    const Motion motion = synthetic_motion({});
+    SiteOptions options;
+    options.method = "equivalent-linear";
+    const StudySettings settings = study_settings_for(median, 4, 9);
+    std::vector<std::vector<SiteResults>> runs;
+    for (std::uint64_t r = 0; r < 4; ++r)
+        runs.push_back({run_site_analysis(study_realization(median, r, 9), motion, dampmatch::ModelLibrary{}, options)});
+    const std::vector<std::vector<SiteResults>> three(runs.begin(), runs.begin() + 3);
+    EXPECT_THROW(study_from_runs(median, settings, three, {}), std::invalid_argument);
+
+    const ResultSet together = study_result_set(run_study(median, motion, dampmatch::ModelLibrary{}, options, settings, 2));
+    const ResultSet gathered = study_result_set(study_from_runs(median, settings, std::move(runs), options.record));
+    ASSERT_EQ(gathered.files.size(), together.files.size());
+    for (std::size_t f = 0; f < gathered.files.size(); ++f)
+        EXPECT_EQ(gathered.files[f].bytes, together.files[f].bytes) << together.files[f].path;
+}
+
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(Study, SameSeedGivesTheSameBitsOnOneThreadAndOnMany) {
