@@ -357,30 +357,33 @@ struct Unbalance {
 constexpr double rounding_floor = 1024 * 2.220446049250313e-16;
 
 // Unbalanced force at every unknown node at the end of the step.
-Unbalance unbalanced_forces(Analysis& run, double t_end) {
+Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
     const ShearColumn& column = run.column;
     const std::size_t count = column.sublayers.size();
-    const InputAt input = input_at(run.input, t_end);
     const bool outcrop = column.motion_type == MotionType::outcrop;
+    const bool viscous = column.mass_proportional_1_s != 0 || column.stiffness_proportional_s != 0;
     const double base_velocity = outcrop ? run.v_next[count] : 0.0;
     Unbalance unbalance{0, 0, 0};
     for (std::size_t i = 0; i < static_cast<std::size_t>(column.unknowns); ++i) {
         const double m = column.lumped_mass_t_m2[i];
         const double stress_below = i < count ? run.stress[i] : 0.0;
         const double stress_above = i > 0 ? run.stress[i - 1] : 0.0;
-        const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
-        const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
         double external = outcrop ? 0.0 : -m * input.accel_m_s2;
         // M a and M (v - v_base) along the row; a within run's base node is at rest.
         const double coupled_above = i > 0 ? column.coupling_mass_t_m2[i - 1] : 0.0;
         const double coupled_below = i < count ? column.coupling_mass_t_m2[i] : 0.0;
         const double a_above = i > 0 ? run.a_next[i - 1] : 0.0, a_below = i < count ? run.a_next[i + 1] : 0.0;
-        const double v_above = i > 0 ? run.v_next[i - 1] : 0.0, v_below = i < count ? run.v_next[i + 1] : 0.0;
-        const double relative_momentum = column.node_mass_t_m2[i] * (run.v_next[i] - base_velocity) +
-                                         coupled_above * (v_above - base_velocity) +
-                                         coupled_below * (v_below - base_velocity);
-        double damping = column.mass_proportional_1_s * relative_momentum +
-                         column.stiffness_proportional_s * (shear_below - shear_above);
+        double damping = 0;
+        if (viscous) {
+            const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
+            const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
+            const double v_above = i > 0 ? run.v_next[i - 1] : 0.0, v_below = i < count ? run.v_next[i + 1] : 0.0;
+            const double relative_momentum = column.node_mass_t_m2[i] * (run.v_next[i] - base_velocity) +
+                                             coupled_above * (v_above - base_velocity) +
+                                             coupled_below * (v_below - base_velocity);
+            damping = column.mass_proportional_1_s * relative_momentum +
+                      column.stiffness_proportional_s * (shear_below - shear_above);
+        }
         if (i == count) {
             // The incident wave, half the outcrop motion, against the radiation dashpot.
             external = column.base_dashpot_kpa_s_m * input.velocity_m_s;
@@ -472,14 +475,14 @@ void correct(Analysis& run, double dt) {
 // state, where every stress is known without a trial. For a material that
 // keeps its stiffness it is the whole step; along a smooth branch its trial
 // lands within the curve's error of the answer.
-void predict(Analysis& run, double t_end, double dt) {
+void predict(Analysis& run, const InputAt& input, double dt) {
     run.u_next = run.u;
     newmark_rates(run, dt);
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
         run.strain[j] = run.materials[j].accepted.strain;
         run.stress[j] = run.materials[j].accepted.stress;
     }
-    unbalanced_forces(run, t_end);
+    unbalanced_forces(run, input);
     // Each strain first guessed to go on as it went in the last step.
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
         const SideCurve& branch = run.materials[j].branch;
@@ -583,12 +586,13 @@ void discard_step(Analysis& run) {
 // convergence test, then accept, or discard and take the step in two halves.
 void advance(Analysis& run, double t, int depth) {
     const double dt = run.dt_s / (1 << depth);
-    predict(run, t + dt, dt);
+    const InputAt input = input_at(run.input, t + dt);
+    predict(run, input, dt);
     Unbalance unbalance{};
     for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
         try_strains(run, t, depth);
         ++run.statistics.newton_iterations;
-        unbalance = unbalanced_forces(run, t + dt);
+        unbalance = unbalanced_forces(run, input);
         if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
         record_trials(run);
         if (iteration < run.options.max_iterations) {

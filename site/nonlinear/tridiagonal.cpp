@@ -11,9 +11,9 @@ void factor_tridiagonal(const std::vector<double>& diagonal, const std::vector<d
     double upper_before = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double below = i > 0 ? off_diagonal[i - 1] : 0.0;
-        const double pivot = diagonal[i] - below * upper_before;
-        factors.inverse_pivot[i] = 1 / pivot;
-        upper_before = i + 1 < n ? off_diagonal[i] / pivot : 0.0;
+        const double inverse_pivot = 1 / (diagonal[i] - below * upper_before);
+        factors.inverse_pivot[i] = inverse_pivot;
+        upper_before = i + 1 < n ? off_diagonal[i] * inverse_pivot : 0.0;
         factors.upper[i] = upper_before;
     }
 }
