@@ -59,7 +59,7 @@ struct IterationCase {
 // that passes the convergence test; the elastic-stiffness iteration took 2.57
 // (at most 4) on the example and 5.5 (at most 11) on it refined to 99
 // sublayers, secants from the last trial alone 1.55, 2.12, 2.07 and 2.8.
-// Now 1.32, 2.09, 1.98 and 2.68 (at most 3, 3, 3 and 6).
+// Now 1.32, 2.09, 1.98 and 2.68 (at most 3, 4, 3 and 6).
 const IterationCase iteration_cases[] = {
     {"Example", builtin_motion, 0.25, 13, 1.4, 3},
     {"ExampleRefinedTo99Sublayers", builtin_motion, 0.03, 99, 2.2, 4},
@@ -111,7 +111,8 @@ std::vector<double> max_strains(const SiteResults& results) {
 // 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
 // 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
 // the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
-// 1.1e-5 of their peak. Now 7.6e-5 and 1.8e-5, 1.4e-6 and 2.9e-7, 4.0e-6.
+// 1.1e-5 of their peak. Now 7.6e-5 and 1.7e-5, 1.3e-6 and 2.7e-7, the
+// velocities 4.0e-6 and 1.6e-6.
 TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
         const SiteResults run = example_run(*motion, 0.25, testing_host::library());
