@@ -135,6 +135,15 @@ bool reverses(const SublayerMaterial& material, double strain) {
     return (strain - material.accepted.strain) * material.direction < 0;
 }
 
+// The parts of the effective stiffness that change with the step alone:
+// 4/dt^2 M + 2/dt alpha M on and beside the diagonal, 2/dt beta K0 per
+// sublayer, the base dashpot's 2/dt c, and the base column's right-hand side.
+struct StepTerms {
+    double dt = 0;  // of the terms below; 0: none yet
+    std::vector<double> mass_diagonal{}, mass_coupling{}, damping_stiffness{}, base_column{};
+    double base_dashpot = 0;
+};
+
 // Everything one run works on, allocated before the first step.
 struct Analysis {
     const Profile& profile;
@@ -161,7 +170,7 @@ struct Analysis {
     std::vector<double> reached{};
     std::vector<char> branch_changed{};  // per sublayer, of the last trial
     std::vector<double> thickness{}, per_thickness{};  // per sublayer, m and 1/m
-    std::vector<double> diagonal{}, off_diagonal{};  // the effective stiffness, per unknown node
+    StepTerms step_terms{};
     TridiagonalFactors factors{};
     // The effective stiffness's response to its base column: the mass-
     // proportional damping acts on velocities relative to the base, which
@@ -195,11 +204,14 @@ Analysis make_analysis(const Profile& profile, const ShearColumn& column, const 
         run.thickness.push_back(sublayer.thickness_m);
         run.per_thickness.push_back(1 / sublayer.thickness_m);
     }
-    for (std::vector<double>* per_unknown : {&run.diagonal, &run.base_response, &run.residual, &run.correction}) {
+    for (std::vector<double>* per_unknown : {&run.base_response, &run.residual, &run.correction,
+                                             &run.step_terms.mass_diagonal, &run.step_terms.base_column}) {
         per_unknown->assign(unknowns, 0.0);
     }
-    run.off_diagonal.assign(unknowns - 1, 0.0);
-    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);  // sizes the factors once
+    run.step_terms.mass_coupling.assign(unknowns - 1, 0.0);
+    run.step_terms.damping_stiffness.assign(count, 0.0);
+    factor_tridiagonal(std::vector<double>(unknowns, 1.0), std::vector<double>(unknowns - 1, 0.0),
+                       run.factors);  // sizes the factors once
     return run;
 }
 
@@ -267,43 +279,66 @@ void record_trials(Analysis& run) {
     for (std::size_t j = 0; j < run.materials.size(); ++j) record_trial(run, j, {run.strain[j], run.stress[j]});
 }
 
-// Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
-// current stiffness in K; the viscous damping C stays the elastic one's.
-void factor_effective_stiffness(Analysis& run, double dt) {
+// The effective stiffness's terms that depend on the step alone, for the
+// step they were made for (split steps make another).
+void make_step_terms(Analysis& run, double dt) {
     const ShearColumn& column = run.column;
     const std::size_t n = static_cast<std::size_t>(column.unknowns);
     const std::size_t count = column.sublayers.size();
+    StepTerms& terms = run.step_terms;
+    terms.dt = dt;
     const double mass_factor = 4 / (dt * dt) + 2 / dt * column.mass_proportional_1_s;
     const double damping_factor = 2 / dt * column.stiffness_proportional_s;
+    terms.base_dashpot = 2 / dt * column.base_dashpot_kpa_s_m;
     for (std::size_t i = 0; i < n; ++i) {
-        const double above = i > 0 ? run.stiffness[i - 1] + damping_factor * column.stiffness_kpa_m[i - 1] : 0.0;
-        const double below = i < count ? run.stiffness[i] + damping_factor * column.stiffness_kpa_m[i] : 0.0;
-        run.diagonal[i] = mass_factor * column.node_mass_t_m2[i] + above + below;
-        if (i == count) run.diagonal[i] += 2 / dt * column.base_dashpot_kpa_s_m;
-        if (i + 1 < n) run.off_diagonal[i] = mass_factor * column.coupling_mass_t_m2[i] - below;
+        terms.mass_diagonal[i] = mass_factor * column.node_mass_t_m2[i];
+        if (i + 1 < n) terms.mass_coupling[i] = mass_factor * column.coupling_mass_t_m2[i];
     }
-    factor_tridiagonal(run.diagonal, run.off_diagonal, run.factors);
-    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
-    // Row i's damping holds -alpha (its row of M) v_base: a column at the
-    // base node beside the tridiagonal part, solved once per factoring.
+    for (std::size_t j = 0; j < count; ++j) terms.damping_stiffness[j] = damping_factor * column.stiffness_kpa_m[j];
     const double base_factor = -2 / dt * column.mass_proportional_1_s;
     for (std::size_t i = 0; i < n; ++i) {
         const double above = i > 0 ? column.coupling_mass_t_m2[i - 1] : 0.0;
         const double below = i < count ? column.coupling_mass_t_m2[i] : 0.0;
-        run.base_response[i] = base_factor * (column.node_mass_t_m2[i] + above + below);
+        terms.base_column[i] = base_factor * (column.node_mass_t_m2[i] + above + below);
     }
-    solve_tridiagonal(run.factors, run.base_response);
 }
 
-// The effective stiffness solved against rhs, in place: the tridiagonal part,
-// then the base column's share by Sherman-Morrison (O(n)).
-void solve_effective(const Analysis& run, std::vector<double>& rhs) {
-    solve_tridiagonal(run.factors, rhs);
+// Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
+// current stiffness in K; the viscous damping C stays the elastic one's.
+// Each row is factored as it is made.
+void factor_effective_stiffness(Analysis& run, double dt) {
+    const ShearColumn& column = run.column;
+    const std::size_t n = static_cast<std::size_t>(column.unknowns);
+    const std::size_t count = column.sublayers.size();
+    if (run.step_terms.dt != dt) make_step_terms(run, dt);
+    const StepTerms& terms = run.step_terms;
+    double above = 0.0;  // row i's share of the sublayer above it: row i - 1's below
+    factor_tridiagonal_rows(
+        n,
+        [&](std::size_t i) {
+            const double below = i < count ? run.stiffness[i] + terms.damping_stiffness[i] : 0.0;
+            TridiagonalRow row{terms.mass_diagonal[i] + above + below, 0.0};
+            if (i == count) row.diagonal += terms.base_dashpot;
+            if (i + 1 < n) row.off_diagonal = terms.mass_coupling[i] - below;
+            above = below;
+            return row;
+        },
+        run.factors);
+    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
+    // Row i's damping holds -alpha (its row of M) v_base: a column at the
+    // base node beside the tridiagonal part, solved once per factoring.
+    solve_tridiagonal(run.factors, terms.base_column, run.base_response);
+}
+
+// The effective stiffness solved against rhs into `solution`: the
+// tridiagonal part, then the base column's share by Sherman-Morrison (O(n)).
+void solve_effective(const Analysis& run, const std::vector<double>& rhs, std::vector<double>& solution) {
+    solve_tridiagonal(run.factors, rhs, solution);
     const ShearColumn& column = run.column;
     if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
-    const std::size_t base = rhs.size() - 1;
-    const double share = rhs[base] / (1 + run.base_response[base]);
-    for (std::size_t i = 0; i < rhs.size(); ++i) rhs[i] -= share * run.base_response[i];
+    const std::size_t base = solution.size() - 1;
+    const double share = solution[base] / (1 + run.base_response[base]);
+    for (std::size_t i = 0; i < solution.size(); ++i) solution[i] -= share * run.base_response[i];
 }
 
 // "at t = 3.215 s (step 0.000625 s, split depth 3): sublayer 12 (7.5-9 m, layer 2 'clay')"
@@ -356,7 +391,11 @@ struct Unbalance {
 // the elastic force of the displacements themselves.
 constexpr double rounding_floor = 1024 * 2.220446049250313e-16;
 
-// Unbalanced force at every unknown node at the end of the step.
+// Unbalanced force at every unknown node at the end of the step, and with
+// `judged` how far it is from balance (the predictor needs the forces alone).
+// A term shared by two rows (a sublayer's shear below one node is the one
+// above the next) is computed once and carried down.
+template <bool judged>
 Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
     const ShearColumn& column = run.column;
     const std::size_t count = column.sublayers.size();
@@ -364,6 +403,9 @@ Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
     const bool viscous = column.mass_proportional_1_s != 0 || column.stiffness_proportional_s != 0;
     const double base_velocity = outcrop ? run.v_next[count] : 0.0;
     Unbalance unbalance{0, 0, 0};
+    // Row i's terms of the sublayer above it, from row i - 1's below.
+    double shear_above = 0.0, displacement_above = 0.0;
+    double relative_above = 0.0 - base_velocity, relative = run.v_next[0] - base_velocity;
     for (std::size_t i = 0; i < static_cast<std::size_t>(column.unknowns); ++i) {
         const double m = column.lumped_mass_t_m2[i];
         const double stress_below = i < count ? run.stress[i] : 0.0;
@@ -376,13 +418,15 @@ Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
         double damping = 0;
         if (viscous) {
             const double shear_below = i < count ? column.stiffness_kpa_m[i] * (run.v_next[i] - run.v_next[i + 1]) : 0.0;
-            const double shear_above = i > 0 ? column.stiffness_kpa_m[i - 1] * (run.v_next[i - 1] - run.v_next[i]) : 0.0;
-            const double v_above = i > 0 ? run.v_next[i - 1] : 0.0, v_below = i < count ? run.v_next[i + 1] : 0.0;
-            const double relative_momentum = column.node_mass_t_m2[i] * (run.v_next[i] - base_velocity) +
-                                             coupled_above * (v_above - base_velocity) +
-                                             coupled_below * (v_below - base_velocity);
+            const double v_below = i < count ? run.v_next[i + 1] : 0.0;
+            const double relative_below = v_below - base_velocity;
+            const double relative_momentum = column.node_mass_t_m2[i] * relative + coupled_above * relative_above +
+                                             coupled_below * relative_below;
             damping = column.mass_proportional_1_s * relative_momentum +
                       column.stiffness_proportional_s * (shear_below - shear_above);
+            shear_above = shear_below;
+            relative_above = relative;
+            relative = relative_below;
         }
         if (i == count) {
             // The incident wave, half the outcrop motion, against the radiation dashpot.
@@ -391,17 +435,21 @@ Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
         }
         const double inertia = column.node_mass_t_m2[i] * run.a_next[i] + coupled_above * a_above + coupled_below * a_below;
         const double internal = stress_below - stress_above;
-        run.residual[i] = external - inertia - damping - internal;
-        const double displacement_force =
-            (i < count ? column.stiffness_kpa_m[i] * (std::fabs(run.u_next[i]) + std::fabs(run.u_next[i + 1])) : 0.0) +
-            (i > 0 ? column.stiffness_kpa_m[i - 1] * (std::fabs(run.u_next[i - 1]) + std::fabs(run.u_next[i])) : 0.0);
-        const double rounding = rounding_floor * (std::fabs(external) + std::fabs(inertia) + std::fabs(damping) +
-                                                  std::fabs(stress_below) + std::fabs(stress_above) + displacement_force);
-        // A force that is not a number never passes for converged.
-        const double size = std::isfinite(run.residual[i]) ? std::max(0.0, std::fabs(run.residual[i]) - rounding)
-                                                           : std::numeric_limits<double>::infinity();
-        if (size > unbalance.largest) unbalance = {size, unbalance.scale, i};
-        unbalance.scale = std::max({unbalance.scale, std::fabs(external), std::fabs(inertia), std::fabs(stress_below)});
+        const double residual = external - inertia - damping - internal;
+        run.residual[i] = residual;
+        if constexpr (judged) {
+            const double displacement_below =
+                i < count ? column.stiffness_kpa_m[i] * (std::fabs(run.u_next[i]) + std::fabs(run.u_next[i + 1])) : 0.0;
+            const double displacement_force = displacement_below + displacement_above;
+            displacement_above = displacement_below;
+            const double rounding = rounding_floor * (std::fabs(external) + std::fabs(inertia) + std::fabs(damping) +
+                                                      std::fabs(stress_below) + std::fabs(stress_above) + displacement_force);
+            // A force that is not a number never passes for converged.
+            const double size = std::isfinite(residual) ? std::max(0.0, std::fabs(residual) - rounding)
+                                                        : std::numeric_limits<double>::infinity();
+            if (size > unbalance.largest) unbalance = {size, unbalance.scale, i};
+            unbalance.scale = std::max({unbalance.scale, std::fabs(external), std::fabs(inertia), std::fabs(stress_below)});
+        }
     }
     return unbalance;
 }
@@ -463,8 +511,7 @@ void correct(Analysis& run, double dt) {
     for (int pass = 1; pass <= line_passes; ++pass) {
         if (take_lines(run) && pass > 1) break;
         factor_effective_stiffness(run, dt);
-        run.correction = run.residual;
-        solve_effective(run, run.correction);
+        solve_effective(run, run.residual, run.correction);
         for (std::size_t j = 0; j < count; ++j) run.reached[j] = corrected_strain(run, j);
     }
     for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.correction[i];
@@ -482,7 +529,7 @@ void predict(Analysis& run, const InputAt& input, double dt) {
         run.strain[j] = run.materials[j].accepted.strain;
         run.stress[j] = run.materials[j].accepted.stress;
     }
-    unbalanced_forces(run, input);
+    unbalanced_forces<false>(run, input);
     // Each strain first guessed to go on as it went in the last step.
     for (std::size_t j = 0; j < run.materials.size(); ++j) {
         const SideCurve& branch = run.materials[j].branch;
@@ -592,7 +639,7 @@ void advance(Analysis& run, double t, int depth) {
     for (int iteration = 1; iteration <= run.options.max_iterations; ++iteration) {
         try_strains(run, t, depth);
         ++run.statistics.newton_iterations;
-        unbalance = unbalanced_forces(run, input);
+        unbalance = unbalanced_forces<true>(run, input);
         if (unbalance.largest <= run.options.tolerance * unbalance.scale) return accept_step(run, iteration);
         record_trials(run);
         if (iteration < run.options.max_iterations) {
