@@ -60,15 +60,24 @@ SideCurve pushed(const SideCurve& curve, StrainPoint point) {
         same.stress = point.stress;
         return same;
     }
-    // The three quotients do not wait for each other.
+    // The quotients do not wait for each other; those of points the curve
+    // does not have are not needed.
     const double to_newest = 1 / (point.strain - curve.strain);
-    const double to_second = 1 / (point.strain - curve.second);
-    const double to_third = 1 / (point.strain - curve.third);
     SideCurve next{point.strain, point.stress, curve.strain, curve.second, 0, 0, 0,
                    std::min(curve.points + 1, curve_points)};
-    next.slope = (point.stress - curve.stress) * to_newest;
-    if (curve.points > 1) next.curvature = (next.slope - curve.slope) * to_second;
-    if (curve.points > 2) next.twist = (next.curvature - curve.curvature) * to_third;
+    if (curve.points > 2) {
+        const double to_second = 1 / (point.strain - curve.second);
+        const double to_third = 1 / (point.strain - curve.third);
+        next.slope = (point.stress - curve.stress) * to_newest;
+        next.curvature = (next.slope - curve.slope) * to_second;
+        next.twist = (next.curvature - curve.curvature) * to_third;
+    } else if (curve.points > 1) {
+        const double to_second = 1 / (point.strain - curve.second);
+        next.slope = (point.stress - curve.stress) * to_newest;
+        next.curvature = (next.slope - curve.slope) * to_second;
+    } else {
+        next.slope = (point.stress - curve.stress) * to_newest;
+    }
     return next;
 }
 
@@ -261,10 +270,12 @@ void record_going_on(Analysis& run, std::size_t j, StrainPoint trial) {
 // strain, or of the branch a closing loop returns to.
 void record_trial(Analysis& run, std::size_t j, StrainPoint trial) {
     SublayerMaterial& material = run.materials[j];
-    const int level = returning_level(material, trial.strain);
     if (reverses(material, trial.strain)) {
         material.reverse = pushed(material.reverse, trial);
-    } else if (level >= 0 && run.branch_changed[j]) {
+        return;
+    }
+    const int level = returning_level(material, trial.strain);
+    if (level >= 0 && run.branch_changed[j]) {
         material.resumed = pushed(returning_curve(material, level), trial);
         material.resumed_level = level;
     } else {
@@ -454,12 +465,17 @@ Unbalance unbalanced_forces(Analysis& run, const InputAt& input) {
     return unbalance;
 }
 
-// A sublayer's strain once the correction is added to the iterate.
-double corrected_strain(const Analysis& run, std::size_t j) {
+// Each sublayer's strain once the correction is added to the iterate, into
+// `reached`: a node's corrected displacement is the bottom of the sublayer
+// above it and the top of the one below.
+void take_corrected_strains(Analysis& run) {
     const std::size_t unknowns = run.correction.size();
-    const double top = run.u_next[j] + run.correction[j];
-    const double bottom = run.u_next[j + 1] + (j + 1 < unknowns ? run.correction[j + 1] : 0.0);
-    return (top - bottom) * run.per_thickness[j];
+    double top = run.u_next[0] + run.correction[0];
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        const double bottom = run.u_next[j + 1] + (j + 1 < unknowns ? run.correction[j + 1] : 0.0);
+        run.reached[j] = (top - bottom) * run.per_thickness[j];
+        top = bottom;
+    }
 }
 
 // Each sublayer's line for a correction that takes its strain to `reached`:
@@ -507,12 +523,12 @@ constexpr int line_passes = 2;
 // effective stiffness of the sublayers' lines, refactored (O(n)), from the
 // strains `reached` guesses.
 void correct(Analysis& run, double dt) {
-    const std::size_t count = run.materials.size();
     for (int pass = 1; pass <= line_passes; ++pass) {
         if (take_lines(run) && pass > 1) break;
         factor_effective_stiffness(run, dt);
         solve_effective(run, run.residual, run.correction);
-        for (std::size_t j = 0; j < count; ++j) run.reached[j] = corrected_strain(run, j);
+        // Every correction starts from strains set anew: the last pass's go unread.
+        if (pass < line_passes) take_corrected_strains(run);
     }
     for (int i = 0; i < run.column.unknowns; ++i) run.u_next[i] += run.correction[i];
     newmark_rates(run, dt);
@@ -548,8 +564,9 @@ void accept_materials(Analysis& run) {
         SublayerMaterial& material = run.materials[j];
         const StrainPoint reached{run.strain[j], run.stress[j]};
         if (distinct(reached.strain, material.accepted.strain)) {
-            const int level = returning_level(material, reached.strain);
-            if (reverses(material, reached.strain)) {
+            const bool reversed = reverses(material, reached.strain);
+            const int level = reversed ? -1 : returning_level(material, reached.strain);
+            if (reversed) {
                 const double secant = pushed(point_curve(material.accepted), reached).slope;
                 material.reversal = material.lone_forward = usable_stiffness(run, j, secant);
                 // From the largest strain so far the model forgets every branch.
