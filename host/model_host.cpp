@@ -138,20 +138,6 @@ void release_layer(const ModelLibrary& library, HostLayer& layer) {
     layer = HostLayer{};
 }
 
-TrialResult trial(const ModelLibrary& library, const HostLayer& layer, double strain) {
-    header_of(layer.trial).strain = strain;
-    const std::int32_t changed = library.user_defined_model(layer.model, layer.accepted, layer.trial);
-    return {header_of(layer.trial).stress, changed};
-}
-
-void accept(const ModelLibrary& library, const HostLayer& layer) {
-    library.iteration(layer.trial, layer.accepted, 1);
-}
-
-void discard(const ModelLibrary& library, const HostLayer& layer) {
-    library.iteration(layer.trial, layer.accepted, 0);
-}
-
 const std::vector<double>& example_curve_set() {
     static const std::vector<double> values = {
         0.0001, 0.0003, 0.001, 0.003, 0.01, 0.02, 0.03, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 2, 3,

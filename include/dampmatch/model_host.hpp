@@ -66,10 +66,21 @@ struct TrialResult {
 };
 
 // Writes the strain into the trial record and runs the update against the
-// accepted record.
-TrialResult trial(const ModelLibrary& library, const HostLayer& layer, double strain);
-void accept(const ModelLibrary& library, const HostLayer& layer);
-void discard(const ModelLibrary& library, const HostLayer& layer);
+// accepted record. Inline: a site analysis calls it for every sublayer at
+// every iteration.
+inline TrialResult trial(const ModelLibrary& library, const HostLayer& layer, double strain) {
+    header_of(layer.trial).strain = strain;
+    const std::int32_t changed = library.user_defined_model(layer.model, layer.accepted, layer.trial);
+    return {header_of(layer.trial).stress, changed};
+}
+
+inline void accept(const ModelLibrary& library, const HostLayer& layer) {
+    library.iteration(layer.trial, layer.accepted, 1);
+}
+
+inline void discard(const ModelLibrary& library, const HostLayer& layer) {
+    library.iteration(layer.trial, layer.accepted, 0);
+}
 
 // The curve set of the worked example: 15 strains (percent), 15 G/Gmax,
 // 15 damping ratios (percent), in input order.

@@ -51,7 +51,9 @@ SideCurve point_curve(StrainPoint point) { return {point.strain, point.stress, 0
 
 // The curve with `point` added as its newest, the oldest left out beyond
 // curve_points: one divided difference of each order, O(1).
-SideCurve pushed(const SideCurve& curve, StrainPoint point) {
+// Inlined: most of the host's steps push a point, and a copy of the curve
+// through memory would cost as much as its arithmetic.
+[[gnu::always_inline]] inline SideCurve pushed(const SideCurve& curve, StrainPoint point) {
     if (!distinct(point.strain, curve.strain)) {
         // The same point to within rounding: it takes the newest's place,
         // so that the line through it follows the model's own stress there.
