@@ -316,6 +316,12 @@ void make_step_terms(Analysis& run, double dt) {
     }
 }
 
+// The mass-proportional damping of an outcrop run acts on velocities
+// relative to the base node, which ties every row to that node.
+bool couples_to_base(const ShearColumn& column) {
+    return column.motion_type == MotionType::outcrop && column.mass_proportional_1_s != 0;
+}
+
 // Newmark's effective stiffness 4/dt^2 M + 2/dt C + K with the sublayers'
 // current stiffness in K; the viscous damping C stays the elastic one's.
 // Each row is factored as it is made.
@@ -337,7 +343,7 @@ void factor_effective_stiffness(Analysis& run, double dt) {
             return row;
         },
         run.factors);
-    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
+    if (!couples_to_base(column)) return;
     // Row i's damping holds -alpha (its row of M) v_base: a column at the
     // base node beside the tridiagonal part, solved once per factoring.
     solve_tridiagonal(run.factors, terms.base_column, run.base_response);
@@ -348,7 +354,7 @@ void factor_effective_stiffness(Analysis& run, double dt) {
 void solve_effective(const Analysis& run, const std::vector<double>& rhs, std::vector<double>& solution) {
     solve_tridiagonal(run.factors, rhs, solution);
     const ShearColumn& column = run.column;
-    if (column.motion_type != MotionType::outcrop || column.mass_proportional_1_s == 0) return;
+    if (!couples_to_base(column)) return;
     const std::size_t base = solution.size() - 1;
     const double share = solution[base] / (1 + run.base_response[base]);
     for (std::size_t i = 0; i < solution.size(); ++i) solution[i] -= share * run.base_response[i];
