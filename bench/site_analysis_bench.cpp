@@ -208,6 +208,10 @@ void NonlinearRefinement(benchmark::State& state) {
         static_cast<double>(statistics.steps) * statistics.sublayers,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["max_iterations/step"] = statistics.max_iterations_per_step;
+    // Each reversal's first trial is a guess (the model reports no tangent),
+    // and finer columns carry more of them: this is what raises the iterations.
+    state.counters["reversals/sublayer-step"] =
+        static_cast<double>(statistics.reversals) / (static_cast<double>(statistics.steps) * statistics.sublayers);
 }
 BENCHMARK(NonlinearRefinement)
     ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}})

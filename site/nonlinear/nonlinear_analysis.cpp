@@ -575,6 +575,7 @@ void accept_materials(Analysis& run) {
             const bool reversed = reverses(material, reached.strain);
             const int level = reversed ? -1 : returning_level(material, reached.strain);
             if (reversed) {
+                ++run.statistics.reversals;
                 const double secant = pushed(point_curve(material.accepted), reached).slope;
                 material.reversal = material.lone_forward = usable_stiffness(run, j, secant);
                 // From the largest strain so far the model forgets every branch.

@@ -185,6 +185,7 @@ struct RunStatistics {
     double mean_iterations_per_step = 0;
     int max_iterations_per_step = 0;
     long split_steps = 0;
+    long reversals = 0;  // nonlinear: accepted steps in which a sublayer's strain turned back, over all sublayers
     int equivalent_linear_iterations = 0;  // 0 for other methods
     double largest_change_percent = 0;     // equivalent-linear: of G or damping in the last iteration
     double largest_strain_change_percent = 0;        // equivalent-linear: of an effective strain, likewise
