@@ -39,6 +39,10 @@ void add_table(ResultSet& set, const std::string& path, TableRows table, const s
 void add_page(ResultSet& set, const std::string& path, std::string html, std::vector<std::string> svg_scripts,
               const std::string& origin);
 
+// The names of the files directly in `folder` ("" for the set's top, else
+// "linear/"), in the set's order: what a run says it wrote.
+std::vector<std::string> file_names_in(const ResultSet& set, const std::string& folder);
+
 // The whole text of a file, a table's formatted.
 std::string file_text(const ResultFile& file);
 

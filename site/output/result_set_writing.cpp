@@ -264,6 +264,16 @@ void add_page(ResultSet& set, const std::string& path, std::string html, std::ve
     set.files.push_back({path, std::move(html), {}, origin, {}, std::move(svg_scripts)});
 }
 
+std::vector<std::string> file_names_in(const ResultSet& set, const std::string& folder) {
+    std::vector<std::string> names;
+    for (const ResultFile& file : set.files) {
+        if (file.path.compare(0, folder.size(), folder) != 0) continue;
+        const std::string name = file.path.substr(folder.size());
+        if (name.find('/') == std::string::npos) names.push_back(name);
+    }
+    return names;
+}
+
 std::string file_text(const ResultFile& file) {
     if (!file.table.append_row) return file.bytes;
     std::string text = file.table.header;

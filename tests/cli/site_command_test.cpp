@@ -3,6 +3,7 @@
 // status 2, and a failing model with exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -253,6 +254,104 @@ TEST(SiteCommand, SummaryRecordsTheVersionTheOptionsAndEveryFileReadWithItsDiges
 
 // --loops-at without --plot writes its path and says where; --output-depths
 // writes every depth's histories, spectra and path.
+// The names in a comma-separated list, each without its "(...)" note.
+std::vector<std::string> listed_names(const std::string& list) {
+    std::vector<std::string> names;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t comma = list.find(", ", at);
+        std::string name = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        names.push_back(name.substr(0, name.find(" (")));
+        at = comma == std::string::npos ? list.size() : comma + 2;
+    }
+    return names;
+}
+
+// Every file the run's "results in", "comparisons in", "depths" and "report
+// in" lines name, as paths inside `out`; "<method>" and STEM expanded.
+std::vector<std::string> files_the_run_names(const std::string& printed, const std::string& out,
+                                             const std::vector<std::string>& methods) {
+    std::vector<std::string> named;
+    std::size_t at = 0;
+    while (at < printed.size()) {
+        std::size_t end = printed.find('\n', at);
+        if (end == std::string::npos) end = printed.size();
+        const std::string line = printed.substr(at, end - at);
+        at = end + 1;
+        std::string folder, list;
+        std::vector<std::string> stems{""};
+        for (const char* lead : {"results in ", "comparisons in ", "report in "}) {
+            if (line.rfind(lead, 0) != 0) continue;
+            const std::string rest = line.substr(std::string(lead).size());
+            if (std::string(lead) == "report in ") {
+                named.push_back(rest.substr(out.size() + 1));
+                continue;
+            }
+            const std::size_t colon = rest.find(": ");
+            folder = rest.substr(0, colon);
+            list = rest.substr(colon + 2);
+        }
+        if (line.rfind("depths   ", 0) == 0) {
+            const std::size_t in = line.find(" in ");
+            stems = listed_names(line.substr(9, in - 9));
+            const std::size_t colon = line.find(": ", in);
+            folder = line.substr(in + 4, colon - in - 4);
+            list = line.substr(colon + 2);
+        }
+        if (folder.empty()) continue;
+        // "(and loops.png of the nonlinear run)" after the list names one file of one method.
+        for (std::size_t and_at = list.find(" (and "); and_at != std::string::npos; and_at = list.find(" (and ")) {
+            const std::size_t of = list.find(" of the ", and_at), run = list.find(" run)", of);
+            named.push_back(list.substr(of + 8, run - of - 8) + "/" + list.substr(and_at + 6, of - and_at - 6));
+            list.erase(and_at, run + 5 - and_at);
+        }
+        std::string inside = folder.substr(std::min(folder.size(), out.size() + 1));
+        const std::size_t method_at = inside.find("<method>");
+        for (const std::string& method : method_at == std::string::npos ? std::vector<std::string>{""} : methods) {
+            std::string path = inside;
+            if (method_at != std::string::npos) path.replace(method_at, 8, method);
+            for (const std::string& stem : stems) {
+                for (std::string name : listed_names(list)) {
+                    if (name.rfind("STEM", 0) == 0) name = stem + name.substr(4);
+                    named.push_back(path.empty() ? name : path + "/" + name);
+                }
+            }
+        }
+    }
+    std::sort(named.begin(), named.end());
+    return named;
+}
+
+std::vector<std::string> files_in(const std::string& out) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+        const std::string path = std::filesystem::relative(entry.path(), out).generic_string();
+        if (entry.is_regular_file() && path != ".dampmatch-results") files.push_back(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// What the command says it wrote is what is in the directory, file for file.
+TEST(SiteCommand, NamesEveryFileItWroteAndNoOther) {
+    const std::vector<std::string> all = {"equivalent-linear", "frequency-dependent", "linear", "nonlinear"};
+    const std::vector<std::vector<std::string>> runs = {
+        {"site"},
+        {"site", "--plot", "--report", "--output-depths", "0,12.5", "--loops-at", "4"},
+        {"site", "--method", "all", "--plot", "--loops-at", "4", "--output-depths", "0"},
+        {"site", "--method", "all", "--report"},
+    };
+    for (std::vector<std::string> args : runs) {
+        const std::string out = make_temp_directory() + "/results";
+        args.insert(args.end(), {"--out", out});
+        const CommandResult result = run_dampmatch(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const bool several = std::find(args.begin(), args.end(), "all") != args.end();
+        EXPECT_EQ(files_the_run_names(result.out, out, several ? all : std::vector<std::string>{}), files_in(out))
+            << result.out;
+    }
+}
+
 TEST(SiteCommand, OutputDepthsAndLoopsAtWriteTheirFilesAndSaySo) {
     const std::string out = make_temp_directory() + "/results";
     const CommandResult result =

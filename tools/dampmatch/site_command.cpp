@@ -20,6 +20,7 @@
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
+#include "output/result_set.hpp"
 #include "output/result_set_writing.hpp"
 #include "output/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
@@ -171,12 +172,15 @@ void print_site_measures(const dampmatch_site::SiteMeasures& site) {
     if (!note.empty()) std::printf("         Vs30: %s\n", note.c_str());
 }
 
-const char* result_file_list(bool plot, bool loops) {
-    if (!plot) return "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json";
-    return loops ? "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
-                   "amplification.png, profile.png, loops.png"
-                 : "surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, summary.json, surface.png, spectra.png, "
-                   "amplification.png, profile.png";
+// The files a run wrote into `folder` of its set, as a list, leaving out the
+// report (a line of its own).
+std::string file_list(const dampmatch_site::ResultSet& set, const std::string& folder) {
+    std::string list;
+    for (const std::string& name : dampmatch_site::file_names_in(set, folder)) {
+        if (name == "report.html") continue;
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
 }
 
 // "profile  Title (file.toml)", or the file alone.
@@ -198,7 +202,8 @@ void print_inputs(const dampmatch_site::SiteResults& results) {
                 dampmatch_site::motion_type_name(results.motion_type));
 }
 
-void print_table(const dampmatch_site::SiteResults& results, const std::string& out, bool plot) {
+void print_table(const dampmatch_site::SiteResults& results, const std::string& out,
+                 const dampmatch_site::ResultSet& set) {
     print_inputs(results);
     if (!results.library_path.empty()) std::printf("model    %s\n", results.library_path.c_str());
     print_method_line(results);
@@ -218,7 +223,7 @@ void print_table(const dampmatch_site::SiteResults& results, const std::string& 
     std::printf("input    %s\n", motion_measures_text(results.input_motion, false).c_str());
     std::printf("surface  %s\n", motion_measures_text(results.surface_motion, false).c_str());
     print_site_measures(results.site);
-    std::printf("results in %s: %s\n", out.c_str(), result_file_list(plot, results.loops.has_value()));
+    std::printf("results in %s: %s\n", out.c_str(), file_list(set, "").c_str());
 }
 
 const char* column_tag(const std::string& method) {
@@ -228,7 +233,8 @@ const char* column_tag(const std::string& method) {
 }
 
 // --method all: each method's line, then the layers side by side.
-void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out, bool plot) {
+void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, const std::string& out,
+                      const dampmatch_site::ResultSet& set) {
     const dampmatch_site::SiteResults& first = runs.front();
     print_inputs(first);
     std::printf("model    %s\n", first.library_path.c_str());
@@ -267,11 +273,27 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
         std::printf("%-8s %s\n", column_tag(run.method), motion_measures_text(run.surface_motion, false).c_str());
     }
     print_site_measures(first.site);
-    std::printf("results in %s/<method>: %s%s\n", out.c_str(), result_file_list(plot, false),
-                plot && first.loops ? " (and loops.png of the nonlinear run)" : "");
-    std::printf("comparisons in %s: comparison_spectra.csv, comparison_amplification.csv, comparison_transfer.csv, "
-                "comparison_profile.csv%s\n",
-                out.c_str(), plot ? ", spectra.png, amplification.png, profile.png" : "");
+    // What every method wrote, then what some of them wrote besides.
+    std::vector<std::vector<std::string>> written;
+    for (const dampmatch_site::SiteResults& run : runs) written.push_back(dampmatch_site::file_names_in(set, run.method + "/"));
+    const auto in = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> everywhere;
+    for (const std::string& name : written.front()) {
+        if (std::all_of(written.begin(), written.end(), [&](const auto& names) { return in(names, name); })) {
+            everywhere.push_back(name);
+        }
+    }
+    std::string shared, besides;
+    for (const std::string& name : everywhere) shared += (shared.empty() ? "" : ", ") + name;
+    for (std::size_t m = 0; m < runs.size(); ++m) {
+        for (const std::string& name : written[m]) {
+            if (!in(everywhere, name)) besides += " (and " + name + " of the " + runs[m].method + " run)";
+        }
+    }
+    std::printf("results in %s/<method>: %s%s\n", out.c_str(), shared.c_str(), besides.c_str());
+    std::printf("comparisons in %s: %s\n", out.c_str(), file_list(set, "").c_str());
 }
 
 double profile_depth_m(const dampmatch_site::Profile& profile) {
@@ -303,16 +325,28 @@ std::vector<double> run_depths(const SiteCommandOptions& options, const dampmatc
     return depths;
 }
 
-// "depths in OUT/depths: 5m.csv, 5m_spectra.csv, 5m_loops.csv (...)"
-void print_depth_files(const dampmatch_site::SiteResults& results, const std::string& out, bool several) {
+// "depths   0m, 5m in OUT/depths: STEM.csv (histories), STEM_spectra.csv, ...",
+// the names those of the first depth's files.
+void print_depth_files(const dampmatch_site::SiteResults& results, const std::string& out,
+                       const dampmatch_site::ResultSet& set, bool several) {
     if (results.depths.empty()) return;
     std::string stems;
     for (const dampmatch_site::DepthResult& depth : results.depths) {
         stems += (stems.empty() ? "" : ", ") + dampmatch_site::depth_file_stem(depth.depth_m);
     }
-    std::printf("depths   %s in %s%s/depths: STEM.csv (histories), STEM_spectra.csv, STEM_loops.csv "
-                "(the stress-strain path)\n",
-                stems.c_str(), out.c_str(), several ? "/<method>" : "");
+    const std::string first = dampmatch_site::depth_file_stem(results.depths.front().depth_m);
+    std::string files;
+    for (const std::string& name :
+         dampmatch_site::file_names_in(set, (several ? results.method + "/" : std::string()) + "depths/")) {
+        if (name.compare(0, first.size(), first) != 0) continue;
+        const std::string kind = name.substr(first.size());
+        if (kind[0] != '.' && kind[0] != '_') continue;  // another depth's stem that begins alike
+        files += (files.empty() ? "STEM" : ", STEM") + kind;
+        if (kind == ".csv") files += " (histories)";
+        if (kind == "_loops.csv") files += " (the stress-strain path)";
+    }
+    std::printf("depths   %s in %s%s/depths: %s\n", stems.c_str(), out.c_str(), several ? "/<method>" : "",
+                files.c_str());
 }
 
 // What the run found; the profile's and the motion's own warnings, which the
@@ -543,23 +577,24 @@ int run_site(const SiteCommandOptions& given) {
         return exit_analysis_stopped;
     }
     progress.clear();
+    const dampmatch_site::ResultSet set =
+        dampmatch_site::site_result_set(runs, options.plot, options.report, {options.psa_axis == "log"});
     try {
-        dampmatch_site::write_result_set(dampmatch_site::site_result_set(runs, options.plot, options.report,
-                                                                         {options.psa_axis == "log"}), options.out);
+        dampmatch_site::write_result_set(set, options.out);
     } catch (const dampmatch_site::NonFiniteResult& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "dampmatch: %s\n", error.what());
         return exit_analysis_stopped;
     }
     if (options.method != "all") {
-        print_table(runs.front(), options.out, options.plot);
-        print_depth_files(runs.front(), options.out, false);
+        print_table(runs.front(), options.out, set);
+        print_depth_files(runs.front(), options.out, set, false);
         if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
         print_warnings(runs.front(), printed);
         return 0;
     }
-    print_comparison(runs, options.out, options.plot);
-    print_depth_files(runs.front(), options.out, true);
+    print_comparison(runs, options.out, set);
+    print_depth_files(runs.front(), options.out, set, true);
     if (options.report) std::printf("report in %s/report.html\n", options.out.c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
