@@ -683,7 +683,8 @@ Subcommand add_site_command(CLI::App& app) {
         ->type_name("DIR")
         ->capture_default_str();
     site->add_flag("--plot", options->plot,
-                   "Also draw surface.png, spectra.png, amplification.png and profile.png (and loops.png) into --out");
+                   "Also draw surface.png, spectra.png, amplification.png, transfer.png and profile.png into --out "
+                   "(and loops.png with --loops-at, depths/DEPTHm_loops.png for each output depth)");
     site->add_option("--psa-axis", options->psa_axis,
                      "The pictures' pseudo-spectral acceleration axis: linear or log (the period axis is "
                      "logarithmic either way)")
