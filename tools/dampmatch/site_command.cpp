@@ -172,15 +172,18 @@ void print_site_measures(const dampmatch_site::SiteMeasures& site) {
     if (!note.empty()) std::printf("         Vs30: %s\n", note.c_str());
 }
 
+std::string comma_list(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
 // The files a run wrote into `folder` of its set, as a list, leaving out the
 // report (a line of its own).
 std::string file_list(const dampmatch_site::ResultSet& set, const std::string& folder) {
-    std::string list;
-    for (const std::string& name : dampmatch_site::file_names_in(set, folder)) {
-        if (name == "report.html") continue;
-        list += (list.empty() ? "" : ", ") + name;
-    }
-    return list;
+    std::vector<std::string> names = dampmatch_site::file_names_in(set, folder);
+    names.erase(std::remove(names.begin(), names.end(), "report.html"), names.end());
+    return comma_list(names);
 }
 
 // "profile  Title (file.toml)", or the file alone.
@@ -285,14 +288,13 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
             everywhere.push_back(name);
         }
     }
-    std::string shared, besides;
-    for (const std::string& name : everywhere) shared += (shared.empty() ? "" : ", ") + name;
+    std::string besides;
     for (std::size_t m = 0; m < runs.size(); ++m) {
         for (const std::string& name : written[m]) {
             if (!in(everywhere, name)) besides += " (and " + name + " of the " + runs[m].method + " run)";
         }
     }
-    std::printf("results in %s/<method>: %s%s\n", out.c_str(), shared.c_str(), besides.c_str());
+    std::printf("results in %s/<method>: %s%s\n", out.c_str(), comma_list(everywhere).c_str(), besides.c_str());
     std::printf("comparisons in %s: %s\n", out.c_str(), file_list(set, "").c_str());
 }
 
@@ -330,23 +332,23 @@ std::vector<double> run_depths(const SiteCommandOptions& options, const dampmatc
 void print_depth_files(const dampmatch_site::SiteResults& results, const std::string& out,
                        const dampmatch_site::ResultSet& set, bool several) {
     if (results.depths.empty()) return;
-    std::string stems;
+    std::vector<std::string> stems;
     for (const dampmatch_site::DepthResult& depth : results.depths) {
-        stems += (stems.empty() ? "" : ", ") + dampmatch_site::depth_file_stem(depth.depth_m);
+        stems.push_back(dampmatch_site::depth_file_stem(depth.depth_m));
     }
-    const std::string first = dampmatch_site::depth_file_stem(results.depths.front().depth_m);
-    std::string files;
+    const std::string& first = stems.front();
+    std::vector<std::string> files;
     for (const std::string& name :
          dampmatch_site::file_names_in(set, (several ? results.method + "/" : std::string()) + "depths/")) {
         if (name.compare(0, first.size(), first) != 0) continue;
         const std::string kind = name.substr(first.size());
         if (kind[0] != '.' && kind[0] != '_') continue;  // another depth's stem that begins alike
-        files += (files.empty() ? "STEM" : ", STEM") + kind;
-        if (kind == ".csv") files += " (histories)";
-        if (kind == "_loops.csv") files += " (the stress-strain path)";
+        files.push_back("STEM" + kind + (kind == ".csv"        ? " (histories)"
+                                         : kind == "_loops.csv" ? " (the stress-strain path)"
+                                                                : ""));
     }
-    std::printf("depths   %s in %s%s/depths: %s\n", stems.c_str(), out.c_str(), several ? "/<method>" : "",
-                files.c_str());
+    std::printf("depths   %s in %s%s/depths: %s\n", comma_list(stems).c_str(), out.c_str(), several ? "/<method>" : "",
+                comma_list(files).c_str());
 }
 
 // What the run found; the profile's and the motion's own warnings, which the
