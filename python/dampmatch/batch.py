@@ -75,6 +75,7 @@ import math
 import os
 import shutil
 import sys
+import threading
 import warnings
 from pathlib import Path
 
@@ -243,8 +244,9 @@ def _run_pending(client, pending, inputs, keys, output, rows, summary, progress,
     futures = dict(zip(client.map(run_case, runnable, [keys[case.id] for case in runnable],
                                   [timeout_s] * len(runnable), [sent[case.id] for case in runnable],
                                   [os.getcwd()] * len(runnable), pure=False), runnable))
+    direct = _workers_reachable(client)
     printed = set()
-    writers = concurrent.futures.ThreadPoolExecutor(_WRITERS, thread_name_prefix="dampmatch-batch-writer")
+    writes = _Writes(output, rows, summary, gather)
     summary.start_saving()
     try:
         with summary.lock:
@@ -253,50 +255,37 @@ def _run_pending(client, pending, inputs, keys, output, rows, summary, progress,
                     rows[case.id] = unsendable[case.id]
                     gather.ended(case)
         # Each pass takes the cases that have ended since the last (up to
-        # _PASS); their sets are written side by side, and summary.csv is
-        # rewritten by its own thread every so often, however fast cases end.
+        # _PASS) and hands them to the writers, which record each case's row
+        # once its set is in place; the next pass is fetched while they
+        # write. summary.csv is rewritten by its own thread every so often,
+        # however fast cases end.
         for ended in _parts(distributed.as_completed(futures).batches()):
-            results = []
-            for future, outcome in _outcomes(client, ended):
+            for future, outcome in _outcomes(client, ended, direct):
                 case = futures.pop(future)
                 if isinstance(outcome, BaseException):  # the task itself was lost, e.g. its worker died
                     row, files, case_warnings, worker = _lost_row(case, keys[case.id], outcome), {}, [], None
                 else:
                     row, files, case_warnings, worker = outcome
-                if row["status"] == "ok":
-                    record = {"case_id": case.id, "key": keys[case.id], "inputs": inputs[case.id]}
-                    files[CASE_RECORD] = (json.dumps(record, indent=2) + "\n").encode()
-                    written = writers.submit(output.write_case, case.id, files)
-                else:
-                    # An earlier run's result of other inputs is not this case's.
-                    written = writers.submit(output.remove_case, case.id)
                 for text in case_warnings:
                     if text not in printed:  # a profile's warning once, not once per case
                         printed.add(text)
                         say(f"{case.id}: {text}")
                 if row["status"] == "timed out" and worker and _restart_worker(client, worker, case, say):
                     row["error"] += "; its worker was restarted"
-                results.append((case, row, written))
-            failure = None
-            with summary.lock:
-                # A row only once its set is in place, so that summary.csv
-                # never says done of a set that a crash could still lose.
-                for case, row, written in results:
-                    try:
-                        written.result()
-                    except OutputError as error:
-                        failure = failure or error
-                        continue
-                    rows[case.id] = row
-                    gather.ended(case)
-                if failure is not None:
-                    raise failure
-                gather.finish_ready()
-                summary.changed()
+                if row["status"] == "ok":
+                    record = {"case_id": case.id, "key": keys[case.id], "inputs": inputs[case.id]}
+                    files[CASE_RECORD] = (json.dumps(record, indent=2) + "\n").encode()
+                else:
+                    files = None  # an earlier run's result of other inputs is not this case's
+                writes.submit(case, row, files)
+            writes.check()
             if bar:
-                bar.update(len(results))
+                bar.update(writes.take_recorded())
+        writes.finish()
+        if bar:
+            bar.update(writes.take_recorded())
     finally:
-        writers.shutdown(wait=True)
+        writes.shutdown()
         summary.stop_saving()
         if futures:
             with contextlib.suppress(Exception):
@@ -305,12 +294,107 @@ def _run_pending(client, pending, inputs, keys, output, rows, summary, progress,
             bar.close()
 
 
-def _outcomes(client, ended):
+class _Writes:
+    """The case sets being written, by _WRITERS threads side by side (their
+    syncs overlap, so that the disk's latency is paid once for several), each
+    case's row recorded once its set is in place, so that summary.csv never
+    says done of a set that a crash could still lose. At most _HELD cases'
+    files wait in memory for a writer; the first failed write stops the
+    batch."""
+
+    def __init__(self, output, rows, summary, gather):
+        self.output, self.rows, self.summary, self.gather = output, rows, summary, gather
+        self.pool = concurrent.futures.ThreadPoolExecutor(_WRITERS, thread_name_prefix="dampmatch-batch-writer")
+        self.room = threading.BoundedSemaphore(_HELD)
+        self.failure = None
+        self.recorded = 0
+
+    def submit(self, case, row, files):
+        """Its set written (files) or an earlier one removed (None), then its
+        row recorded; waits while _HELD cases are held."""
+        self._raise_failure()
+        self.room.acquire()
+        try:
+            self.pool.submit(self._write, case, row, files)
+        except BaseException:
+            self.room.release()
+            raise
+
+    def _write(self, case, row, files):
+        try:
+            if files is None:
+                self.output.remove_case(case.id)
+            else:
+                self.output.write_case(case.id, files)
+            with self.summary.lock:
+                self.rows[case.id] = row
+                self.gather.ended(case)
+                self.recorded += 1
+                self.summary.changed()
+        except BaseException as error:  # OutputError, or the summary's rewrite failed
+            with self.summary.lock:
+                self.failure = self.failure or error
+        finally:
+            self.room.release()
+
+    def _raise_failure(self):
+        with self.summary.lock:
+            if self.failure is not None:
+                raise self.failure
+
+    def check(self):
+        """Raises the first failure; gathers the studies whose realizations
+        have all ended."""
+        with self.summary.lock:
+            self._raise_failure()
+            self.gather.finish_ready()
+            self.summary.changed()
+
+    def take_recorded(self):
+        with self.summary.lock:
+            recorded, self.recorded = self.recorded, 0
+        return recorded
+
+    def finish(self):
+        """Every set written and its row recorded."""
+        self.pool.shutdown(wait=True)
+        self.check()
+
+    def shutdown(self):
+        # The sets handed over are written whole and their rows recorded,
+        # also at Ctrl-C or a failure.
+        self.pool.shutdown(wait=True)
+
+
+def _workers_reachable(client):
+    """Whether this client reaches a worker itself, so that results come
+    straight from the workers: through the scheduler, every case's files
+    would cross it and then come on, which caps the batch at the
+    scheduler's pace. A client outside the workers' network (behind a
+    gateway) is given them by the scheduler."""
+    import distributed.comm
+
+    addresses = list(client.scheduler_info().get("workers", {}))
+    if not addresses:
+        return False
+
+    async def probe():
+        comm = await distributed.comm.connect(addresses[0], timeout=10, **client.connection_args)
+        await comm.close()
+
+    try:
+        client.sync(probe)
+    except Exception:
+        return False
+    return True
+
+
+def _outcomes(client, ended, direct=False):
     """The futures that ended with what each gave, or the error that lost its
     task: the results of a pass fetched together, not one round trip each."""
     finished = [future for future in ended if future.status == "finished"]
     try:
-        results = dict(zip(finished, client.gather(finished)))
+        results = dict(zip(finished, client.gather(finished, direct=direct)))
     except Exception:  # one was lost on the way: each on its own
         results = {}
     for future in ended:
@@ -324,12 +408,13 @@ def _outcomes(client, ended):
 
 
 # Case sets written at once: their syncs overlap, so that the disk's
-# latency is paid once for several (more threads contend in the file
-# system's own locks).
-_WRITERS = 8
-# Cases taken in one pass at most: their files are in the client's memory
-# together (some 0.6 MB a case of the example).
+# latency is paid once for several.
+_WRITERS = 16
+# Cases taken in one pass at most, and cases whose files wait for a writer
+# at most: their files are in the client's memory together (some 0.6 MB a
+# case of the example).
 _PASS = 64
+_HELD = 2 * _PASS
 
 
 def _parts(batches):

@@ -1,5 +1,6 @@
 """A batch case's key: a hash of everything that decides its result, so that
 a batch run again reruns exactly the cases whose inputs changed."""
+import functools
 import hashlib
 import json
 import os
@@ -82,9 +83,11 @@ def profile_library(profile):
     return library if library in LIBRARY_NAMES else str(Path(profile).parent / library)
 
 
+@functools.cache
 def program():
     """The program that computes a case: its version and the bytes of the
-    extension module that holds the analysis."""
+    extension module that holds the analysis, taken once, as the module
+    loaded in this process stays what it was whatever becomes of its file."""
     from . import _dampmatch
 
     return {"version": _dampmatch.__version__, "module": file_digest(_dampmatch.__file__)}
