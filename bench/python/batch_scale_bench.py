@@ -1,68 +1,111 @@
 """A batch of fast cases (the built-in profile under the built-in motion, seeds
-1 to N, the linear method) on local clusters of W worker processes: wall
-time, throughput, the mean task, and the driver's own time and memory per
-case. The driver here is the client and, as on a LocalCluster, its scheduler
-and nannies: its CPU time per case bounds what the client alone costs.
+1 to N, the linear method) on clusters of W worker processes: wall time,
+throughput, the mean task, and the client's own CPU time and memory per
+case. The scheduler and the workers (with their nannies) run as processes of
+their own, as on a cluster, so that this process's CPU time is the client's
+alone: its threads that fetch the results and write the case sets.
 
 Run from the repository with Debian's interpreter, after the default build:
 
-    /usr/bin/python3 bench/python/batch_scale_bench.py build/default 1200 2 4 8 14
+    /usr/bin/python3 bench/python/batch_scale_bench.py build/default 1200 2 4 8 14 [--repeat R]
 
-Each cluster is started before the clock starts; each batch writes its
-results into a scratch directory beside this machine's /tmp, as
-``python3 -m dampmatch.batch`` does.
+Each cluster is started before the clock starts. Each batch writes its
+results into a new scratch directory under this machine's /tmp, as
+``python3 -m dampmatch.batch`` does; they are all removed at the end, not
+between batches: on ext4 without a journal, files created just after
+thousands were deleted look past the freed inodes one by one, a cost of the
+bench, not of the batch.
 """
-import logging
+import argparse
+import contextlib
+import json
 import os
 import resource
+import shutil
+import signal
+import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-build = Path(sys.argv[1] if len(sys.argv) > 1 else "build/default").resolve()
-sys.path.insert(0, str(build / "python"))
 
-import distributed  # noqa: E402
-
-import dampmatch.batch as batch  # noqa: E402
-
-
-def cases(count):
+def cases(batch, count):
     return [batch.Case(id=f"example-seed{seed}", motion=batch.Motion(seed=seed), method="linear")
             for seed in range(1, count + 1)]
 
 
-def timed_batch(listed, workers):
-    with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True, dashboard_address=None,
-                                  silence_logs=logging.ERROR) as cluster, distributed.Client(cluster) as client:
-        client.wait_for_workers(workers)
-        client.run(lambda: __import__("dampmatch.site"))  # the package loaded on every worker
-        with tempfile.TemporaryDirectory() as out:
-            before = resource.getrusage(resource.RUSAGE_SELF)
-            started = time.perf_counter()
-            rows = batch.run(listed, client, out=out)
-            wall = time.perf_counter() - started
-            after = resource.getrusage(resource.RUSAGE_SELF)
+@contextlib.contextmanager
+def cluster(build, workers, scratch):
+    """A scheduler and ``workers`` single-threaded worker processes on loopback."""
+    env = dict(os.environ, PYTHONPATH=str(build / "python"), DASK_LOGGING__DISTRIBUTED="error")
+    scheduler_file = scratch / f"scheduler-{workers}.json"
+    quiet = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    scheduler = subprocess.Popen([sys.executable, "-m", "distributed.cli.dask_scheduler", "--host", "127.0.0.1",
+                                  "--port", "0", "--dashboard-address", "127.0.0.1:0", "--scheduler-file",
+                                  str(scheduler_file)], **quiet)
+    processes = [scheduler]
+    try:
+        deadline = time.monotonic() + 60
+        while not scheduler_file.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        address = json.loads(scheduler_file.read_text())["address"]
+        processes.append(subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_worker", address, "--host", "127.0.0.1",
+             "--dashboard-address", "127.0.0.1:0", "--nworkers", str(workers), "--nthreads", "1"], **quiet))
+        yield address
+    finally:
+        for process in reversed(processes):
+            with contextlib.suppress(ProcessLookupError):
+                os.killpg(process.pid, signal.SIGTERM)
+            process.wait(timeout=60)
+
+
+def timed_batch(batch, client, listed, scratch):
+    out = tempfile.mkdtemp(prefix="batch-", dir=scratch)
+    before = resource.getrusage(resource.RUSAGE_SELF)
+    started = time.perf_counter()
+    rows = batch.run(listed, client, out=out)
+    wall = time.perf_counter() - started
+    after = resource.getrusage(resource.RUSAGE_SELF)
     assert all(row["status"] == "ok" for row in rows), [row["error"] for row in rows if row["error"]]
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return wall, cpu, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024
+    user, system = after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime
+    return wall, user, system, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024
 
 
 def main():
-    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1200
-    worker_counts = [int(text) for text in sys.argv[3:]] or [2, 4, 8, 14]
-    listed = cases(count)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", type=Path)
+    parser.add_argument("cases", type=int)
+    parser.add_argument("workers", type=int, nargs="+")
+    parser.add_argument("--repeat", type=int, default=1, help="batches on each cluster")
+    options = parser.parse_args()
+    build = options.build.resolve()
+    sys.path.insert(0, str(build / "python"))
+    import distributed
+
+    import dampmatch.batch as batch
+
+    count = options.cases
+    listed = cases(batch, count)
     print(f"{count} linear cases of the built-in example (built-in motion, seeds 1-{count}); "
           f"load average {os.getloadavg()[0]:.1f} at the start")
-    print(f"{'workers':>7} {'wall s':>8} {'cases/s':>8} {'mean task ms':>12} {'driver ms/case':>14} "
-          f"{'driver peak MiB':>15} {'load':>5}")
-    for workers in worker_counts:
-        wall, cpu, task_s, peak_mib = timed_batch(listed, workers)
-        print(f"{workers:7d} {wall:8.2f} {count / wall:8.1f} {task_s * 1e3:12.1f} {cpu / count * 1e3:14.2f} "
-              f"{peak_mib:15.0f} {os.getloadavg()[0]:5.1f}", flush=True)
+    print(f"{'workers':>7} {'wall s':>8} {'cases/s':>8} {'mean task ms':>12} {'client ms/case':>14} "
+          f"{'of it system':>12} {'client peak MiB':>15} {'load':>5}")
+    scratch = Path(tempfile.mkdtemp(prefix="dampmatch-batch-scale-"))
+    try:
+        for workers in options.workers:
+            with cluster(build, workers, scratch) as address, distributed.Client(address, timeout="30s") as client:
+                client.wait_for_workers(workers, timeout=120)
+                client.run(lambda: __import__("dampmatch.site"))  # the package loaded on every worker
+                for _ in range(options.repeat):
+                    wall, user, system, task_s, peak_mib = timed_batch(batch, client, listed, scratch)
+                    print(f"{workers:7d} {wall:8.2f} {count / wall:8.1f} {task_s * 1e3:12.1f} "
+                          f"{(user + system) / count * 1e3:14.2f} {system / count * 1e3:12.2f} {peak_mib:15.0f} "
+                          f"{os.getloadavg()[0]:5.1f}", flush=True)
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
-# Worker processes are spawned and import this file again: only the parent runs the batches.
 if __name__ == "__main__":
     main()

@@ -76,6 +76,7 @@ import os
 import shutil
 import sys
 import threading
+import time
 import warnings
 from pathlib import Path
 
@@ -259,7 +260,7 @@ def _run_pending(client, pending, inputs, keys, output, rows, summary, progress,
         # once its set is in place; the next pass is fetched while they
         # write. summary.csv is rewritten by its own thread every so often,
         # however fast cases end.
-        for ended in _parts(distributed.as_completed(futures).batches()):
+        for ended in _passes(distributed.as_completed(futures)):
             for future, outcome in _outcomes(client, ended, direct):
                 case = futures.pop(future)
                 if isinstance(outcome, BaseException):  # the task itself was lost, e.g. its worker died
@@ -415,10 +416,22 @@ _WRITERS = 16
 # case of the example).
 _PASS = 64
 _HELD = 2 * _PASS
+# How long a pass waits for more cases to end once one has: each pass costs
+# the client round trips to the scheduler and the workers, a millisecond or
+# more, which cases ending one by one would each pay.
+_PASS_WAIT_S = 0.05
 
 
-def _parts(batches):
-    for ended in batches:
+def _passes(completed):
+    """The futures of ``completed`` (a distributed.as_completed) as they end,
+    in lists of at most _PASS: those ended by the time one has, and those
+    that end in the next _PASS_WAIT_S while fewer than _PASS have."""
+    while not completed.is_empty():
+        ended = completed.next_batch(block=True)
+        until = time.monotonic() + _PASS_WAIT_S
+        while len(ended) < _PASS and not completed.is_empty() and time.monotonic() < until:
+            time.sleep(_PASS_WAIT_S / 5)
+            ended += completed.next_batch(block=False)
         for start in range(0, len(ended), _PASS):
             yield ended[start:start + _PASS]
 

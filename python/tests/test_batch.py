@@ -929,6 +929,30 @@ def assert_same_sets(cases, here, there):
     assert without_time(summary_rows(there)) == without_time(summary_rows(here))
 
 
+def test_a_client_that_cannot_reach_the_workers_is_given_the_results_by_the_scheduler(study, client, monkeypatch):
+    (study / "cases.toml").write_text('profiles = ["soft.toml", "stiff.toml"]\nmotions = ["burst.txt"]\n'
+                                      'scales = [0.05, 0.1]\nmethods = ["linear"]\n')
+    assert batch._workers_reachable(client)
+    straight = batch.run(study / "cases.toml", client, out=study / "straight")
+
+    async def unreachable(*args, **kwargs):
+        raise OSError("no route to host")
+
+    # Behind a gateway: the scheduler is reached, the workers are not.
+    monkeypatch.setattr(distributed.comm, "connect", unreachable)
+    gathers = []
+    gather = client.gather
+    monkeypatch.setattr(client, "gather", lambda futures, direct=None: gathers.append(direct) or gather(futures, direct))
+    assert not batch._workers_reachable(client)
+    relayed = batch.run(study / "cases.toml", client, out=study / "relayed")
+    assert gathers and not any(gathers)
+    without_time = lambda rows: [dict(row, run_time_s=None) for row in rows]
+    assert without_time(relayed) == without_time(straight)
+    assert all(row["status"] == "ok" for row in relayed)
+    for row in relayed:
+        assert files_of(study / "relayed" / row["case_id"]) == files_of(study / "straight" / row["case_id"])
+
+
 def test_a_worker_never_opens_the_clients_paths(study, client, fixture_file, monkeypatch):
     data, cases = elsewhere_cases(study, fixture_file)
     assert [row["status"] for row in batch.run(cases, client, out=study / "here")] == ["ok"] * len(cases)
