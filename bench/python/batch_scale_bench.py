@@ -7,14 +7,16 @@ alone: its threads that fetch the results and write the case sets.
 
 Run from the repository with Debian's interpreter, after the default build:
 
-    /usr/bin/python3 bench/python/batch_scale_bench.py build/default 1200 2 4 8 14 [--repeat R]
+    /usr/bin/python3 bench/python/batch_scale_bench.py build/default 1200 2 4 8 14 [--repeat R] [--ready]
+
+With --ready each worker makes its first case's results and hands them back
+for every case it is given (under the case's id and key): the batch then
+goes at the pace of the client, what one client keeps up with.
 
 Each cluster is started before the clock starts. Each batch writes its
 results into a new scratch directory under this machine's /tmp, as
-``python3 -m dampmatch.batch`` does; they are all removed at the end, not
-between batches: on ext4 without a journal, files created just after
-thousands were deleted look past the freed inodes one by one, a cost of the
-bench, not of the batch.
+``python3 -m dampmatch.batch`` does; up to 6000 cases' results are kept,
+then removed a minute before the next batch (see _KEPT_CASES).
 """
 import argparse
 import contextlib
@@ -61,16 +63,41 @@ def cluster(build, workers, scratch):
             process.wait(timeout=60)
 
 
-def timed_batch(batch, client, listed, scratch):
+_made = {}
+
+
+def made_once(case, key=None, *args):
+    """What run_case gives for the first case this worker was given, made
+    once and handed back for every case under its own id and key: the
+    workers' time nearly nothing, the batch goes at the client's pace."""
+    from dampmatch.batch_worker import _case_row, run_case
+
+    if not _made:
+        _made["result"] = run_case(case, key, *args)
+    row, files, case_warnings, worker = _made["result"]
+    return dict(row, **_case_row(case, key)), dict(files), case_warnings, worker
+
+
+def timed_batch(batch, client, listed, scratch, ready):
     out = tempfile.mkdtemp(prefix="batch-", dir=scratch)
     before = resource.getrusage(resource.RUSAGE_SELF)
     started = time.perf_counter()
+    if ready:
+        batch.run_case = made_once
     rows = batch.run(listed, client, out=out)
     wall = time.perf_counter() - started
     after = resource.getrusage(resource.RUSAGE_SELF)
     assert all(row["status"] == "ok" for row in rows), [row["error"] for row in rows if row["error"]]
     user, system = after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime
-    return wall, user, system, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024
+    return out, wall, user, system, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024
+
+
+# The batches' results kept at most (some 0.6 MB a case), then removed and
+# a minute waited before the next batch: on ext4 without a journal, files
+# created within a minute of thousands deleted look past the freed inodes
+# one by one, which would be the bench's cost, not the batch's.
+_KEPT_CASES = 6000
+_AFTER_REMOVAL_S = 65
 
 
 def main():
@@ -79,6 +106,9 @@ def main():
     parser.add_argument("cases", type=int)
     parser.add_argument("workers", type=int, nargs="+")
     parser.add_argument("--repeat", type=int, default=1, help="batches on each cluster")
+    parser.add_argument("--ready", action="store_true",
+                        help="each worker makes one case's results and hands them back for every case: the "
+                             "client's own pace")
     options = parser.parse_args()
     build = options.build.resolve()
     sys.path.insert(0, str(build / "python"))
@@ -88,19 +118,29 @@ def main():
 
     count = options.cases
     listed = cases(batch, count)
-    print(f"{count} linear cases of the built-in example (built-in motion, seeds 1-{count}); "
+    print(("results made once on each worker, " if options.ready else "")
+          + f"{count} linear cases of the built-in example (built-in motion, seeds 1-{count}); "
           f"load average {os.getloadavg()[0]:.1f} at the start")
     print(f"{'workers':>7} {'wall s':>8} {'cases/s':>8} {'mean task ms':>12} {'client ms/case':>14} "
           f"{'of it system':>12} {'client peak MiB':>15} {'load':>5}")
     scratch = Path(tempfile.mkdtemp(prefix="dampmatch-batch-scale-"))
+    kept = []
     try:
         for workers in options.workers:
             with cluster(build, workers, scratch) as address, distributed.Client(address, timeout="30s") as client:
                 client.wait_for_workers(workers, timeout=120)
                 client.run(lambda: __import__("dampmatch.site"))  # the package loaded on every worker
                 for _ in range(options.repeat):
-                    wall, user, system, task_s, peak_mib = timed_batch(batch, client, listed, scratch)
-                    print(f"{workers:7d} {wall:8.2f} {count / wall:8.1f} {task_s * 1e3:12.1f} "
+                    if kept and len(kept) * count + count > _KEPT_CASES:
+                        for out in kept:
+                            shutil.rmtree(out)
+                        kept.clear()
+                        time.sleep(_AFTER_REMOVAL_S)
+                    out, wall, user, system, task_s, peak_mib = timed_batch(batch, client, listed, scratch,
+                                                                            options.ready)
+                    kept.append(out)
+                    task = "-" if options.ready else f"{task_s * 1e3:.1f}"
+                    print(f"{workers:7d} {wall:8.2f} {count / wall:8.1f} {task:>12} "
                           f"{(user + system) / count * 1e3:14.2f} {system / count * 1e3:12.2f} {peak_mib:15.0f} "
                           f"{os.getloadavg()[0]:5.1f}", flush=True)
     finally:

@@ -331,8 +331,8 @@ class _Writes:
                 self.rows[case.id] = row
                 self.gather.ended(case)
                 self.recorded += 1
-                self.summary.changed()
-        except BaseException as error:  # OutputError, or the summary's rewrite failed
+                self.summary.changed(check=False)  # a failed rewrite is the batch's to raise
+        except BaseException as error:  # OutputError
             with self.summary.lock:
                 self.failure = self.failure or error
         finally:

@@ -74,11 +74,12 @@ class _Summary:
         with self.lock:
             self.saved = rows
 
-    def changed(self):
+    def changed(self, check=True):
         """The rows changed: summary.csv is to be rewritten. Raises the
-        rewriting thread's failure, which stops the batch."""
+        rewriting thread's failure, which stops the batch, unless not
+        ``check`` (a thread that is not the batch's own)."""
         with self.lock:
-            if self._error is not None:
+            if check and self._error is not None:
                 raise self._error
             self._dirty = True
             self._wake.notify()
