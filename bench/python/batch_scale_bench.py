@@ -55,7 +55,7 @@ def cluster(build, workers, scratch):
         processes.append(subprocess.Popen(
             [sys.executable, "-m", "distributed.cli.dask_worker", address, "--host", "127.0.0.1",
              "--dashboard-address", "127.0.0.1:0", "--nworkers", str(workers), "--nthreads", "1"], **quiet))
-        yield address
+        yield address, scheduler.pid
     finally:
         for process in reversed(processes):
             with contextlib.suppress(ProcessLookupError):
@@ -78,8 +78,15 @@ def made_once(case, key=None, *args):
     return dict(row, **_case_row(case, key)), dict(files), case_warnings, worker
 
 
-def timed_batch(batch, client, listed, scratch, ready):
+def cpu_seconds(pid):
+    """User + system seconds of a process so far, from /proc."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def timed_batch(batch, client, listed, scratch, ready, scheduler):
     out = tempfile.mkdtemp(prefix="batch-", dir=scratch)
+    scheduler_before = cpu_seconds(scheduler)
     before = resource.getrusage(resource.RUSAGE_SELF)
     started = time.perf_counter()
     if ready:
@@ -87,9 +94,11 @@ def timed_batch(batch, client, listed, scratch, ready):
     rows = batch.run(listed, client, out=out)
     wall = time.perf_counter() - started
     after = resource.getrusage(resource.RUSAGE_SELF)
+    scheduler_s = cpu_seconds(scheduler) - scheduler_before
     assert all(row["status"] == "ok" for row in rows), [row["error"] for row in rows if row["error"]]
     user, system = after.ru_utime - before.ru_utime, after.ru_stime - before.ru_stime
-    return out, wall, user, system, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024
+    return (out, wall, user, system, sum(row["run_time_s"] for row in rows) / len(rows), after.ru_maxrss / 1024,
+            scheduler_s)
 
 
 # The batches' results kept at most (some 0.6 MB a case), then removed and
@@ -122,12 +131,13 @@ def main():
           + f"{count} linear cases of the built-in example (built-in motion, seeds 1-{count}); "
           f"load average {os.getloadavg()[0]:.1f} at the start")
     print(f"{'workers':>7} {'wall s':>8} {'cases/s':>8} {'mean task ms':>12} {'client ms/case':>14} "
-          f"{'of it system':>12} {'client peak MiB':>15} {'load':>5}")
+          f"{'of it system':>12} {'client peak MiB':>15} {'scheduler ms/case':>17} {'load':>5}")
     scratch = Path(tempfile.mkdtemp(prefix="dampmatch-batch-scale-"))
     kept = []
     try:
         for workers in options.workers:
-            with cluster(build, workers, scratch) as address, distributed.Client(address, timeout="30s") as client:
+            with cluster(build, workers, scratch) as (address, scheduler), \
+                    distributed.Client(address, timeout="30s") as client:
                 client.wait_for_workers(workers, timeout=120)
                 client.run(lambda: __import__("dampmatch.site"))  # the package loaded on every worker
                 for _ in range(options.repeat):
@@ -136,12 +146,13 @@ def main():
                             shutil.rmtree(out)
                         kept.clear()
                         time.sleep(_AFTER_REMOVAL_S)
-                    out, wall, user, system, task_s, peak_mib = timed_batch(batch, client, listed, scratch,
-                                                                            options.ready)
+                    out, wall, user, system, task_s, peak_mib, scheduler_s = timed_batch(
+                        batch, client, listed, scratch, options.ready, scheduler)
                     kept.append(out)
                     task = "-" if options.ready else f"{task_s * 1e3:.1f}"
                     print(f"{workers:7d} {wall:8.2f} {count / wall:8.1f} {task:>12} "
                           f"{(user + system) / count * 1e3:14.2f} {system / count * 1e3:12.2f} {peak_mib:15.0f} "
+                          f"{scheduler_s / count * 1e3:17.2f} "
                           f"{os.getloadavg()[0]:5.1f}", flush=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
