@@ -819,6 +819,41 @@ def test_a_hanging_case_times_out_while_the_others_finish_after_a_killed_driver(
     assert not [entry.name for entry in out.iterdir() if entry.name.startswith(".partial")]
 
 
+def test_a_driver_killed_while_its_writers_run_leaves_only_whole_sets_counted_and_resumes_to_a_clean_runs_bytes(
+        study, client):
+    scales = ", ".join(f"{0.01 * k:.2f}" for k in range(1, 61))
+    (study / "cases.toml").write_text(f'profiles = ["soft.toml", "stiff.toml"]\nmotions = ["burst.txt"]\n'
+                                      f'scales = [{scales}]\nmethods = ["linear"]\n')
+    clean = batch.run(study / "cases.toml", client, out=study / "clean")
+    out = study / "out"
+    driver = subprocess.Popen([sys.executable, "-m", "dampmatch.batch", str(study / "cases.toml"), "--out", str(out),
+                               "--workers", "2"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              start_new_session=True)
+    # Killed once some sets are in place, with others being written and
+    # rows not yet recorded.
+    deadline = time.monotonic() + 120
+    while driver.poll() is None and time.monotonic() < deadline:
+        if out.is_dir() and sum(1 for entry in out.iterdir() if entry.name.endswith("g_linear")) >= 20:
+            break
+        time.sleep(0.005)
+    os.killpg(driver.pid, signal.SIGKILL)
+    driver.wait()
+
+    counted = [row for row in summary_rows(out) if row["status"] == "ok"] if (out / "summary.csv").exists() else []
+    for row in counted:  # whole: its record's key and every file its marker lists
+        assert json.loads((out / row["case_id"] / "case.json").read_text())["key"] == row["key"]
+        listing = (out / row["case_id"] / ".dampmatch-results").read_text().split("are the run's:\n")[1]
+        assert all((out / row["case_id"] / name).is_file() for name in listing.split())
+    resumed = batch_command(study / "cases.toml", "--out", out, "--workers", "2")
+    assert resumed.returncode == 0, resumed.stderr
+    assert f"120 cases: 120 done ({len(counted)} of them before)" in resumed.stdout
+    without_time = lambda rows: [dict(row, run_time_s="") for row in rows]
+    assert without_time(summary_rows(out)) == without_time(summary_rows(study / "clean"))
+    for row in clean:
+        assert files_of(out / row["case_id"]) == files_of(study / "clean" / row["case_id"])
+    assert not [entry.name for entry in out.iterdir() if entry.name.startswith(".") and entry.name != ".batch.lock"]
+
+
 WARNING_PROFILE = PROFILE.replace('curves = "example"', 'curves = {{ file = "damping_decreasing.csv" }}')
 
 
