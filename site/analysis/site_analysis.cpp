@@ -13,6 +13,7 @@
 #include "comparison/record_alignment.hpp"
 #include "comparison/record_comparison.hpp"
 #include "common/number_text.hpp"
+#include "common/work_pool.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
@@ -143,8 +144,9 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
         return results;
     }
     if (options.method == "linear") {
-        return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type, depths,
-                          bounded_input(options));
+        const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
+        return run_linear(profile, sublayers, motion, options.motion_type, depths, bounded_input(options),
+                          threads_for_run(options.run_threads, sublayers.size()));
     }
     if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         EquivalentLinearOptions equivalent;
@@ -159,7 +161,9 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
         equivalent.tolerance_percent =
             given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
         equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
-        return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type, equivalent);
+        const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
+        equivalent.threads = threads_for_run(options.run_threads, sublayers.size());
+        return run_equivalent_linear(profile, sublayers, motion, options.motion_type, equivalent);
     }
     throw std::invalid_argument("unknown method " + options.method);
 }

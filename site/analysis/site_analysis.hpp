@@ -64,6 +64,10 @@ struct SiteOptions {
     // The memory the run will hold is checked against what the machine has
     // before it starts; a study checks its realizations' together.
     bool check_memory = true;
+    // Threads a frequency-domain run shares its sublayers and frequencies
+    // among, the results the same for any number (0: the local cores, at
+    // most 4). A study runs each of its realizations on one.
+    std::size_t run_threads = 1;
 };
 
 // Throws InputError for a profile and motion beyond the analysis's bounds

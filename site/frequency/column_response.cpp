@@ -24,15 +24,24 @@ using Complex = std::complex<double>;
 // `factor` maps the input's acceleration spectrum (in g) at each bin onto
 // the quantity wanted.
 template <class Factor>
-const std::vector<double>& history(ResponseWorkspace& workspace, Factor factor) {
-    const Spectrum& input = workspace.input;
-    Spectrum& out = workspace.history;
+const std::vector<double>& history(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
+    Spectrum& out = buffers.history;
     out.df_hz = input.df_hz;
     out.values.resize(input.values.size());
     // The motion's spectrum and the transfer functions are finite.
     for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = finite_product(factor(f), input.values[f]);
-    inverse_spectrum(workspace.transform, out, workspace.samples);
-    return workspace.samples;
+    inverse_spectrum(buffers.transform, out, buffers.samples);
+    return buffers.samples;
+}
+
+// part(m, buffers) for every sublayer, on the workspace's threads.
+template <class Part>
+void each_sublayer(ResponseWorkspace& workspace, std::size_t count, Part part) {
+    if (!workspace.pool) {
+        for (std::size_t m = 0; m < count; ++m) part(m, workspace.buffers[0]);
+        return;
+    }
+    workspace.pool->run(count, [&](std::size_t m, std::size_t thread) { part(m, workspace.buffers[thread]); });
 }
 
 // The peak of the first `count` samples (the motion's duration).
@@ -141,8 +150,17 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     require_transform_fits(layers, motion, quiet_s, length);
     // The motion is transformed once for every response of the same length.
     const bool remade = workspace.transform.length != length;
+    if (!workspace.pool && workspace.threads > 1 && layers.size() > 1)
+        workspace.pool = std::make_shared<WorkPool>(workspace.threads);
+    const std::size_t threads = workspace.pool ? workspace.pool->threads() : 1;
     if (remade) {
         workspace.transform = make_fourier_transform(length, dt);
+        workspace.buffers.clear();
+    }
+    // The first thread's plan is the forward transform's.
+    for (std::size_t t = workspace.buffers.size(); t < threads; ++t)
+        workspace.buffers.push_back({t == 0 ? workspace.transform : make_fourier_transform(length, dt), {}, {}});
+    if (remade) {
         forward_spectrum(workspace.transform, motion.accel_g, workspace.input);
         const std::size_t bins = workspace.input.values.size();
         workspace.frequency_hz.resize(bins);
@@ -165,7 +183,8 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     const TransferParts parts = strains_kept                           ? TransferParts::tops
                                 : detail == ResponseDetail::everything ? TransferParts::everything
                                                                        : TransferParts::strains;
-    transfer_functions(transfer, parts, layers, base, type, frequency_hz, viscous, at_frequency, input_depth);
+    transfer_functions(transfer, parts, layers, base, type, frequency_hz, viscous, at_frequency, input_depth,
+                       workspace.pool.get());
 
     ColumnResponse response;
     response.fft_length = length;
@@ -176,12 +195,12 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         response.max_strain = workspace.max_strain;
     } else {
         response.max_strain.resize(n);
-        for (std::size_t m = 0; m < n; ++m) {
+        each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers& buffers) {
             const auto& strain = transfer.mid_strain_per_m[m];
-            response.max_strain[m] = peak_of(history(workspace, [&](std::size_t f) {
+            response.max_strain[m] = peak_of(history(input, buffers, [&](std::size_t f) {
                 return strain[f] * displacement_per_g[f];
             }), count);
-        }
+        });
         workspace.max_strain = response.max_strain;
     }
     if (detail == ResponseDetail::strains_and_spectra) {
@@ -214,7 +233,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     response.max_stress_kpa.resize(n);
     response.top_pga_g.resize(n);
     response.top_max_displacement_m.resize(n);
-    for (std::size_t m = 0; m < n; ++m) {
+    each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers& buffers) {
         const auto& strain = transfer.mid_strain_per_m[m];
         const auto& top = transfer.top[m];
         const auto modulus = [&](std::size_t f) {
@@ -223,21 +242,23 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
             return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added,
                                        layers[m].modulus_form);
         };
-        response.max_stress_kpa[m] = peak_of(history(workspace, [&](std::size_t f) {
+        response.max_stress_kpa[m] = peak_of(history(input, buffers, [&](std::size_t f) {
             return finite_product(modulus(f), strain[f]) * displacement_per_g[f];
         }), count);
-        const std::vector<double>& accel = history(workspace, [&](std::size_t f) { return top[f]; });
+        const std::vector<double>& accel = history(input, buffers, [&](std::size_t f) { return top[f]; });
         response.top_pga_g[m] = peak_of(accel, count);
         if (m == 0) response.surface_accel_g = first(accel, count);
         // Relative to the base, from rest as every displacement here.
-        const std::vector<double>& relative = history(workspace, [&](std::size_t f) { return top[f] - transfer.base[f]; });
+        const std::vector<double>& relative =
+            history(input, buffers, [&](std::size_t f) { return top[f] - transfer.base[f]; });
         response.top_max_displacement_m[m] =
             peak_of(integrate_from_rest(first(relative, count), dt, gravity_m_s2).displacement_m, count);
-    }
+    });
     VelocityAndDisplacement surface = integrate_from_rest(response.surface_accel_g, dt, gravity_m_s2);
     response.surface_velocity_m_s = std::move(surface.velocity_m_s);
     response.surface_displacement_m = std::move(surface.displacement_m);
-    response.base_pga_g = peak_of(history(workspace, [&](std::size_t f) { return transfer.base[f]; }), count);
+    response.base_pga_g =
+        peak_of(history(input, workspace.buffers[0], [&](std::size_t f) { return transfer.base[f]; }), count);
     return response;
 }
 

@@ -32,6 +32,7 @@ struct EquivalentLinearOptions {
     // Where the motion is given (InputDepth): every solution's strains, the
     // deconvolved motion's own where it is taken down, come from it there.
     BoundedInput input;
+    std::size_t threads = 1;  // that share each solution's sublayers and frequencies (ResponseWorkspace)
 };
 
 // Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.

@@ -23,12 +23,15 @@ std::vector<ColumnLayer> smallest_strain_column(const std::vector<Sublayer>& sub
 }  // namespace
 
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
-                       MotionType type, const std::vector<double>& output_depths_m, const BoundedInput& input) {
+                       MotionType type, const std::vector<double>& output_depths_m, const BoundedInput& input,
+                       std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
     check_damping_for_modulus_form(profile, sublayers);
     const std::vector<ColumnLayer> column = smallest_strain_column(sublayers, profile.complex_modulus);
+    ResponseWorkspace workspace;
+    workspace.threads = threads;
     const ColumnResponse response = column_response(column, half_space(profile.bedrock, profile.complex_modulus), type,
-                                                    motion, ResponseDetail::everything, {}, {}, input.depth);
+                                                    motion, ResponseDetail::everything, {}, workspace, {}, input.depth);
     const std::string bound_warning = amplification_bound_warning(response.bounded, input, response.df_hz,
                                                                   profile.discretization.max_frequency_hz);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);

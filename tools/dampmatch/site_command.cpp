@@ -181,7 +181,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_flag("--strict", options->study.strict,
                    "A study fails if any realization's run did not converge (default: such realizations are left "
                    "out of the statistics and named; also the [variation] table's strict = true)");
-    site->add_option("--threads", options->study.threads, "Threads of a study (default 0: all local cores)")
+    site->add_option("--threads", options->study.threads, "Threads of a study, or that a frequency-domain run shares its sublayers and "
+                                                     "frequencies among (default 0: all local cores, at most 4 for "
+                                                     "one run)")
         ->type_name("T")
         ->check(CLI::Range(0, 1024));
     site->footer(

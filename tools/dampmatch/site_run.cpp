@@ -306,6 +306,8 @@ int run_site(const SiteCommandOptions& given) {
         throw dampmatch_site::InputError("--strict: no study to hold to it (give --realizations or a [variation] "
                                          "table)");
     }
+    // One run shares its sublayers and frequencies among a few threads.
+    site.run_threads = static_cast<std::size_t>(options.study.threads);
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (comparing) {

@@ -1,0 +1,50 @@
+#include "common/work_pool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <vector>
+
+namespace dampmatch_site {
+namespace {
+
+// Every part runs once, on a thread the pool names, round after round of
+// the same pool; a part that throws stops the round and its error reaches
+// the caller, and the pool goes on working after it.
+TEST(WorkPool, RunsEachPartOnceAndPassesOnItsError) {
+    WorkPool pool(4);
+    ASSERT_EQ(pool.threads(), 4u);
+    for (std::size_t parts : {0, 1, 2, 3, 17, 200}) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::atomic<int>> runs(parts);
+            std::atomic<bool> thread_named{true};
+            pool.run(parts, [&](std::size_t index, std::size_t thread) {
+                if (thread >= pool.threads()) thread_named = false;
+                ++runs[index];
+            });
+            for (std::size_t k = 0; k < parts; ++k) ASSERT_EQ(runs[k].load(), 1) << parts << " parts, part " << k;
+            EXPECT_TRUE(thread_named);
+        }
+    }
+    EXPECT_THROW(pool.run(50, [](std::size_t index, std::size_t) {
+        if (index == 7) throw std::runtime_error("part 7");
+    }),
+                 std::runtime_error);
+    std::atomic<int> after{0};
+    pool.run(10, [&](std::size_t, std::size_t) { ++after; });
+    EXPECT_EQ(after.load(), 10);
+}
+
+TEST(WorkPool, ThreadsForARun) {
+    EXPECT_EQ(threads_for_run(1, 13), 1u);
+    EXPECT_EQ(threads_for_run(8, 3), 3u);  // never more than the parts
+    EXPECT_EQ(threads_for_run(8, 0), 1u);
+    EXPECT_GE(threads_for_run(0, 13), 1u);
+    EXPECT_LE(threads_for_run(0, 13), 4u);  // the local cores, at most 4
+    EXPECT_EQ(threads_for_run(6, 13), 6u);
+}
+
+}  // namespace
+}  // namespace dampmatch_site
