@@ -81,8 +81,12 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
     for (std::size_t m = 0; m < count; ++m) properties[m] = smallest_strain_properties(sublayers[m].curve_values);
     std::vector<double> effective(count, 0.0);
     // The linear solution; the equivalent-linear iteration solves again.
-    TransferFunctions transfer = transfer_functions(column_layers(sublayers, properties, profile.complex_modulus), base, type,
-                                                    input.frequency_hz);
+    // Each solution makes the strains alone, into the same arrays; the
+    // surface's transfer function is made once, for the results' properties.
+    TransferFunctions transfer;
+    transfer_functions(transfer, options.equivalent_linear ? TransferParts::strains : TransferParts::everything,
+                       column_layers(sublayers, properties, profile.complex_modulus),
+                       base, type, input.frequency_hz);
     std::vector<double> peaks = peak_strains(transfer, input, options.peak_factor);
 
     if (options.equivalent_linear) {
@@ -102,7 +106,9 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
             for (std::size_t m = 0; m < count; ++m) {
                 properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
             }
-            transfer = transfer_functions(column_layers(sublayers, properties, profile.complex_modulus), base, type, input.frequency_hz);
+            transfer_functions(transfer, TransferParts::strains,
+                               column_layers(sublayers, properties, profile.complex_modulus), base, type,
+                               input.frequency_hz);
             peaks = peak_strains(transfer, input, options.peak_factor);
             for (std::size_t m = 0; m < count; ++m) {
                 const std::vector<double>& curves = sublayers[m].curve_values;
@@ -130,6 +136,10 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
         }
     }
 
+    if (options.equivalent_linear) {
+        transfer_functions(transfer, TransferParts::tops, column_layers(sublayers, properties, profile.complex_modulus),
+                           base, type, input.frequency_hz);
+    }
     results.surface_fas_g_s.resize(input.frequency_hz.size());
     results.amplification.resize(input.frequency_hz.size());
     for (std::size_t i = 0; i < input.frequency_hz.size(); ++i) {
