@@ -206,12 +206,12 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     if (detail == ResponseDetail::strains_and_spectra) {
         response.df_hz = input.df_hz;
         response.strain_amplitude.assign(n, std::vector<double>(frequency_hz.size()));
-        for (std::size_t m = 0; m < n; ++m) {
+        each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers&) {
             for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
                 response.strain_amplitude[m][f] =
                     std::abs(finite_product(transfer.mid_strain_per_m[m][f] * displacement_per_g[f], input.values[f]));
             }
-        }
+        });
     }
     if (detail != ResponseDetail::everything && !strains_kept) return response;
 
@@ -219,14 +219,24 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     std::vector<std::vector<Complex>> moduli;
     if (at_frequency) {
         moduli.assign(n, std::vector<Complex>(frequency_hz.size()));
-        std::vector<ColumnLayer> now;
-        for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
-            now = layers;
-            at_frequency(frequency_hz[f], now);
-            const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
-            for (std::size_t m = 0; m < n; ++m) {
-                moduli[m][f] = complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added, now[m].modulus_form);
+        // In ranges of frequencies, on the workspace's threads.
+        const std::size_t range = 256, ranges = (frequency_hz.size() + range - 1) / range;
+        const auto moduli_in = [&](std::size_t r, std::size_t) {
+            std::vector<ColumnLayer> now;
+            for (std::size_t f = r * range; f < std::min(frequency_hz.size(), (r + 1) * range); ++f) {
+                now = layers;
+                at_frequency(frequency_hz[f], now);
+                const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
+                for (std::size_t m = 0; m < n; ++m) {
+                    moduli[m][f] =
+                        complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added, now[m].modulus_form);
+                }
             }
+        };
+        if (workspace.pool) {
+            workspace.pool->run(ranges, moduli_in);
+        } else {
+            for (std::size_t r = 0; r < ranges; ++r) moduli_in(r, 0);
         }
     }
 
