@@ -28,10 +28,13 @@ SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& subl
     const auto start = std::chrono::steady_clock::now();
     check_damping_for_modulus_form(profile, sublayers);
     const std::vector<ColumnLayer> column = smallest_strain_column(sublayers, profile.complex_modulus);
-    ResponseWorkspace workspace;
-    workspace.threads = threads;
-    const ColumnResponse response = column_response(column, half_space(profile.bedrock, profile.complex_modulus), type,
-                                                    motion, ResponseDetail::everything, {}, workspace, {}, input.depth);
+    // The workspace's transfer functions are let go before the results are made.
+    const ColumnResponse response = [&] {
+        ResponseWorkspace workspace;
+        workspace.threads = threads;
+        return column_response(column, half_space(profile.bedrock, profile.complex_modulus), type, motion,
+                               ResponseDetail::everything, {}, workspace, {}, input.depth);
+    }();
     const std::string bound_warning = amplification_bound_warning(response.bounded, input, response.df_hz,
                                                                   profile.discretization.max_frequency_hz);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);
