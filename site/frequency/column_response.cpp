@@ -24,14 +24,27 @@ using Complex = std::complex<double>;
 // `factor` maps the input's acceleration spectrum (in g) at each bin onto
 // the quantity wanted.
 template <class Factor>
-const std::vector<double>& history(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
+const Spectrum& history_spectrum(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
     Spectrum& out = buffers.history;
     out.df_hz = input.df_hz;
     out.values.resize(input.values.size());
     // The motion's spectrum and the transfer functions are finite.
     for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = finite_product(factor(f), input.values[f]);
-    inverse_spectrum(buffers.transform, out, buffers.samples);
+    return out;
+}
+
+template <class Factor>
+const std::vector<double>& history(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
+    inverse_spectrum(buffers.transform, history_spectrum(input, buffers, factor), buffers.samples);
     return buffers.samples;
+}
+
+// The peak of the history's first `count` samples, where the rest of it is
+// not wanted.
+template <class Factor>
+double history_peak(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, std::size_t count,
+                    Factor factor) {
+    return inverse_spectrum_peak(buffers.transform, history_spectrum(input, buffers, factor), buffers.samples, count);
 }
 
 // part(m, buffers) for every sublayer, on the workspace's threads.
@@ -197,9 +210,9 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         response.max_strain.resize(n);
         each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers& buffers) {
             const auto& strain = transfer.mid_strain_per_m[m];
-            response.max_strain[m] = peak_of(history(input, buffers, [&](std::size_t f) {
+            response.max_strain[m] = history_peak(input, buffers, count, [&](std::size_t f) {
                 return strain[f] * displacement_per_g[f];
-            }), count);
+            });
         });
         workspace.max_strain = response.max_strain;
     }
@@ -252,12 +265,16 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
             return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added,
                                        layers[m].modulus_form);
         };
-        response.max_stress_kpa[m] = peak_of(history(input, buffers, [&](std::size_t f) {
+        response.max_stress_kpa[m] = history_peak(input, buffers, count, [&](std::size_t f) {
             return finite_product(modulus(f), strain[f]) * displacement_per_g[f];
-        }), count);
-        const std::vector<double>& accel = history(input, buffers, [&](std::size_t f) { return top[f]; });
-        response.top_pga_g[m] = peak_of(accel, count);
-        if (m == 0) response.surface_accel_g = first(accel, count);
+        });
+        const auto accel = [&](std::size_t f) { return top[f]; };
+        if (m == 0) {
+            response.surface_accel_g = first(history(input, buffers, accel), count);
+            response.top_pga_g[m] = peak_of(response.surface_accel_g, count);
+        } else {
+            response.top_pga_g[m] = history_peak(input, buffers, count, accel);
+        }
         // Relative to the base, from rest as every displacement here.
         const std::vector<double>& relative =
             history(input, buffers, [&](std::size_t f) { return top[f] - transfer.base[f]; });
@@ -268,7 +285,7 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     response.surface_velocity_m_s = std::move(surface.velocity_m_s);
     response.surface_displacement_m = std::move(surface.displacement_m);
     response.base_pga_g =
-        peak_of(history(input, workspace.buffers[0], [&](std::size_t f) { return transfer.base[f]; }), count);
+        history_peak(input, workspace.buffers[0], count, [&](std::size_t f) { return transfer.base[f]; });
     return response;
 }
 
