@@ -96,6 +96,21 @@ dampmatch_site::Profile site_profile(const SiteCommandOptions& options) {
     return profile;
 }
 
+// --motion-depth over the profile's [input] depth, with its bound, checked.
+dampmatch_site::BoundedInput rvt_input_place(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    dampmatch_site::BoundedInput place;
+    place.depth.depth_m = options.motion_depth_m ? options.motion_depth_m : profile.motion_depth_m;
+    if (!options.motion_depth_m && profile.motion_depth_m) place.depth_key = profile.source + ": [input] depth";
+    if (options.max_amplification && !place.depth.depth_m) {
+        throw dampmatch_site::InputError("--max-amplification: bounds the spectrum taken down from --motion-depth; give "
+                                         "the depth it is at");
+    }
+    if (place.depth.depth_m && *place.depth.depth_m == 0) place.depth.depth_m = 0.0;
+    place.depth.max_amplification = options.max_amplification.value_or(dampmatch_site::default_max_amplification);
+    dampmatch_site::check_input_depth(profile, place);
+    return place;
+}
+
 // --rvt: the linear or equivalent-linear method on a Fourier amplitude
 // spectrum, with peaks from random vibration theory; no time series.
 int run_rvt(const SiteCommandOptions& options) {
@@ -118,19 +133,15 @@ int run_rvt(const SiteCommandOptions& options) {
     if (!options.compare_libraries.empty()) {
         throw dampmatch_site::InputError("--compare-libraries: --rvt loads no model library");
     }
-    if (options.motion_depth_m || options.max_amplification || !options.base_motion.empty()) {
-        throw dampmatch_site::InputError("--motion-depth: --rvt takes its spectrum at the column's base; --motion-depth, "
-                                         "--max-amplification and --base-motion are for a motion's history");
+    if (!options.base_motion.empty()) {
+        throw dampmatch_site::InputError("--base-motion: --rvt gives a spectrum, not a motion's history to write at the "
+                                         "base");
     }
     if (!options.compare_with.empty() || options.compare_at_m) {
         throw dampmatch_site::InputError("--compare-with: --rvt gives peaks, not a history to compare with a record");
     }
     const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
     const dampmatch_site::Profile profile = site_profile(options);
-    if (profile.motion_depth_m) {
-        throw dampmatch_site::InputError(profile.source + ": [input] depth: --rvt takes its spectrum at the column's "
-                                         "base; the depth is for a motion's history");
-    }
     if (wants_study(options.study, profile) || options.study.strict) {
         throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed, --strict or the "
                                          "profile's [variation]) runs time series; not with --rvt");
@@ -139,9 +150,10 @@ int run_rvt(const SiteCommandOptions& options) {
     const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
     dampmatch_site::check_result_set_target(options.out, run_inputs(options, profile, ""));
     const auto start = std::chrono::steady_clock::now();
-    const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+    dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
         profile, options.equivalent_linear, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input),
         input.peak_factor, input.oscillator, input.site_duration);
+    site.input_place = rvt_input_place(options, profile);
     const dampmatch_site::MotionType type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     dampmatch_site::RvtSiteResults results =
@@ -351,7 +363,12 @@ int run_site(const SiteCommandOptions& given) {
         return 0;
     }
     print_comparison(runs, options.out, set);
-    print_depth_files(runs.front(), options.out, set, true);
+    // The run of the most depths: a nonlinear column on a rigid base leaves out those below it.
+    const dampmatch_site::SiteResults* listed = &runs.front();
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.depths.size() > listed->depths.size()) listed = &run;
+    }
+    print_depth_files(*listed, options.out, set, true);
     for (const dampmatch_site::SiteResults& run : runs) print_record_comparison(run, options.out + "/" + run.method);
     if (options.report) std::printf("report in %s/report.html\n", shown(options.out).c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
