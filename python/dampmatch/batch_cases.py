@@ -242,9 +242,9 @@ def _realizations(cases, table, where):
         if case.record:
             raise CasesError(f"{where('realizations')}: case {case.id} compares with a record; a randomized study "
                              "writes statistics, not one history to compare with a record")
-        if case.motion_depth is not None or case.base_motion is not None:
-            raise CasesError(f"{where('realizations')}: case {case.id} gives motion_depth or base_motion; a batch's "
-                             "randomized study takes its motion at the column's base")
+        if case.base_motion is not None:
+            raise CasesError(f"{where('realizations')}: case {case.id} gives base_motion; a randomized study writes "
+                             "statistics, not one motion at the base")
     return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed, study=case.id)
             for case in cases for index in range(count)]
 
@@ -320,10 +320,9 @@ def check_cases(cases, source="cases"):
         if not isinstance(case.accept_implausible, bool):
             raise CasesError(f"{source}: case {case.id}: accept_implausible {case.accept_implausible!r} is not "
                              "true or false")
-        if case.motion.rvt and (case.motion_depth is not None or case.max_amplification is not None
-                                or case.base_motion is not None):
-            raise CasesError(f"{source}: case {case.id}: an rvt motion is taken at the column's base; motion_depth, "
-                             "max_amplification and base_motion are for a motion's history")
+        if case.motion.rvt and case.base_motion is not None:
+            raise CasesError(f"{source}: case {case.id}: an rvt motion gives a spectrum, not a motion's history "
+                             "to write at the base (base_motion)")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
         if case.complex_modulus is not None and case.complex_modulus not in COMPLEX_MODULUS_FORMS:

@@ -112,12 +112,16 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         ``--motion-depth`` takes it (default: the column's base): with
         ``motion_type`` "within" the motion there, with "outcrop" twice the
         up-going wave there; the linear, equivalent-linear and
-        frequency-dependent methods take it down below that depth, its
-        amplification there at most ``max_amplification`` (default 10).
-        ``base_motion`` "within" or "outcrop" adds the motion at the
-        column's base (``base_motion.csv`` in ``save()`` and ``files()``):
-        with ``motion_depth=0`` the deconvolution of a surface record. See
-        docs/motion-depth.md.
+        frequency-dependent methods (and rvt, its spectrum) take it down
+        below that depth, its amplification there at most
+        ``max_amplification`` (default 10). The nonlinear method ends its
+        column at a within motion's depth, on a rigid base there, and runs
+        from the base with an outcrop one that the equivalent-linear method
+        took there (``result.summary["inputs"]["nonlinear_column_base"]``
+        says which). ``base_motion`` "within" or "outcrop" adds the motion
+        at the column's base (``base_motion.csv`` in ``save()`` and
+        ``files()``): with ``motion_depth=0`` the deconvolution of a surface
+        record. See docs/motion-depth.md.
 
     rvt
         Random vibration theory instead of a motion, as ``--rvt`` takes it:
@@ -153,9 +157,8 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
             if value is not None:
                 raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
                                  "inside rvt)")
-        if any(value is not None for value in (motion_depth, max_amplification, base_motion)):
-            raise ValueError("motion_depth: rvt takes its spectrum at the column's base; motion_depth, "
-                             "max_amplification and base_motion are for a motion's history")
+        if base_motion is not None:
+            raise ValueError("base_motion: rvt gives a spectrum, not a motion's history to write at the base")
         if any(value is not None for value in (compare_with, at, compare_dt, compare_units)):
             raise ValueError("compare_with: rvt gives peaks, not a history to compare with a record")
         if realization is not None or variation_seed is not None:
@@ -165,7 +168,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         rvt = [(str(key), _rvt_value(key, value)) for key, value in rvt.items()] if isinstance(rvt, dict) else str(rvt)
         return _run_rvt_site(profile, rvt, method or "equivalent-linear", motion_type, strain_ratio,
                              eql_tolerance, eql_iterations, complex_modulus,
-                             accept_implausible=bool(accept_implausible))
+                             accept_implausible=bool(accept_implausible),
+                             motion_depth=None if motion_depth is None else float(motion_depth),
+                             max_amplification=None if max_amplification is None else float(max_amplification))
     method = method or "nonlinear"
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
                      loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,

@@ -192,9 +192,9 @@ NonlinearBase nonlinear_base(const Profile& profile, const SiteOptions& options)
     }
     if (depth_m <= 0) {
         throw InputError(options.motion_depth_key + " " + number_text(depth_m) +
-                         ": a within motion at the surface leaves the nonlinear column no height; take a surface "
-                         "record down as an outcrop motion (--motion-type outcrop), or write the motion at the base "
-                         "with a frequency-domain method (" + options.base_motion_key + ")");
+                         ": a within motion at the surface leaves the nonlinear column no height; give a surface "
+                         "record as an outcrop motion, which the equivalent-linear method takes down first, or write "
+                         "the motion at the base with a frequency-domain method (" + options.base_motion_key + ")");
     }
     base.depth_m = depth_m;
     base.rigid = true;

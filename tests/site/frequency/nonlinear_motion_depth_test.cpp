@@ -221,9 +221,9 @@ TEST(NonlinearMotionAtDepth, DepthsBelowARigidBaseAreLeftOutBesideTheOthersAndRe
         {{}, 25.0, 18.0, "--loops-at 25: the nonlinear column ends at the within motion's depth, 18 m; give a depth "
                          "down to it"},
         {{}, std::nullopt, 0.0,
-         "--motion-depth 0: a within motion at the surface leaves the nonlinear column no height; take a surface "
-         "record down as an outcrop motion (--motion-type outcrop), or write the motion at the base with a "
-         "frequency-domain method (--base-motion)"},
+         "--motion-depth 0: a within motion at the surface leaves the nonlinear column no height; give a surface "
+         "record as an outcrop motion, which the equivalent-linear method takes down first, or write the motion at "
+         "the base with a frequency-domain method (--base-motion)"},
     };
     for (const Refused& r : refused) {
         SiteOptions alone = options;
