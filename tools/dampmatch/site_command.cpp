@@ -38,7 +38,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--motion-depth", options->motion_depth_m,
                      "Depth (m) the motion is given at, 0 the surface (default: the column's base): a within motion "
                      "is the motion there, an outcrop one twice the up-going wave there; the frequency-domain "
-                     "methods compute the column above and below it")
+                     "methods (and --rvt, its spectrum) compute the column above and below it; the nonlinear "
+                     "method ends its column at a within motion's depth, on a rigid base, and runs from the base "
+                     "with an outcrop one the equivalent-linear method took there")
         ->type_name("M");
     site->add_option("--max-amplification", options->max_amplification,
                      "Largest amplification the motion may be given where it is taken down, below --motion-depth "
