@@ -165,7 +165,13 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
                       const dampmatch_site::ResultSet& set) {
     const dampmatch_site::SiteResults& first = runs.front();
     print_inputs(first);
-    for (const dampmatch_site::SiteResults& run : runs) print_nonlinear_base(run);
+    // Once: the runs of several libraries share it.
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.nonlinear_base) {
+            print_nonlinear_base(run);
+            break;
+        }
+    }
     if (first.name.empty()) std::printf("model    %s\n", shown(first.library_path).c_str());
     for (const dampmatch_site::SiteResults& run : runs) {
         if (!run.name.empty()) std::printf("model    %s: %s\n", shown(run.name).c_str(), shown(run.library_path).c_str());
