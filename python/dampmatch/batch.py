@@ -127,8 +127,7 @@ _EXIT_HELP = """\
 A case is done when DIR holds its result for its current inputs (the same key:
 profile and curve files, motion and its dt and units, scale, method, motion
 type, model library or the libraries compared, a compared record and its depth,
-program); the others
-run, whatever an earlier run recorded. A study is gathered anew when any of its realizations ran.
+program); the others run, whatever an earlier run recorded. A study is gathered anew when any of its realizations ran.
 
 Exit status: 0 every case done; 1 some case failed or timed out, or a study
 has no statistics (see DIR/summary.csv); 2 the cases or an option could not
