@@ -1305,3 +1305,19 @@ def test_a_case_comparing_libraries_writes_what_the_comparison_alone_writes_and_
     for libraries in (("default", "gqh"), ("mkz", "default"), ("default", "mkz", "gqh")):
         other = dataclasses.replace(compared, compare_libraries=libraries)
         assert batch.case_key(batch.case_inputs(other)) != key, libraries
+
+
+def test_libraries_given_as_bytes_and_loaded_at_once_each_run_their_own(tmp_path):
+    # As a worker loads a case's libraries: from the bytes sent, each from a
+    # file in memory known by its descriptor's number. One let go must not
+    # lend its number, and so its loaded self, to the next.
+    first, second = tmp_path / "first.so", tmp_path / "second.so"
+    shutil.copy(dampmatch._dampmatch.library_path("mkz"), first)
+    shutil.copy(dampmatch._dampmatch.library_path("gqh"), second)
+    from_disk = dampmatch.site.run(compare_libraries=[first, second])
+    sent = {str(path): path.read_bytes() for path in (first, second)}
+    with dampmatch._dampmatch.given_files(sent, str(tmp_path)):
+        given = dampmatch.site.run(compare_libraries=[first, second])
+    assert given["first"].surface_psa_g.tolist() == from_disk["first"].surface_psa_g.tolist()
+    assert given["second"].surface_psa_g.tolist() == from_disk["second"].surface_psa_g.tolist()
+    assert given["first"].surface_psa_g.tolist() != given["second"].surface_psa_g.tolist()
