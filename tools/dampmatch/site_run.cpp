@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -21,7 +20,6 @@
 #include "model_options.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/library_names.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
 #include "rvt/rvt_report.hpp"
