@@ -252,6 +252,11 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
                     for (double depth_m : below) listed += (listed.empty() ? "" : ", ") + number_text(depth_m);
                     const std::string why = ": the nonlinear column ends at the within motion's depth, " +
                                             number_text(base->depth_m) + " m, on a rigid base";
+                    if (!among_methods && options.compare_with && options.compare_with->depth_m > base->depth_m) {
+                        throw InputError(options.compare_with->depth_key + " " +
+                                         number_text(options.compare_with->depth_m) + why +
+                                         "; compare a record down to it");
+                    }
                     if (!among_methods) throw InputError("output depths " + listed + " m" + why + "; give depths down to it");
                     warnings.push_back("no nonlinear results at " + listed + " m" + why);
                     depths.erase(std::remove_if(depths.begin(), depths.end(),

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -211,16 +212,20 @@ TEST(NonlinearMotionAtDepth, DepthsBelowARigidBaseAreLeftOutBesideTheOthersAndRe
     struct Refused {
         std::vector<double> output_depths_m;
         std::optional<double> loops_at_m;
+        std::optional<double> compare_at_m;
         double motion_depth_m;
         const char* message;
     };
     const Refused refused[] = {
-        {{5.0, 30.0}, std::nullopt, 18.0,
+        {{5.0, 30.0}, std::nullopt, std::nullopt, 18.0,
          "output depths 30 m: the nonlinear column ends at the within motion's depth, 18 m, on a rigid base; give "
          "depths down to it"},
-        {{}, 25.0, 18.0, "--loops-at 25: the nonlinear column ends at the within motion's depth, 18 m; give a depth "
-                         "down to it"},
-        {{}, std::nullopt, 0.0,
+        {{}, 25.0, std::nullopt, 18.0,
+         "--loops-at 25: the nonlinear column ends at the within motion's depth, 18 m; give a depth down to it"},
+        {{}, std::nullopt, 30.0, 18.0,
+         "--at 30: the nonlinear column ends at the within motion's depth, 18 m, on a rigid base; compare a record "
+         "down to it"},
+        {{}, std::nullopt, std::nullopt, 0.0,
          "--motion-depth 0: a within motion at the surface leaves the nonlinear column no height; give a surface "
          "record as an outcrop motion, which the equivalent-linear method takes down first, or write the motion at "
          "the base with a frequency-domain method (--base-motion)"},
@@ -230,6 +235,7 @@ TEST(NonlinearMotionAtDepth, DepthsBelowARigidBaseAreLeftOutBesideTheOthersAndRe
         alone.output_depths_m = r.output_depths_m;
         alone.loops_at_depth_m = r.loops_at_m;
         alone.motion_depth_m = r.motion_depth_m;
+        if (r.compare_at_m) alone.compare_with = RecordToCompare{std::make_shared<const Motion>(motion), *r.compare_at_m};
         try {
             run_site_analysis(profile, motion, testing_host::library(), alone);
             ADD_FAILURE() << "accepted: " << r.message;
