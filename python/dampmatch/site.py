@@ -10,7 +10,8 @@ files through the command's writers.
 """
 import os
 
-from ._dampmatch import Comparison, Result, RvtResult, run_rvt_site as _run_rvt_site, run_site as _run_site
+from ._dampmatch import Comparison, Result, RvtResult, profile_has_rvt as _profile_has_rvt
+from ._dampmatch import run_rvt_site as _run_rvt_site, run_site as _run_site
 from .batch_cases import SEED_MAX, is_seed
 
 __all__ = ["Comparison", "Result", "RvtResult", "run"]
@@ -128,7 +129,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         dict of the same keys, whose values are taken whole (a file name
         may hold a comma there, not in the string). Runs method "linear" or "equivalent-linear"
         (the default with rvt) and returns an :class:`RvtResult`; a motion
-        and its options are refused beside it.
+        and its options are refused beside it. A profile with an ``[rvt]``
+        table runs so without rvt, the keys given here going over its
+        own key by key.
 
     accept_implausible
         Run a thickness, unit weight or Vs 100 times or more beyond what
@@ -145,13 +148,16 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     for name, value in (("seed", seed), ("variation_seed", variation_seed)):
         if value is not None and not is_seed(value):
             raise ValueError(f"{name}: {value!r} is not a whole number from 0 to {SEED_MAX}")
+    by = "rvt"
+    if rvt is None and _has_rvt(profile, accept_implausible):
+        rvt, by = {}, "the profile's [rvt]"  # its keys alone
     if rvt is not None:
         beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
                   "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
                   "output_depths": output_depths}
         for name, value in beside.items():
             if value is not None:
-                raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
+                raise ValueError(f"{name}: {by} replaces the motion and its options (give magnitude and distance "
                                  "inside rvt)")
         if any(value is not None for value in (motion_depth, max_amplification, base_motion)):
             raise ValueError("motion_depth: rvt takes its spectrum at the column's base; motion_depth, "
@@ -176,6 +182,16 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
                      motion_depth=None if motion_depth is None else float(motion_depth),
                      max_amplification=None if max_amplification is None else float(max_amplification),
                      base_motion=base_motion)
+
+
+def _has_rvt(profile, accept_implausible):
+    """Whether the profile's [rvt] table makes its runs RVT runs; a dict's
+    keys say so, a file is read."""
+    if profile is None:
+        return False
+    if isinstance(profile, dict):
+        return "rvt" in profile
+    return _profile_has_rvt(profile, accept_implausible=bool(accept_implausible))
 
 
 def _rvt_value(key, value):
