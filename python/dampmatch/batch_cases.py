@@ -29,7 +29,8 @@ MAX_ID_CHARS = 150
 
 _SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 _CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library", "complex_modulus",
-              "compare_with", "at", "motion_depth", "max_amplification", "base_motion", "accept_implausible"}
+              "compare_with", "at", "motion_depth", "max_amplification", "base_motion", "accept_implausible",
+              "compare_libraries"}
 _BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case", "realizations",
                "variation_seed", "complex_modulus"}
 _MOTION_FILE_KEYS = {"file", "dt", "units"}
@@ -123,6 +124,10 @@ class Case:
     max_amplification: float = None
     base_motion: str = None
     accept_implausible: bool = False  # run implausible profile values as given
+    # The nonlinear method once through each of these libraries (names or
+    # paths, as ``library`` takes them), as ``--compare-libraries`` runs
+    # them; the case's results are their comparison. None: one library.
+    compare_libraries: tuple = None
 
 
 class CasesError(ValueError):
@@ -191,6 +196,12 @@ def cases_from_table(table, source="cases", directory="."):
         method = _choice(entry.get("method", "nonlinear"), METHODS, at("method"))
         if "library" in entry and method != "nonlinear":
             raise CasesError(f"{at('library')}: the {method} method reads the curve sets and loads no model library")
+        if "compare_libraries" in entry and "library" in entry:
+            raise CasesError(f"{at('library')}: compare_libraries names every library of the case; give it there")
+        compared = _compare_libraries(entry, directory, at) if "compare_libraries" in entry else None
+        if compared is not None and method != "nonlinear":
+            raise CasesError(f"{at('compare_libraries')}: runs the nonlinear method through each library, not "
+                             f"the {method} method")
         if "complex_modulus" in entry and method == "nonlinear":
             raise CasesError(f"{at('complex_modulus')}: the nonlinear method takes its damping from the model's "
                              "loops; the complex modulus is the frequency-domain methods'")
@@ -201,8 +212,10 @@ def cases_from_table(table, source="cases", directory="."):
             scale=_scale(entry.get("scale"), at("scale")),
             method=method,
             motion_type=_choice(entry.get("motion_type", motion_type), MOTION_TYPES, at("motion_type")),
+            # The batch's library is not a compared case's, which names its own.
             library=(_library(entry["library"], directory, at("library")) if "library" in entry else library)
-            if method == "nonlinear" else None,
+            if method == "nonlinear" and compared is None else None,
+            compare_libraries=compared,
             complex_modulus=(_choice(entry["complex_modulus"], COMPLEX_MODULUS_FORMS, at("complex_modulus"))
                              if "complex_modulus" in entry else modulus) if method != "nonlinear" else None,
             record=_record(entry, directory, at),
@@ -246,6 +259,9 @@ def _realizations(cases, table, where):
         if case.motion_depth is not None or case.base_motion is not None:
             raise CasesError(f"{where('realizations')}: case {case.id} gives motion_depth or base_motion; a batch's "
                              "randomized study takes its motion at the column's base")
+        if case.compare_libraries is not None:
+            raise CasesError(f"{where('realizations')}: case {case.id} compares libraries; a randomized study runs "
+                             "one library")
     return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed, study=case.id)
             for case in cases for index in range(count)]
 
@@ -260,8 +276,10 @@ def default_case_id(case, longest=MAX_ID_CHARS):
     # Only when given, so that the ids of cases without stay as they were.
     depth = "" if case.motion_depth is None else f"_depth{case.motion_depth:g}m"
     base = "" if case.base_motion is None else f"_base-{case.base_motion}"
+    libraries = ("" if case.compare_libraries is None else
+                 "_" + "-".join(_comparison_run_names(case.compare_libraries, "compare_libraries")))
     case_id = re.sub(r"[^A-Za-z0-9._-]", "-",
-                     f"{profile}_{case.motion.id_part()}_{scale}_{case.method}{record}{depth}{base}")
+                     f"{profile}_{case.motion.id_part()}_{scale}_{case.method}{record}{depth}{base}{libraries}")
     if len(case_id) <= longest:
         return case_id
     digest = hashlib.sha256(case_id.encode()).hexdigest()[:12]
@@ -332,6 +350,24 @@ def check_cases(cases, source="cases"):
                              "max_amplification and base_motion are for a motion's history")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
+        if case.compare_libraries is not None:
+            if (not isinstance(case.compare_libraries, (tuple, list))
+                    or not all(isinstance(library, str) and library for library in case.compare_libraries)):
+                raise CasesError(f"{source}: case {case.id}: compare_libraries {_shown(case.compare_libraries)} is "
+                                 "not a list of libraries' names or paths")
+            if case.method != "nonlinear":
+                raise CasesError(f"{source}: case {case.id}: compare_libraries runs the nonlinear method, not "
+                                 f"{case.method}")
+            if case.library is not None:
+                raise CasesError(f"{source}: case {case.id}: compare_libraries names every library of the case; "
+                                 "give no library beside it")
+            if case.realization is not None:
+                raise CasesError(f"{source}: case {case.id}: compare_libraries runs no randomized study's "
+                                 "realization")
+            try:
+                _comparison_run_names(case.compare_libraries, "compare_libraries")
+            except ValueError as error:
+                raise CasesError(f"{source}: case {case.id}: {error}") from None
         if case.complex_modulus is not None and case.complex_modulus not in COMPLEX_MODULUS_FORMS:
             raise CasesError(f"{source}: case {case.id}: complex_modulus {case.complex_modulus!r} is not one of "
                              f"{', '.join(COMPLEX_MODULUS_FORMS)}")
@@ -392,6 +428,27 @@ LIBRARY_NAMES = ("default", "mkz", "gqh")
 
 def _library(value, directory, where):
     return value if value in LIBRARY_NAMES else _path(value, directory, where)
+
+
+def _compare_libraries(entry, directory, at):
+    """A [[case]]'s compare_libraries: a list of two libraries or more, each
+    a name or a path relative to CASES.toml."""
+    value = entry["compare_libraries"]
+    if not isinstance(value, list):
+        raise CasesError(f"{at('compare_libraries')}: {_shown(value)} is not a list of libraries, e.g. "
+                         "[\"default\", \"mkz\", \"gqh\"]")
+    libraries = tuple(_library(item, directory, at(f"compare_libraries[{i}]")) for i, item in enumerate(value, 1))
+    try:
+        _comparison_run_names(libraries, at("compare_libraries"))
+    except ValueError as error:
+        raise CasesError(str(error)) from None
+    return libraries
+
+
+def _comparison_run_names(libraries, key):
+    from ._dampmatch import comparison_run_names
+
+    return comparison_run_names(list(libraries), key)
 
 
 def _profile(value, directory, where):

@@ -22,9 +22,10 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None, realization=None,
         variation_seed=None, strain_shape="smoothed", complex_modulus=None, compare_with=None, at=None,
         compare_dt=None, compare_units=None, accept_implausible=False, motion_depth=None, max_amplification=None,
-        base_motion=None):
+        base_motion=None, compare_libraries=None):
     """Runs one analysis and returns its :class:`Result`, or with
-    method="all" the :class:`Comparison` of every method.
+    method="all" the :class:`Comparison` of every method, with
+    ``compare_libraries`` the :class:`Comparison` of every library.
 
     method
         "nonlinear" (in the time domain, through the model library),
@@ -60,7 +61,18 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         beside the main one, "default" for the main one, or the path of
         another with the same five entry points (default: the profile's
         ``library``, else the main one). Through mkz or gqh each layer's
-        ``model_fit`` in the summary holds what the library fitted.
+        ``model_fit`` in the summary holds what the library fitted, and a
+        layer whose curves the fit cannot follow (by the criterion of
+        ``dampmatch check --library``) is warned about in ``warnings``.
+    compare_libraries
+        A list of two libraries or more (names as for ``library``, or
+        paths): the nonlinear method once through each, as
+        ``dampmatch site --compare-libraries`` runs them
+        (``comparison["mkz"]``, ``comparison.libraries``,
+        ``comparison.spectra``, ``.save(dir)``, each library's run in a
+        folder named after it). Not with ``library``, another method or
+        ``realization``. The runs are held together: the memory check
+        counts them all.
     loops_at
         Keep the stress-strain path of the sublayer at this depth (m); it
         joins ``output_depths``.
@@ -154,7 +166,7 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     if rvt is not None:
         beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
                   "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
-                  "output_depths": output_depths}
+                  "output_depths": output_depths, "compare_libraries": compare_libraries}
         for name, value in beside.items():
             if value is not None:
                 raise ValueError(f"{name}: {by} replaces the motion and its options (give magnitude and distance "
@@ -173,6 +185,11 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
                              eql_tolerance, eql_iterations, complex_modulus,
                              accept_implausible=bool(accept_implausible))
     method = method or "nonlinear"
+    if compare_libraries is not None:
+        if isinstance(compare_libraries, (str, bytes, os.PathLike)) or not hasattr(compare_libraries, "__iter__"):
+            raise ValueError(f"compare_libraries: {compare_libraries!r} is not a list of libraries, e.g. "
+                             "['default', 'mkz', 'gqh']")
+        compare_libraries = [_library_text(value) for value in compare_libraries]
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
                      loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
                      None if output_depths is None else [float(depth) for depth in output_depths], realization,
@@ -181,7 +198,14 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
                      accept_implausible=bool(accept_implausible),
                      motion_depth=None if motion_depth is None else float(motion_depth),
                      max_amplification=None if max_amplification is None else float(max_amplification),
-                     base_motion=base_motion)
+                     base_motion=base_motion, compare_libraries=compare_libraries)
+
+
+def _library_text(value):
+    """A library of compare_libraries: a name or a path."""
+    if not isinstance(value, (str, os.PathLike)):
+        raise ValueError(f"compare_libraries: {value!r} is not a library's name or path")
+    return os.fspath(value)
 
 
 def _has_rvt(profile, accept_implausible):

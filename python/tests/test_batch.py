@@ -273,6 +273,18 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
     ({"realizations": 2, "case": [{"id": "a", "motion_depth": 0, "method": "linear"}]},
      "realizations: case a gives motion_depth or base_motion; a batch's randomized study takes its motion at the "
      "column's base"),
+    # A comparison of libraries: two or more, of the nonlinear method, not
+    # beside a library or a study.
+    ({"case": [{"compare_libraries": "mkz,gqh"}]}, r"case\[1\].compare_libraries: 'mkz,gqh' is not a list of"),
+    ({"case": [{"compare_libraries": ["mkz"]}]}, r"case\[1\].compare_libraries mkz: give two libraries or more"),
+    ({"case": [{"compare_libraries": ["mkz", "mkz"]}]}, "mkz is the second library called mkz"),
+    ({"case": [{"compare_libraries": ["mkz", 3]}]}, r"case\[1\].compare_libraries\[2\]: 3 is not a text"),
+    ({"case": [{"compare_libraries": ["mkz", "gqh"], "library": "default"}]},
+     r"case\[1\].library: compare_libraries names every library of the case"),
+    ({"case": [{"compare_libraries": ["mkz", "gqh"], "method": "linear"}]},
+     r"case\[1\].compare_libraries: runs the nonlinear method through each library, not the linear method"),
+    ({"realizations": 2, "case": [{"id": "a", "compare_libraries": ["mkz", "gqh"]}]},
+     "realizations: case a compares libraries; a randomized study runs one library"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
     with pytest.raises(batch.CasesError, match=message):
@@ -1265,3 +1277,65 @@ def test_masing_libraries_by_name_and_the_profiles_library_decide_a_nonlinear_ca
     assert batch.case_inputs(named)["library"]["sha256"] != batch.case_inputs(from_profile)["library"]["sha256"]
     keys = {batch.case_key(batch.case_inputs(case)) for case in (plain, from_profile, named)}
     assert len(keys) == 3
+
+
+def test_a_case_comparing_libraries_writes_what_the_comparison_alone_writes_and_its_libraries_are_its_key(
+        study, client):
+    (study / "damped.toml").write_text((study / "soft.toml").read_text() +
+                                       "[damping]\nrayleigh = { damping = 1.0, frequencies = [1.0, 10.0] }\n")
+    # The batch's library is for the cases that name none.
+    table = {"library": "gqh",
+             "case": [{"profile": "damped.toml", "motion": "burst.txt", "compare_libraries": ["default", "mkz"]},
+                      {"id": "plain", "profile": "damped.toml", "motion": "burst.txt"}]}
+    compared, plain = batch.cases_from_table(table, directory=study)
+    assert compared.id == "damped_burst_asis_nonlinear_default-mkz"
+    assert (compared.compare_libraries, compared.library, plain.compare_libraries, plain.library) == (
+        ("default", "mkz"), None, None, "gqh")
+    rows = batch.run([compared, plain], client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+
+    alone = dampmatch.site.run(compared.profile, compared.motion.file, compare_libraries=["default", "mkz"])
+    written = {path.relative_to(study / "out" / compared.id).as_posix(): path.read_bytes()
+               for path in (study / "out" / compared.id).rglob("*") if path.is_file() and not path.name.startswith(".")}
+    written.pop("case.json")
+    for name, data in alone.files().items():
+        if name.endswith("summary.json"):
+            summaries = [json.loads(text) for text in (written.pop(name), data)]
+            for summary in summaries:
+                summary.pop("run_time_s")
+            assert summaries[0] == summaries[1], name
+        else:
+            assert written.pop(name) == data, name
+    assert written == {}
+    # Its row: the input's peak; each library's own figures are in its folder.
+    assert rows[0]["input_pga_g"] == alone["mkz"].summary["input_pga_g"]
+    assert rows[0]["surface_pga_g"] is None and rows[0]["largest_strain_percent"] is None
+
+    # In the key only when given, so that other cases' keys stay; each
+    # library by name and digest, as `library` is.
+    inputs = batch.case_inputs(compared)
+    assert "library" not in inputs and "compare_libraries" not in batch.case_inputs(plain)
+    assert [(entry["name"], entry["file"]) for entry in inputs["compare_libraries"]] == [
+        ("default", dampmatch.default_library_path()), ("mkz", dampmatch._dampmatch.library_path("mkz"))]
+    assert all(len(entry["sha256"]) == 64 for entry in inputs["compare_libraries"])
+    assert dampmatch.default_library_path() not in batch.sent_files(inputs)  # the worker's own
+    key = batch.case_key(inputs)
+    for libraries in (("default", "gqh"), ("mkz", "default"), ("default", "mkz", "gqh")):
+        other = dataclasses.replace(compared, compare_libraries=libraries)
+        assert batch.case_key(batch.case_inputs(other)) != key, libraries
+
+
+def test_libraries_given_as_bytes_and_loaded_at_once_each_run_their_own(tmp_path):
+    # As a worker loads a case's libraries: from the bytes sent, each from a
+    # file in memory known by its descriptor's number. One let go must not
+    # lend its number, and so its loaded self, to the next.
+    first, second = tmp_path / "first.so", tmp_path / "second.so"
+    shutil.copy(dampmatch._dampmatch.library_path("mkz"), first)
+    shutil.copy(dampmatch._dampmatch.library_path("gqh"), second)
+    from_disk = dampmatch.site.run(compare_libraries=[first, second])
+    sent = {str(path): path.read_bytes() for path in (first, second)}
+    with dampmatch._dampmatch.given_files(sent, str(tmp_path)):
+        given = dampmatch.site.run(compare_libraries=[first, second])
+    assert given["first"].surface_psa_g.tolist() == from_disk["first"].surface_psa_g.tolist()
+    assert given["second"].surface_psa_g.tolist() == from_disk["second"].surface_psa_g.tolist()
+    assert given["first"].surface_psa_g.tolist() != given["second"].surface_psa_g.tolist()

@@ -508,6 +508,61 @@ def test_masing_libraries_by_name_or_from_the_profile_fit_each_layer_and_warn_of
     assert dampmatch._dampmatch.library_path("default") == dampmatch.default_library_path()
 
 
+def test_compare_libraries_gives_the_commands_comparison_bit_for_bit(inputs):
+    damped = inputs / "damped.toml"
+    damped.write_text(PROFILE + "[damping]\nrayleigh = { damping = 1.0, frequencies = [1.0, 8.0] }\n")
+    # A library by path is named after its file.
+    mine = inputs / "libmine.so"
+    shutil.copy(dampmatch._dampmatch.library_path("mkz"), mine)
+    libraries = ["default", "gqh", str(mine)]
+    result = run_command("site", damped, "--motion", inputs / "burst.txt", "--scale-pga", "0.2", "--output-depths",
+                         "0,6", "--compare-libraries", ",".join(libraries), "--out", inputs / "command")
+    assert result.status == 0, result.err
+    comparison = dampmatch.site.run(damped, inputs / "burst.txt", scale_pga=0.2, output_depths=[0, 6],
+                                    compare_libraries=["default", "gqh", mine])
+    assert comparison.libraries == list(comparison) == ["default", "gqh", "libmine"]
+    assert comparison.methods == ["nonlinear"] * 3
+    comparison.save(inputs / "python")
+
+    command = inputs / "command"
+    files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*")
+                                     if path.is_file())
+    assert files(inputs / "python") == files(command)
+    in_memory = comparison.files()
+    assert sorted(in_memory) == [name for name in files(command) if not name.startswith(".")]
+    for name in files(command):
+        if name.endswith("summary.json"):
+            run = name.split("/")[0]
+            assert result_files(inputs / "python" / run) == result_files(command / run), run
+            assert result_files(command / run)[1]["options"]["compare_libraries"] == f"default,gqh,{mine}"
+        elif not name.startswith("."):
+            assert (inputs / "python" / name).read_bytes() == (command / name).read_bytes(), name
+            assert in_memory[name] == (command / name).read_bytes(), name
+    assert comparison["gqh"].summary["layers"][0]["model_fit"][0]["model"] == "GQ/H"
+    assert "model_fit" not in comparison["libmine"].summary["layers"][0]  # a path's model is not known
+    columns = read_csv_columns((command / "comparison_spectra.csv").read_text())
+    assert list(comparison.spectra) == list(columns) == ["period_s", "input_psa_g", "default_psa_g", "gqh_psa_g",
+                                                         "libmine_psa_g"]
+    assert comparison.spectra["gqh_psa_g"].tolist() == columns["gqh_psa_g"]
+
+
+@pytest.mark.parametrize("given, message", [
+    ({"compare_libraries": ["mkz"]}, "compare_libraries mkz: give two libraries or more"),
+    ({"compare_libraries": ["mkz", "mkz"]}, "compare_libraries: mkz is the second library called mkz"),
+    ({"compare_libraries": ["mkz", "gqh"], "library": "default"}, "library: compare_libraries names every library"),
+    ({"compare_libraries": ["mkz", "gqh"], "method": "linear"},
+     "method linear: compare_libraries runs the nonlinear method through each library"),
+    ({"compare_libraries": ["mkz", "gqh"], "realization": 0}, "compare_libraries: not with a randomized study"),
+    ({"compare_libraries": "mkz,gqh"}, "compare_libraries: 'mkz,gqh' is not a list of libraries"),
+    ({"compare_libraries": ["mkz", 3]}, "compare_libraries: 3 is not a library's name or path"),
+    ({"compare_libraries": ["mkz", "gqh"], "rvt": "magnitude=6,distance=20"}, "compare_libraries: rvt replaces"),
+])
+def test_compare_libraries_refuses_what_the_command_refuses(given, message):
+    with pytest.raises(ValueError) as refused:
+        dampmatch.site.run(**given)
+    assert str(refused.value).startswith(message), refused.value
+
+
 def surface_record(directory):
     """A linear run's surface motion of the built-in example, written as a
     record in g (to 17 digits, read back exactly), and the run."""

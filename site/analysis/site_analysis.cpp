@@ -22,6 +22,7 @@
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
+#include "result_records/model_fit_warnings.hpp"
 #include "result_records/result_summaries.hpp"
 #include "spectra/response_spectrum.hpp"
 #include "spectra/surface_spectra.hpp"
@@ -232,7 +233,10 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
         }
     }
     results.layers = layer_results(profile, results.sublayers);
-    if (options.model_fit && options.method == "nonlinear") add_model_fits(results.layers, sublayers, options.model_fit);
+    if (options.model_fit && options.method == "nonlinear") {
+        add_model_fits(results.layers, sublayers, options.model_fit);
+        for (std::string& warning : model_fit_warnings(results.layers)) results.warnings.push_back(std::move(warning));
+    }
     // Integrated from rest as every method's surface motion is.
     const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
     results.input_motion =
@@ -250,9 +254,10 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     return results;
 }
 
-// The runs of `methods` are all held at the end, with their depths.
+// The runs of `methods` are all held at the end, with their depths;
+// `several` names them in the refusal when they are more than one.
 void check_memory(const Profile& profile, const Motion& motion, const std::vector<std::string>& methods,
-                  const SiteOptions& options) {
+                  const SiteOptions& options, const std::string& several = "") {
     const std::size_t depths = output_depths(profile, options).size();
     check_output_depth_count(depths, "output depths");
     if (!options.check_memory) return;
@@ -262,7 +267,7 @@ void check_memory(const Profile& profile, const Motion& motion, const std::vecto
         need.depths_bytes += one.depths_bytes;
         need.run_bytes += one.run_bytes;
     }
-    check_run_memory(need, depths, motion, available_memory_bytes());
+    check_run_memory(need, depths, motion, available_memory_bytes(), methods.size(), several);
 }
 
 }  // namespace
@@ -288,7 +293,7 @@ SiteResults run_site_analysis(const Profile& profile, const Motion& motion, cons
 std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
     check_analysis_bounds(profile, *motion, "all");
-    check_memory(profile, *motion, method_names(), options);
+    check_memory(profile, *motion, method_names(), options, "methods");
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
     const InputSpectra input = input_spectra(profile, *motion);
     std::vector<SiteResults> runs;
@@ -296,6 +301,26 @@ std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shar
         SiteOptions one = options;
         one.method = method;
         runs.push_back(analyse(profile, motion, library, one, input, record));
+    }
+    return runs;
+}
+
+std::vector<SiteResults> run_library_comparison(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                                                const std::vector<ComparedLibrary>& libraries,
+                                                const SiteOptions& options) {
+    check_analysis_bounds(profile, *motion, "nonlinear");
+    check_memory(profile, *motion, std::vector<std::string>(libraries.size(), "nonlinear"), options, "libraries");
+    const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
+    const InputSpectra input = input_spectra(profile, *motion);
+    std::vector<SiteResults> runs;
+    for (const ComparedLibrary& library : libraries) {
+        SiteOptions one = options;
+        one.method = "nonlinear";
+        one.library_path = library.library_path;
+        one.record = library.record;
+        one.model_fit = library.model_fit;
+        runs.push_back(analyse(profile, motion, library.library, one, input, record));
+        runs.back().name = library.name;
     }
     return runs;
 }

@@ -85,6 +85,26 @@ SiteResults run_site_analysis(const Profile& profile, const Motion& motion, cons
 std::vector<SiteResults> run_all_methods(const Profile& profile, const Motion& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options);
 
+// One library of a comparison of model libraries, and what its run records
+// that the others' do not.
+struct ComparedLibrary {
+    std::string name;  // its run's folder and columns (comparison_run_names)
+    dampmatch::ModelLibrary library;
+    std::string library_path;
+    RunRecord record;
+    // Its fit of a sublayer's curves, for a Masing library; else empty.
+    std::function<ModelFit(const std::vector<double>& curve_values)> model_fit;
+};
+
+// The nonlinear method once through each library, in order, on the same
+// profile, motion and options (options.method, library_path, record and
+// model_fit are each library's). The runs are made one after the other and
+// all held at the end: the memory they need together is checked before the
+// first starts.
+std::vector<SiteResults> run_library_comparison(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                                                const std::vector<ComparedLibrary>& libraries,
+                                                const SiteOptions& options);
+
 // The methods --method all runs, in its order.
 const std::vector<std::string>& method_names();
 

@@ -239,7 +239,9 @@ nlohmann::ordered_json model_fit_json(const ModelFit& fit) {
             {"worst_modulus_misfit", fit.worst_modulus_misfit},
             {"worst_modulus_row", fit.worst_modulus_row},
             {"worst_damping_misfit_percent", fit.worst_damping_misfit_percent},
-            {"worst_damping_row", fit.worst_damping_row}};
+            {"worst_damping_row", fit.worst_damping_row},
+            {"follows_modulus", fit.follows_modulus},
+            {"follows_damping", fit.follows_damping}};
 }
 
 }  // namespace

@@ -123,6 +123,10 @@ struct ModelFit {
     int worst_modulus_row = 0;
     double worst_damping_misfit_percent = 0;
     int worst_damping_row = 0;
+    // Whether every row from 1e-4 % to 1 % lies within the published scatter
+    // of such curves: what `dampmatch check --library` warns by.
+    bool follows_modulus = true;
+    bool follows_damping = true;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.

@@ -141,7 +141,11 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     if (!options.compare_libraries.empty()) {
         std::string libraries;
-        for (const std::string& name : options.compare_libraries) libraries += (libraries.empty() ? "" : ",") + name;
+        for (const std::string& name : options.compare_libraries) {
+            // Names as given, paths in full, as `library` records its own.
+            libraries += (libraries.empty() ? "" : ",") +
+                         (dampmatch_site::is_library_name(name) ? name : dampmatch_site::full_path(name));
+        }
         given.push_back({"compare_libraries", libraries});
     }
     given.push_back({"out", dampmatch_site::full_path(options.out)});

@@ -256,7 +256,8 @@ void print_record_comparison(const dampmatch_site::SiteResults& results, const s
     std::printf("record   %s at %s m against the %s run: goodness of fit %s of 10 (%s, Anderson 2004); "
                 "ln(recorded / computed) over 0.05-5 s: PSA %s, Fourier %s; in %s: record_histories.csv, "
                 "record_spectra.csv, record_fourier.csv, record_scores.csv\n",
-                shown(c.record_name).c_str(), dampmatch_site::number_text(c.depth_m).c_str(), results.method.c_str(),
+                shown(c.record_name).c_str(), dampmatch_site::number_text(c.depth_m).c_str(),
+                shown(dampmatch_site::run_name(results)).c_str(),
                 dampmatch_site::number_text(fit, 3).c_str(), grade, statistics(c.residuals.psa).c_str(),
                 statistics(c.residuals.fourier).c_str(), shown(folder).c_str());
 }

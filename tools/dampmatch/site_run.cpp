@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/output_depths.hpp"
 #include "analysis/scaled_motion_warnings.hpp"
+#include "analysis/comparison_run_names.hpp"
 #include "analysis/site_analysis.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "interruption_handling.hpp"
@@ -20,7 +20,6 @@
 #include "model_options.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/library_names.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
 #include "rvt/rvt_report.hpp"
@@ -40,20 +39,6 @@ namespace {
 
 constexpr int exit_analysis_stopped = 1;
 
-// What a run of --compare-libraries is called, its folder and columns: the
-// library's name, or its file's name up to the first dot, in letters, digits,
-// '-' and '_'.
-std::string comparison_name(const std::string& library, std::size_t index) {
-    if (dampmatch_site::is_library_name(library)) return library;
-    std::string name = std::filesystem::u8path(library).filename().u8string();
-    name = name.substr(0, name.find('.'));
-    for (char& c : name) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!kept) c = '_';
-    }
-    return name.empty() ? "library" + std::to_string(index + 1) : name;
-}
-
 void check_library_comparison(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
     const std::string what = "--compare-libraries";
     if (!options.library.empty()) {
@@ -68,20 +53,7 @@ void check_library_comparison(const SiteCommandOptions& options, const dampmatch
         throw dampmatch_site::InputError(what + ": not with a randomized study (--realizations, --variation-seed, "
                                                 "--strict or the profile's [variation])");
     }
-    if (options.compare_libraries.size() < 2) {
-        throw dampmatch_site::InputError(what + " " + options.compare_libraries.front() +
-                                         ": give two libraries or more, e.g. default,mkz,gqh");
-    }
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
-        const std::string name = comparison_name(options.compare_libraries[i], i);
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            throw dampmatch_site::InputError(what + ": " + options.compare_libraries[i] +
-                                             " is the second library called " + name +
-                                             " (each run's folder is named after its library)");
-        }
-        names.push_back(name);
-    }
+    dampmatch_site::comparison_run_names(options.compare_libraries, what);
 }
 
 // The profile read, with the form of G* the command line chooses over its own.
@@ -313,18 +285,24 @@ int run_site(const SiteCommandOptions& given) {
     std::vector<dampmatch_site::SiteResults> runs;
     try {
         if (comparing) {
-            for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
-                const std::string& name = options.compare_libraries[i];
-                dampmatch_site::SiteOptions one = site;
-                one.library_path = library_path(name);
+            const std::vector<std::string> names =
+                dampmatch_site::comparison_run_names(options.compare_libraries, "--compare-libraries");
+            std::vector<dampmatch_site::ComparedLibrary> libraries;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const std::string& chosen_library = options.compare_libraries[i];
+                dampmatch_site::ComparedLibrary one;
+                one.name = names[i];
+                one.library = i == 0 ? library : compared[i - 1];
+                one.library_path = library_path(chosen_library);
                 one.record = run_record(options, profile, one.library_path);
-                one.model_fit = nullptr;
-                if (const auto masing = masing_family(name)) dampmatch_masing_runs::record_model_fits(one, *masing);
-                runs.push_back(
-                    dampmatch_site::run_site_analysis(profile, shared_motion, i == 0 ? library : compared[i - 1], one));
-                runs.back().name = comparison_name(name, i);
-                progress.clear();
+                if (const auto masing = masing_family(chosen_library)) {
+                    one.model_fit = [masing](const std::vector<double>& values) {
+                        return dampmatch_masing_runs::model_fit(*masing, values);
+                    };
+                }
+                libraries.push_back(std::move(one));
             }
+            runs = dampmatch_site::run_library_comparison(profile, shared_motion, libraries, site);
         } else if (options.method == "all") {
             runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
         } else {
@@ -356,7 +334,9 @@ int run_site(const SiteCommandOptions& given) {
     }
     print_comparison(runs, options.out, set);
     print_depth_files(runs.front(), options.out, set, true);
-    for (const dampmatch_site::SiteResults& run : runs) print_record_comparison(run, options.out + "/" + run.method);
+    for (const dampmatch_site::SiteResults& run : runs) {
+        print_record_comparison(run, options.out + "/" + dampmatch_site::run_name(run));
+    }
     if (options.report) std::printf("report in %s/report.html\n", shown(options.out).c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;
