@@ -10,7 +10,8 @@ files through the command's writers.
 """
 import os
 
-from ._dampmatch import Comparison, Result, RvtResult, run_rvt_site as _run_rvt_site, run_site as _run_site
+from ._dampmatch import Comparison, Result, RvtResult, profile_has_rvt as _profile_has_rvt
+from ._dampmatch import run_rvt_site as _run_rvt_site, run_site as _run_site
 from .batch_cases import SEED_MAX, is_seed
 
 __all__ = ["Comparison", "Result", "RvtResult", "run"]
@@ -144,7 +145,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         dict of the same keys, whose values are taken whole (a file name
         may hold a comma there, not in the string). Runs method "linear" or "equivalent-linear"
         (the default with rvt) and returns an :class:`RvtResult`; a motion
-        and its options are refused beside it.
+        and its options are refused beside it. A profile with an ``[rvt]``
+        table runs so without rvt, the keys given here going over its
+        own key by key.
 
     accept_implausible
         Run a thickness, unit weight or Vs 100 times or more beyond what
@@ -161,16 +164,19 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     for name, value in (("seed", seed), ("variation_seed", variation_seed)):
         if value is not None and not is_seed(value):
             raise ValueError(f"{name}: {value!r} is not a whole number from 0 to {SEED_MAX}")
+    by = "rvt"
+    if rvt is None and _has_rvt(profile, accept_implausible):
+        rvt, by = {}, "the profile's [rvt]"  # its keys alone
     if rvt is not None:
         beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
                   "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
                   "output_depths": output_depths, "compare_libraries": compare_libraries}
         for name, value in beside.items():
             if value is not None:
-                raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
+                raise ValueError(f"{name}: {by} replaces the motion and its options (give magnitude and distance "
                                  "inside rvt)")
         if base_motion is not None:
-            raise ValueError("base_motion: rvt gives a spectrum, not a motion's history to write at the base")
+            raise ValueError(f"base_motion: {by} gives a spectrum, not a motion's history to write at the base")
         if any(value is not None for value in (compare_with, at, compare_dt, compare_units)):
             raise ValueError("compare_with: rvt gives peaks, not a history to compare with a record")
         if realization is not None or variation_seed is not None:
@@ -205,6 +211,16 @@ def _library_text(value):
     if not isinstance(value, (str, os.PathLike)):
         raise ValueError(f"compare_libraries: {value!r} is not a library's name or path")
     return os.fspath(value)
+
+
+def _has_rvt(profile, accept_implausible):
+    """Whether the profile's [rvt] table makes its runs RVT runs; a dict's
+    keys say so, a file is read."""
+    if profile is None:
+        return False
+    if isinstance(profile, dict):
+        return "rvt" in profile
+    return _profile_has_rvt(profile, accept_implausible=bool(accept_implausible))
 
 
 def _rvt_value(key, value):

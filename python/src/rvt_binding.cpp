@@ -61,9 +61,11 @@ dampmatch_site::BoundedInput rvt_input_place(const dampmatch_site::Profile& prof
 // record shows for it.
 using RvtGiven = std::variant<std::string, dampmatch_site::RvtItems>;
 
-dampmatch_site::RvtInput rvt_input(const RvtGiven& rvt) {
-    if (const std::string* text = std::get_if<std::string>(&rvt)) return dampmatch_site::parse_rvt_input(*text, "rvt");
-    return dampmatch_site::rvt_input_from_items(std::get<dampmatch_site::RvtItems>(rvt), "rvt");
+// The run's input: the profile's [rvt] with the keys given over it.
+dampmatch_site::RvtInput rvt_input(const dampmatch_site::Profile& profile, const RvtGiven& rvt) {
+    const std::string* text = std::get_if<std::string>(&rvt);
+    return dampmatch_site::run_rvt_input(
+        profile, text ? dampmatch_site::rvt_items(*text, "rvt") : std::get<dampmatch_site::RvtItems>(rvt), "rvt");
 }
 
 std::string rvt_text(const RvtGiven& rvt) {
@@ -85,8 +87,8 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
         throw InputError("motion_type: '" + motion_type + "' is neither 'outcrop' nor 'within'");
     const dampmatch_site::EquivalentLinearSettings given{strain_ratio, eql_tolerance, eql_iterations};
     dampmatch_site::check_equivalent_linear_settings(given, {"strain_ratio", "eql_tolerance", "eql_iterations"});
-    const dampmatch_site::RvtInput input = rvt_input(rvt);
     dampmatch_site::Profile read = load_profile(profile, accept_implausible);
+    const dampmatch_site::RvtInput input = rvt_input(read, rvt);
     if (complex_modulus) {
         read.complex_modulus = dampmatch_site::complex_modulus_form_option(*complex_modulus, "complex_modulus");
     }
@@ -99,7 +101,7 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
         motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     auto& options = result.run.record.options;
     result.run.record.program_version = dampmatch_site::program_version();
-    options.push_back({"rvt", rvt_text(rvt)});
+    if (const std::string text = rvt_text(rvt); !text.empty()) options.push_back({"rvt", text});
     options.push_back({"method", method});
     options.push_back({"motion_type", motion_type});
     if (strain_ratio) options.push_back({"strain_ratio", *strain_ratio});
@@ -185,6 +187,13 @@ void bind_rvt(py::module_& module) {
             return "<RvtResult " + r.results.method + ": " + r.run.profile_title + " under " + r.results.input.name +
                    ", surface PGA " + dampmatch_site::number_text(r.results.surface_pga_g) + " g>";
         });
+    module.def(
+        "profile_has_rvt",
+        [](const py::object& profile, bool accept_implausible) {
+            return load_profile(profile, accept_implausible).rvt.has_value();
+        },
+        py::arg("profile"), py::arg("accept_implausible") = false,
+        "Whether the profile has an [rvt] table, which makes its runs RVT runs.");
     module.def("run_rvt_site", &run_rvt, py::arg("profile"), py::arg("rvt"), py::arg("method"),
                py::arg("motion_type"), py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"),
                py::arg("complex_modulus") = py::none(), py::arg("accept_implausible") = false,

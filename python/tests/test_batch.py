@@ -9,6 +9,7 @@ import errno
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -557,6 +558,23 @@ def test_rvt_cases_give_what_one_by_one_rvt_runs_give_and_their_fas_file_is_part
                                     directory=study)
     assert chosen[0].id == "soft_rvt-magnitude6.5-distance20-kappa0.02-site_durationwang-rathje-2018_asis_linear"
     assert batch.case_key(batch.case_inputs(chosen[0])) != batch.case_key(batch.case_inputs(cases[0]))
+
+
+def test_a_profile_with_an_rvt_table_runs_its_rvt_cases_and_refuses_a_motion(study, client):
+    (study / "rvt.toml").write_text((study / "soft.toml").read_text() + "\n[rvt]\nmagnitude = 6\ndistance = 15\n")
+    with pytest.raises(batch.CasesError, match=re.escape("profile " + str(study / "rvt.toml") + " has an [rvt] table, "
+                                                         "which makes its runs RVT runs; give the case motion = "
+                                                         "{ rvt = {} }")):
+        batch.cases_from_table({"profiles": ["rvt.toml"], "motions": ["burst.txt"], "methods": ["linear"]},
+                               directory=study)
+    cases = batch.cases_from_table({"profiles": ["rvt.toml"], "motions": [{"rvt": {}}, {"rvt": {"magnitude": 7}}],
+                                    "methods": ["linear"]}, directory=study)
+    assert [case.id for case in cases] == ["rvt_rvt_asis_linear", "rvt_rvt-magnitude7_asis_linear"]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert rows[0]["surface_pga_g"] == dampmatch.site.run(study / "rvt.toml", method="linear").surface_pga_g
+    assert rows[1]["surface_pga_g"] == dampmatch.site.run(study / "soft.toml", rvt="magnitude=7,distance=15",
+                                                          method="linear").surface_pga_g
 
 
 def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):

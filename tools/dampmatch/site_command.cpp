@@ -83,7 +83,8 @@ Subcommand add_site_command(CLI::App& app) {
                      "point source's stress_drop=BAR, kappa=S, q0=, eta= (Q = q0 f^eta), hinge=KM (1/R to it, then "
                      "1/sqrt(R)) and crustal_amplification=generic-rock or very-hard-rock. Runs --method "
                      "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
-                     "profile.csv and summary.json")
+                     "profile.csv and summary.json. A profile's [rvt] table takes the same keys and makes its runs "
+                     "RVT runs; --rvt goes over it key by key")
         ->type_name("KEY=VALUE,...");
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
