@@ -222,16 +222,16 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
         profile.motion_depth_m = input_fields.optional_non_negative("depth");
     }
     if (top.find("rvt")) {
-        // An RVT run gives peaks from spectra at the column's base: no
-        // histories at depth, no motion within the column, no time series
-        // for a study to run.
+        // An RVT run gives peaks from spectra (its input may be at [input]
+        // depth): no histories at output depths, no time series for a study
+        // to run.
         const TableFields rvt{table_at(top, "rvt"), source, "rvt"};
-        for (const char* table : {"variation", "input", "output"}) {
+        for (const char* table : {"variation", "output"}) {
             if (const toml::node* node = top.find(table)) {
                 throw InputError(located_message(
                     source, static_cast<int>(node->source().begin.line),
                     std::string("[") + table + "] is for a motion's history; with [rvt] the profile's runs are RVT "
-                    "runs, peaks from spectra at the column's base: leave one of the two out"));
+                    "runs, peaks from spectra: leave one of the two out"));
             }
         }
         profile.rvt = read_rvt_table(rvt, directory);

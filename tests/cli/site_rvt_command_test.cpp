@@ -312,14 +312,16 @@ TEST(SiteRvtCommand, AProfilesRvtTableGivesTheFilesTheSameRvtOptionGives) {
         const char* name;
         std::string table;
         std::string option;
+        std::vector<std::string> more;  // beside --rvt on the profile without the table
     } cases[] = {
         {"point source", "[rvt]\nmagnitude = 7\ndistance = 30.1\nkappa = 0.03\nstress_drop = 50\n"
                          "duration_model = \"boore-thompson-2015\"\nregion = \"cena\"\n"
                          "site_duration = \"wang-rathje-2018\"\npeak_factor = \"vanmarcke\"\n",
          "magnitude=7,distance=30.1,kappa=0.03,stress_drop=50,duration_model=boore-thompson-2015,region=cena,"
-         "site_duration=wang-rathje-2018,peak_factor=vanmarcke"},
+         "site_duration=wang-rathje-2018,peak_factor=vanmarcke", {}},
         {"table", "[rvt]\nfas = \"input.csv\"\nduration = 6.25\n",
-         "fas=" + dir + "/site/input.csv,duration=6.25"},
+         "fas=" + dir + "/site/input.csv,duration=6.25", {}},
+        {"at a depth", "[input]\ndepth = 3\n[rvt]\nmagnitude = 6\n", "magnitude=6", {"--motion-depth", "3"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,8 +329,9 @@ TEST(SiteRvtCommand, AProfilesRvtTableGivesTheFilesTheSameRvtOptionGives) {
         const CommandResult from_profile = run_dampmatch({"site", profile, "--out", dir + "/profile"}, dir);
         ASSERT_EQ(from_profile.status, 0) << from_profile.err;
         EXPECT_NE(from_profile.out.find("equivalent-linear (RVT)"), std::string::npos) << from_profile.out;
-        const CommandResult from_option =
-            run_dampmatch({"site", plain, "--rvt", c.option, "--out", dir + "/option"}, dir);
+        std::vector<std::string> args{"site", plain, "--rvt", c.option, "--out", dir + "/option"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const CommandResult from_option = run_dampmatch(args, dir);
         ASSERT_EQ(from_option.status, 0) << from_option.err;
         EXPECT_TRUE(same_files(dir + "/profile", dir + "/option"));
     }
@@ -389,8 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "PROFILE:12: rvt: peak_factor=davenport is neither cartwright-longuet-higgins nor vanmarcke"},
         ProfileRefusal{"with_a_study", "[rvt]\nmagnitude = 6\n[variation]\nrealizations = 5\n", {},
                        "PROFILE:13: [variation] is for a motion's history; with [rvt] the profile's runs are RVT runs"},
-        ProfileRefusal{"with_a_motion_depth", "[input]\ndepth = 3\n[rvt]\nmagnitude = 6\n", {},
-                       "PROFILE:11: [input] is for a motion's history"},
         ProfileRefusal{"keys_that_do_not_go_together", "[rvt]\nfas = \"f.csv\"\nduration = 5\n",
                        {"--rvt", "distance=20"},
                        "--rvt over PROFILE's [rvt]: distance is the point source's, not a fas table's"},
