@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "common/work_pool.hpp"
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
 #include "frequency/depth_response.hpp"
@@ -31,7 +32,7 @@ SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& subl
     // The workspace's transfer functions are let go before the results are made.
     const ColumnResponse response = [&] {
         ResponseWorkspace workspace;
-        workspace.threads = threads;
+        workspace.threads = threads_for_run(threads, sublayers.size());
         return column_response(column, half_space(profile.bedrock, profile.complex_modulus), type, motion,
                                ResponseDetail::everything, {}, workspace, {}, input.depth);
     }();
