@@ -297,7 +297,7 @@ TEST_P(AgreementWithNativeBuild, StressesDifferOnlyInTheLastBits) {
         worst_path_ulps = std::max(worst_path_ulps, path_ulps);
     }
     std::printf("%s: %zu of %zu stresses differ from the native build; largest difference %llu ulp of the "
-                "stress itself, %.0f ulp of the path's largest stress\n",
+                "stress itself, %.1f ulp of the path's largest stress\n",
                 GetParam().dll, differing, here.size(), static_cast<unsigned long long>(worst_ulps), worst_path_ulps);
 }
 
