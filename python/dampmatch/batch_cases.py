@@ -1,6 +1,7 @@
 """The cases of a batch: read from a CASES.toml file or a table of its
 structure, every value checked before any case runs."""
 import dataclasses
+import functools
 import hashlib
 import itertools
 import math
@@ -44,7 +45,7 @@ class Motion:
     accelerations in other units than its header states, or than g), the
     built-in point-source motion when ``file`` is None, or a random-vibration
     input when ``rvt`` is given (``--rvt``'s KEY=VALUE,... with its files'
-    paths resolved)."""
+    paths resolved; "" for the profile's ``[rvt]`` alone)."""
     file: str = None
     dt: float = None
     units: str = None
@@ -55,7 +56,7 @@ class Motion:
 
     def rvt_files(self):
         """The fas= and psa= files of an rvt input."""
-        if not self.rvt:
+        if self.rvt is None:
             return []
         pairs = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
         return [value for key, value in pairs if key in _RVT_FILE_KEYS]
@@ -65,15 +66,15 @@ class Motion:
         return {key: value for key in ("seed", "magnitude", "distance") if (value := getattr(self, key)) is not None}
 
     def name(self):
-        if self.rvt:
-            return f"rvt ({self.rvt})"
+        if self.rvt is not None:
+            return f"rvt ({self.rvt})" if self.rvt else "rvt (the profile's [rvt])"
         if self.file:
             return self.file
         source = [f"{key}={value}" for key, value in self.source().items()]
         return BUILTIN_MOTION + (f" ({', '.join(source)})" if source else "")
 
     def id_part(self):
-        if self.rvt:
+        if self.rvt is not None:
             parts = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
             return "rvt" + "".join(f"-{key}{Path(value).stem if key in _RVT_FILE_KEYS else value}"
                                    for key, value in parts)
@@ -249,15 +250,15 @@ def _realizations(cases, table, where):
     if seed is not None and not is_seed(seed):
         raise CasesError(f"{where('variation_seed')} {seed!r} is not a whole number from 0 to {SEED_MAX}")
     for case in cases:
-        if case.motion.rvt:
+        if case.motion.rvt is not None:
             raise CasesError(f"{where('realizations')}: case {case.id} has an rvt input; a randomized study runs "
                              "time series")
         if case.record:
             raise CasesError(f"{where('realizations')}: case {case.id} compares with a record; a randomized study "
                              "writes statistics, not one history to compare with a record")
-        if case.motion_depth is not None or case.base_motion is not None:
-            raise CasesError(f"{where('realizations')}: case {case.id} gives motion_depth or base_motion; a batch's "
-                             "randomized study takes its motion at the column's base")
+        if case.base_motion is not None:
+            raise CasesError(f"{where('realizations')}: case {case.id} gives base_motion; a randomized study writes "
+                             "statistics, not one motion at the base")
         if case.compare_libraries is not None:
             raise CasesError(f"{where('realizations')}: case {case.id} compares libraries; a randomized study runs "
                              "one library")
@@ -289,6 +290,7 @@ def check_cases(cases, source="cases"):
     """The cases, when their ids are unique and safe as directory names and
     their methods and motion types known."""
     seen = set()
+    has_rvt_table = functools.cache(_has_rvt_table)
     for case in cases:
         if not isinstance(case, Case):
             raise CasesError(f"{source}: {case!r} is not a dampmatch.batch.Case")
@@ -312,10 +314,14 @@ def check_cases(cases, source="cases"):
         if case.motion.units is not None and case.motion.units not in MOTION_UNITS:
             raise CasesError(f"{source}: case {case.id}: motion units {case.motion.units!r} are not one of "
                              f"{', '.join(MOTION_UNITS)}")
-        if case.motion.rvt and case.method not in _RVT_METHODS:
+        if case.motion.rvt is None and has_rvt_table(case.profile):
+            raise CasesError(f"{source}: case {case.id}: profile {case.profile} has an [rvt] table, which makes its "
+                             "runs RVT runs; give the case motion = { rvt = {} } (or rvt keys to go over the "
+                             "profile's)")
+        if case.motion.rvt is not None and case.method not in _RVT_METHODS:
             raise CasesError(f"{source}: case {case.id}: an rvt motion runs linear or equivalent-linear, not "
                              f"{case.method}; list those methods")
-        if case.motion.rvt and case.scale is not None:
+        if case.motion.rvt is not None and case.scale is not None:
             raise CasesError(f"{source}: case {case.id}: an rvt motion is not scaled; give its spectrum instead")
         if case.record is not None:
             if not isinstance(case.record, Record):
@@ -323,7 +329,7 @@ def check_cases(cases, source="cases"):
             if case.record.units is not None and case.record.units not in MOTION_UNITS:
                 raise CasesError(f"{source}: case {case.id}: record units {case.record.units!r} are not one of "
                                  f"{', '.join(MOTION_UNITS)}")
-            if case.motion.rvt:
+            if case.motion.rvt is not None:
                 raise CasesError(f"{source}: case {case.id}: an rvt motion gives peaks, not a history to compare "
                                  "with a record")
         if case.motion_depth is not None and not (_number(case.motion_depth) and case.motion_depth >= 0):
@@ -338,10 +344,9 @@ def check_cases(cases, source="cases"):
         if not isinstance(case.accept_implausible, bool):
             raise CasesError(f"{source}: case {case.id}: accept_implausible {case.accept_implausible!r} is not "
                              "true or false")
-        if case.motion.rvt and (case.motion_depth is not None or case.max_amplification is not None
-                                or case.base_motion is not None):
-            raise CasesError(f"{source}: case {case.id}: an rvt motion is taken at the column's base; motion_depth, "
-                             "max_amplification and base_motion are for a motion's history")
+        if case.motion.rvt is not None and case.base_motion is not None:
+            raise CasesError(f"{source}: case {case.id}: an rvt motion gives a spectrum, not a motion's history "
+                             "to write at the base (base_motion)")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
         if case.compare_libraries is not None:
@@ -539,10 +544,22 @@ def _motion_depth(entry, at):
     return given
 
 
+def _has_rvt_table(profile):
+    """Whether a profile file holds an [rvt] table, which makes its runs RVT
+    runs; a file that cannot be read is said so when its case runs."""
+    if profile is None:
+        return False
+    try:
+        return "rvt" in toml_files.load(profile, "profile")
+    except (OSError, UnicodeDecodeError, ValueError):  # BoundsError and tomllib's errors are ValueErrors
+        return False
+
+
 def _rvt_spec(value, directory, where):
     """--rvt's KEY=VALUE,... from a text or a table, with fas= and psa= paths
     resolved against the cases' directory; the keys themselves are checked
-    when the case runs, with the command's message."""
+    when the case runs, with the command's message. An empty table is the
+    profile's [rvt] alone."""
     if isinstance(value, dict):
         items = list(value.items())
     elif isinstance(value, str) and value:

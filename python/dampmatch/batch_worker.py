@@ -66,9 +66,10 @@ def _analyse(case, files=None, working_directory=None):
     # would land on the worker's stderr with a source line.
     with given, warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        if case.motion.rvt:
+        if case.motion.rvt is not None:
             result = site.run(case.profile, rvt=case.motion.rvt, method=case.method, motion_type=case.motion_type,
-                              complex_modulus=case.complex_modulus, accept_implausible=case.accept_implausible)
+                              complex_modulus=case.complex_modulus, motion_depth=case.motion_depth,
+                              max_amplification=case.max_amplification, accept_implausible=case.accept_implausible)
         else:
             record = case.record
             compared = {} if record is None else {"compare_with": record.file, "at": record.at,

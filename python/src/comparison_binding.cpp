@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -63,17 +64,22 @@ py::dict amplification_columns(const Comparison& c) {
 
 // The columns of comparison_profile.csv.
 py::dict profile_columns(const Comparison& c) {
-    const auto& first = c.runs.front().sublayers;
+    const auto& first = dampmatch_site::deepest_run(c.runs).sublayers;
+    // NaN below a nonlinear column that ends above the profile's base, where
+    // the file's cells are empty.
+    const auto value = [](const SiteResults& run, std::size_t m, double dampmatch_site::SublayerResult::*of) {
+        return m < run.sublayers.size() ? run.sublayers[m].*of : std::numeric_limits<double>::quiet_NaN();
+    };
     py::dict columns;
     columns["depth_m"] = gathered(first.size(), [&](auto m) { return first[m].depth_m; });
     columns["top_m"] = gathered(first.size(), [&](auto m) { return first[m].depth_m - 0.5 * first[m].thickness_m; });
     for (const SiteResults& run : c.runs) {
-        columns[py::str(dampmatch_site::column_stem(dampmatch_site::run_name(run)) + "_max_strain_percent")] =
-            gathered(first.size(), [&](auto m) { return run.sublayers[m].max_strain_percent; });
+        columns[py::str(dampmatch_site::column_stem(dampmatch_site::run_name(run)) + "_max_strain_percent")] = gathered(
+            first.size(), [&](auto m) { return value(run, m, &dampmatch_site::SublayerResult::max_strain_percent); });
     }
     for (const SiteResults& run : c.runs) {
         columns[py::str(dampmatch_site::column_stem(dampmatch_site::run_name(run)) + "_pga_g")] =
-            gathered(first.size(), [&](auto m) { return run.sublayers[m].pga_g; });
+            gathered(first.size(), [&](auto m) { return value(run, m, &dampmatch_site::SublayerResult::pga_g); });
     }
     return columns;
 }

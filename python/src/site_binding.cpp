@@ -266,6 +266,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     if (max_amplification) options.max_amplification = *max_amplification;
     options.max_amplification_key = "max_amplification";
     options.base_motion_key = "base_motion";
+    options.loops_at_key = "loops_at";
     if (base_motion) {
         if (*base_motion != "outcrop" && *base_motion != "within") {
             throw InputError("base_motion: '" + *base_motion + "' is not outcrop or within");

@@ -9,6 +9,7 @@ import errno
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -267,11 +268,10 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
      r"cases: case\[1\].max_amplification: True is not a number"),
     ({"case": [{"base_motion": "inside"}]}, r"cases: case\[1\].base_motion: 'inside' is not one of outcrop, within"),
     ({"case": [{"accept_implausible": 1}]}, r"cases: case\[1\].accept_implausible: 1 is not true or false"),
-    ({"case": [{"motion": {"rvt": "magnitude=6.5"}, "method": "linear", "motion_depth": 0}]},
-     "an rvt motion is taken at the column's base"),
-    ({"realizations": 2, "case": [{"id": "a", "motion_depth": 0, "method": "linear"}]},
-     "realizations: case a gives motion_depth or base_motion; a batch's randomized study takes its motion at the "
-     "column's base"),
+    ({"case": [{"motion": {"rvt": "magnitude=6.5"}, "method": "linear", "motion_depth": 0, "base_motion": "within"}]},
+     r"an rvt motion gives a spectrum, not a motion's history to write at the base \(base_motion\)"),
+    ({"realizations": 2, "case": [{"id": "a", "motion_depth": 0, "method": "linear", "base_motion": "outcrop"}]},
+     "realizations: case a gives base_motion; a randomized study writes statistics, not one motion at the base"),
     # A comparison of libraries: two or more, of the nonlinear method, not
     # beside a library or a study.
     ({"case": [{"compare_libraries": "mkz,gqh"}]}, r"case\[1\].compare_libraries: 'mkz,gqh' is not a list of"),
@@ -560,6 +560,23 @@ def test_rvt_cases_give_what_one_by_one_rvt_runs_give_and_their_fas_file_is_part
     assert batch.case_key(batch.case_inputs(chosen[0])) != batch.case_key(batch.case_inputs(cases[0]))
 
 
+def test_a_profile_with_an_rvt_table_runs_its_rvt_cases_and_refuses_a_motion(study, client):
+    (study / "rvt.toml").write_text((study / "soft.toml").read_text() + "\n[rvt]\nmagnitude = 6\ndistance = 15\n")
+    with pytest.raises(batch.CasesError, match=re.escape("profile " + str(study / "rvt.toml") + " has an [rvt] table, "
+                                                         "which makes its runs RVT runs; give the case motion = "
+                                                         "{ rvt = {} }")):
+        batch.cases_from_table({"profiles": ["rvt.toml"], "motions": ["burst.txt"], "methods": ["linear"]},
+                               directory=study)
+    cases = batch.cases_from_table({"profiles": ["rvt.toml"], "motions": [{"rvt": {}}, {"rvt": {"magnitude": 7}}],
+                                    "methods": ["linear"]}, directory=study)
+    assert [case.id for case in cases] == ["rvt_rvt_asis_linear", "rvt_rvt-magnitude7_asis_linear"]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert rows[0]["surface_pga_g"] == dampmatch.site.run(study / "rvt.toml", method="linear").surface_pga_g
+    assert rows[1]["surface_pga_g"] == dampmatch.site.run(study / "soft.toml", rvt="magnitude=7,distance=15",
+                                                          method="linear").surface_pga_g
+
+
 def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):
     gal = [f"{float(t)!r} {980.665 * float(a)!r}" for t, a in
            (line.split() for line in (study / "burst.txt").read_text().splitlines())]
@@ -619,23 +636,34 @@ def test_a_motion_at_depth_and_its_deconvolution_write_what_runs_alone_write_and
                        "motion_type": "within", "motion_depth": -0.0, "max_amplification": 20,
                        "base_motion": "outcrop"},
                       {"id": "below", "profile": "soft.toml", "method": "linear", "motion_depth": 50},
+                      {"profile": "soft.toml", "motion": "burst.txt", "method": "nonlinear", "motion_type": "within",
+                       "motion_depth": 4.5},
+                      {"profile": "soft.toml", "motion": {"rvt": "magnitude=6.5,distance=20"}, "method": "linear",
+                       "motion_type": "within", "motion_depth": 4.5},
                       {"id": "heavy", "profile": "heavy.toml", "method": "linear", "accept_implausible": True},
                       {"id": "heavy-refused", "profile": "heavy.toml", "method": "linear"}]}
     cases = batch.cases_from_table(table, directory=study)
     assert [case.id for case in cases[:2]] == ["soft_burst_asis_linear_depth4.5m",
                                                "soft_burst_asis_equivalent-linear_depth0m_base-outcrop"]
     rows = batch.run(cases, client, out=study / "out")
-    assert [row["status"] for row in rows] == ["ok", "ok", "failed", "ok", "failed"], [row["error"] for row in rows]
+    assert [row["status"] for row in rows] == ["ok", "ok", "failed", "ok", "ok", "ok", "failed"], \
+        [row["error"] for row in rows]
     assert rows[2]["error"] == "motion_depth: 50 m is not a depth in the profile (0 to 10 m, the base)"
-    assert "accept_implausible=True" in rows[4]["error"]
-    runs = [{"motion_depth": 4.5}, {"motion_depth": 0.0, "max_amplification": 20.0, "base_motion": "outcrop"}]
-    for case, given in zip(cases, runs):
+    assert "accept_implausible=True" in rows[6]["error"]
+    runs = {0: {"motion_depth": 4.5}, 1: {"motion_depth": 0.0, "max_amplification": 20.0, "base_motion": "outcrop"},
+            3: {"motion_depth": 4.5}}
+    for index, given in runs.items():
+        case = cases[index]
         alone = dampmatch.site.run(case.profile, case.motion.file, method=case.method, motion_type="within", **given)
         alone.save(study / case.id)
         assert files_of(study / "out" / case.id) == files_of(study / case.id), case.id
     assert "base_motion.csv" in files_of(study / "out" / cases[1].id)[0]
-    alone = dampmatch.site.run(cases[3].profile, method="linear", accept_implausible=True)
-    assert float(rows[3]["surface_pga_g"]) == alone.summary["surface_pga_g"]
+    alone = dampmatch.site.run(cases[4].profile, rvt="magnitude=6.5,distance=20", method="linear",
+                               motion_type="within", motion_depth=4.5)
+    alone.save(study / cases[4].id)
+    assert files_of(study / "out" / cases[4].id) == files_of(study / cases[4].id)
+    alone = dampmatch.site.run(cases[5].profile, method="linear", accept_implausible=True)
+    assert float(rows[5]["surface_pga_g"]) == alone.summary["surface_pga_g"]
 
     # Left out of the key where not given, so that earlier batches' keys
     # stay; each changes it when given.
@@ -1057,6 +1085,29 @@ def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_comma
     plain = batch.cases_from_table({key: table[key] for key in ("profiles", "motions", "scales", "methods")},
                                    directory=study)
     assert batch.case_key(batch.case_inputs(plain[0])) not in {batch.case_key(batch.case_inputs(c)) for c in cases}
+
+
+def test_realizations_take_a_motion_depth_as_the_commands_study_does(study, client):
+    from conftest import run_command
+
+    table = {"case": [{"id": "downhole", "profile": "soft.toml", "motion": "burst.txt", "method": "linear",
+                       "motion_type": "within", "motion_depth": 4.5}],
+             "realizations": 3, "variation_seed": 5}
+    cases = batch.cases_from_table(table, directory=study)
+    assert all(case.motion_depth == 4.5 for case in cases)
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok"] * 4, [row["error"] for row in rows]
+    local = run_command("site", study / "soft.toml", "--motion", study / "burst.txt", "--method", "linear",
+                        "--motion-type", "within", "--motion-depth", "4.5", "--realizations", "3",
+                        "--variation-seed", "5", "--out", study / "local")
+    assert local.status == 0, local.err
+    with open(study / "local" / "realizations.csv", newline="") as file:
+        table_rows = list(csv.DictReader(file))
+    assert [row["pga_g_linear"] for row in table_rows] == [f"{float(row['surface_pga_g']):.9g}" for row in rows[:3]]
+    from_base = {"case": [{key: value for key, value in table["case"][0].items() if key != "motion_depth"}],
+                 "realizations": 3, "variation_seed": 5}
+    at_base = batch.run(batch.cases_from_table(from_base, directory=study), client, out=study / "base")
+    assert [row["surface_pga_g"] for row in at_base[:3]] != [row["surface_pga_g"] for row in rows[:3]]
 
 
 STUDY_CASES = 'methods = ["equivalent-linear"]\nrealizations = 5\nvariation_seed = 7\n'

@@ -33,7 +33,10 @@ struct SiteOptions {
     // The depth the motion is given at (m from the surface); empty: the
     // column's base. The frequency-domain methods compute the response above
     // and below it; below it the motion is taken down, its amplification
-    // bounded by max_amplification. The keys name the two in messages.
+    // bounded by max_amplification. The nonlinear method ends its column at
+    // a within motion's depth, on a rigid base, and drives its column from
+    // the base with an outcrop one that the equivalent-linear method took
+    // there (NonlinearBase). The keys name the two in messages.
     std::optional<double> motion_depth_m;
     double max_amplification = default_max_amplification;
     std::string motion_depth_key = "--motion-depth";
@@ -44,6 +47,7 @@ struct SiteOptions {
     std::string base_motion_key = "--base-motion";
     std::string library_path;                // recorded in the results
     std::optional<double> loops_at_depth_m;  // the stress-strain path of that sublayer
+    std::string loops_at_key = "--loops-at";
     // Results at these depths (m); empty: the profile's [output] depths.
     std::vector<double> output_depths_m;
     std::optional<double> magnitude;         // of the earthquake: the equivalent-linear strain ratio

@@ -262,6 +262,16 @@ std::string summary_json(const SiteResults& results) {
         {"dt_s", statistics.dt_s},
     };
     if (results.motion_depth_m) summary["inputs"]["motion_depth_m"] = *results.motion_depth_m;
+    if (const std::optional<NonlinearBase>& base = results.nonlinear_base) {
+        nlohmann::ordered_json entry = {{"depth_m", base->depth_m}, {"rigid", base->rigid}};
+        if (!base->taken_down_by.empty()) {
+            entry["motion_taken_down_by"] = base->taken_down_by;
+            entry["taken_down_iterations"] = base->taken_down_iterations;
+            entry["taken_down_converged"] = base->taken_down_converged;
+        }
+        entry["note"] = base->note;
+        summary["inputs"]["nonlinear_column_base"] = entry;
+    }
     add_run_record(summary, results.record);
     summary["input_pga_g"] = results.input_pga_g;
     summary["surface_pga_g"] = results.surface_pga_g;

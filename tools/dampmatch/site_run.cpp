@@ -68,52 +68,71 @@ dampmatch_site::Profile site_profile(const SiteCommandOptions& options) {
     return profile;
 }
 
-// --rvt: the linear or equivalent-linear method on a Fourier amplitude
-// spectrum, with peaks from random vibration theory; no time series.
-int run_rvt(const SiteCommandOptions& options) {
+// --motion-depth over the profile's [input] depth, with its bound, checked.
+dampmatch_site::BoundedInput rvt_input_place(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    dampmatch_site::BoundedInput place;
+    place.depth.depth_m = options.motion_depth_m ? options.motion_depth_m : profile.motion_depth_m;
+    if (!options.motion_depth_m && profile.motion_depth_m) place.depth_key = profile.source + ": [input] depth";
+    if (options.max_amplification && !place.depth.depth_m) {
+        throw dampmatch_site::InputError("--max-amplification: bounds the spectrum taken down from --motion-depth; give "
+                                         "the depth it is at");
+    }
+    if (place.depth.depth_m && *place.depth.depth_m == 0) place.depth.depth_m = 0.0;
+    place.depth.max_amplification = options.max_amplification.value_or(dampmatch_site::default_max_amplification);
+    dampmatch_site::check_input_depth(profile, place);
+    return place;
+}
+
+// What makes a run an RVT run, for messages: "--rvt", or the profile's [rvt].
+std::string rvt_given_by(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    return options.rvt.empty() ? profile.source + "'s [rvt]" : std::string("--rvt");
+}
+
+// --rvt or the profile's [rvt]: the linear or equivalent-linear method on a
+// Fourier amplitude spectrum, with peaks from random vibration theory; no
+// time series. --rvt's keys go over the profile's.
+int run_rvt(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    const std::string by = rvt_given_by(options, profile);
     const std::string method = options.method_given ? options.method : "equivalent-linear";
     if (method != "linear" && method != "equivalent-linear") {
-        throw dampmatch_site::InputError("--method " + method +
-                                         ": --rvt runs linear or equivalent-linear only (no time series to step through)");
+        throw dampmatch_site::InputError("--method " + method + ": " + by +
+                                         " runs linear or equivalent-linear only (no time series to step through)");
     }
     const MotionOptions& motion = options.motion;
     if (!motion.file.empty() || motion.scale_pga_g || motion.dt_s || !motion.units.empty() || motion.source_given ||
         motion.magnitude_given) {
-        throw dampmatch_site::InputError("--rvt replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
+        throw dampmatch_site::InputError(by + " replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
-    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: " + by + " gives peaks, not stress-strain paths");
     if (!options.output_depths_m.empty()) {
-        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+        throw dampmatch_site::InputError("--output-depths: " + by + " gives peaks, not histories at depth");
     }
-    if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
+    if (!options.library.empty()) throw dampmatch_site::InputError("--library: " + by + " loads no model library");
     if (!options.compare_libraries.empty()) {
-        throw dampmatch_site::InputError("--compare-libraries: --rvt loads no model library");
+        throw dampmatch_site::InputError("--compare-libraries: " + by + " loads no model library");
     }
-    if (options.motion_depth_m || options.max_amplification || !options.base_motion.empty()) {
-        throw dampmatch_site::InputError("--motion-depth: --rvt takes its spectrum at the column's base; --motion-depth, "
-                                         "--max-amplification and --base-motion are for a motion's history");
+    if (!options.base_motion.empty()) {
+        throw dampmatch_site::InputError("--base-motion: " + by + " gives a spectrum, not a motion's history to write "
+                                         "at the base");
     }
     if (!options.compare_with.empty() || options.compare_at_m) {
-        throw dampmatch_site::InputError("--compare-with: --rvt gives peaks, not a history to compare with a record");
+        throw dampmatch_site::InputError("--compare-with: " + by + " gives peaks, not a history to compare with a record");
     }
-    const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
-    const dampmatch_site::Profile profile = site_profile(options);
-    if (profile.motion_depth_m) {
-        throw dampmatch_site::InputError(profile.source + ": [input] depth: --rvt takes its spectrum at the column's "
-                                         "base; the depth is for a motion's history");
-    }
+    const dampmatch_site::RvtInput input =
+        dampmatch_site::run_rvt_input(profile, dampmatch_site::rvt_items(options.rvt, "--rvt"), "--rvt");
     if (wants_study(options.study, profile) || options.study.strict) {
-        throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed, --strict or the "
-                                         "profile's [variation]) runs time series; not with --rvt");
+        throw dampmatch_site::InputError(by + ": a randomized study (--realizations, --variation-seed, --strict or the "
+                                         "profile's [variation]) runs time series; not with " + by);
     }
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", shown(warning).c_str());
     const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
     dampmatch_site::check_result_set_target(options.out, run_inputs(options, profile, ""));
     const auto start = std::chrono::steady_clock::now();
-    const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+    dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
         profile, options.equivalent_linear, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input),
         input.peak_factor, input.oscillator, input.site_duration);
+    site.input_place = rvt_input_place(options, profile);
     const dampmatch_site::MotionType type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     dampmatch_site::RvtSiteResults results =
@@ -153,14 +172,10 @@ int run_site(const SiteCommandOptions& given) {
     dampmatch_site::check_inputs_outside(options.out, named_inputs(options));
     options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
-    if (!options.rvt.empty()) {
-        dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
-                                                         {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
-        return run_rvt(options);
-    }
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile = site_profile(options);
+    if (!options.rvt.empty() || profile.rvt) return run_rvt(options, profile);
     check_loops_at(options, profile);
     dampmatch_site::check_output_depths(options.output_depths_m, profile, "--output-depths");
     const std::shared_ptr<const dampmatch_site::Motion> compared_record = read_compared_record(options, profile);
@@ -329,7 +344,12 @@ int run_site(const SiteCommandOptions& given) {
         return 0;
     }
     print_comparison(runs, options.out, set);
-    print_depth_files(runs.front(), options.out, set, true);
+    // The run of the most depths: a nonlinear column on a rigid base leaves out those below it.
+    const dampmatch_site::SiteResults* listed = &runs.front();
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.depths.size() > listed->depths.size()) listed = &run;
+    }
+    print_depth_files(*listed, options.out, set, true);
     for (const dampmatch_site::SiteResults& run : runs) {
         print_record_comparison(run, options.out + "/" + dampmatch_site::run_name(run));
     }
