@@ -168,14 +168,22 @@ TEST(SyntheticMotion, IsAtRestBeforeTheShaking) {
     }
 }
 
-// The far-field displacement of an omega-squared source is Brune's pulse
-// D0 (2 pi fc)^2 t exp(-2 pi fc t), D0 the displacement spectrum's level
-// C M0 / R, whose peak is D0 2 pi fc / e: 7.5 cm at M 6.5, 20 km. A draw of
-// the stochastic motion spreads it over the window and the low-cut at 0.05 Hz
-// takes off the longest periods, so the median over seeds lies below it, and
-// none lies far above. (The zero-phase, unfiltered motion gave 11.5 cm for
-// seed 1, and 0.37 m scaled to 0.3 g.)
-TEST(SyntheticMotion, PeakDisplacementIsThatOfTheSourcePulse) {
+// The peak displacement is that of recorded earthquakes of the same size and
+// distance, and of the source's own pulse. Campbell and Bozorgnia (2008,
+// Earthquake Spectra 24(1), 139-171; Table 2's PGD row, Table 3's sigma)
+// give a median PGD of 4.6 cm at M 6.5, Rrup = Rjb = 20 km, strike-slip, Ztor
+// 0, Vs30 1100 m/s (the point source's crust, 3.5 km/s at its surface, is
+// harder than any Vs30 their site term distinguishes), Z2.5 2 km: ln PGD =
+// 5.06 (magnitude) - 2.70 (distance) - 0.83 (site), sigma 0.83 in ln. The
+// median over 9 seeds lies within a factor 1.5 of it (the zero-phase,
+// unfiltered motion's, 8.9 cm, lay 1.9 times above; its seed 1 gave 11.5 cm,
+// 0.42 m scaled to 0.3 g). The far-field displacement of an omega-squared
+// source is Brune's pulse D0 (2 pi fc)^2 t exp(-2 pi fc t), D0 the
+// displacement spectrum's level C M0 / R, whose peak is D0 2 pi fc / e: 7.5 cm
+// here; a draw spreads it over the window and the 0.05 Hz low-cut takes off
+// the longest periods, so that no seed lies far above it.
+TEST(SyntheticMotion, PeakDisplacementIsThatOfSuchEarthquakes) {
+    const double recorded_median_m = 0.046;
     const double moment = std::pow(10.0, 1.5 * 6.5 + 16.05);
     const double c = 0.55 * 2 / std::sqrt(2.0) / (4 * pi * 2.8 * std::pow(3.5e5, 3));
     const double fc = 4.906e6 * 3.5 * std::cbrt(100 / moment);
@@ -188,8 +196,8 @@ TEST(SyntheticMotion, PeakDisplacementIsThatOfTheSourcePulse) {
         EXPECT_LT(peaks.back(), 1.5 * pulse_peak_m) << "seed " << seed;
     }
     std::nth_element(peaks.begin(), peaks.begin() + 4, peaks.end());
-    EXPECT_GT(peaks[4], 0.4 * pulse_peak_m);
-    EXPECT_LT(peaks[4], 1.0 * pulse_peak_m);
+    EXPECT_GT(peaks[4], recorded_median_m / 1.5);
+    EXPECT_LT(peaks[4], recorded_median_m * 1.5);
 }
 
 TEST(SyntheticMotion, IsTheSameForASeedAndOtherForAnother) {
