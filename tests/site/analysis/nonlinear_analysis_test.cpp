@@ -38,7 +38,7 @@ std::size_t peak_index(const std::vector<double>& values) {
 // well up to 10 Hz, where a wavelength spans ten of them; above it, the
 // content the model's branches add at every reversal (a kink in the stress)
 // keeps changing as the beam is refined, slowly: halving sublayers and step
-// moves the PGA by 1.6 % and the PSA from 0.03 to 0.1 s by up to 3.8 %.
+// moves the PGA by 0.3 % and the PSA from 0.03 to 0.1 s by up to 5 %.
 TEST(NonlinearAnalysis, HalvingSublayersAndStepBarelyMovesPgaAndSpectrum) {
     const dampmatch_site::Motion motion = dampmatch_site::synthetic_motion({});
     dampmatch_site::Profile profile = dampmatch_site::builtin_profile();

@@ -218,7 +218,7 @@ std::vector<double> median_time_domain_psa(const PointSource& source, const std:
 // standard deviation from 0.13 at 0.05 s to 0.42 at 5 s; a median of n seeds
 // has a standard error of about 1.25 sigma / sqrt(n) in ln, so 4000 seeds
 // leave 0.8 % at 5 s (1000 would leave 1.7 %, 300 3 %). The default lies
-// 6 % below the median at 0.05 s and 9 % above it at 2.5 s; the first-passage
+// 6 % below the median at 0.06 s and 9 % above it at 2.5 s; the first-passage
 // peak factor, over the same rms duration, up to 12 % below it (at 1.6 s).
 struct BandCase {
     PeakFactorMethod method;
