@@ -13,6 +13,7 @@
 #include "analysis/equivalent_linear_settings.hpp"
 #include "bindings.hpp"
 #include "common/number_text.hpp"
+#include "interruptible.hpp"
 #include "numpy_arrays.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
@@ -94,15 +95,14 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
     if (eql_tolerance) options.push_back({"eql_tolerance", *eql_tolerance});
     if (eql_iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*eql_iterations)});
     if (complex_modulus) options.push_back({"complex_modulus", *complex_modulus});
-    {
-        py::gil_scoped_release released;
+    run_interruptibly([&] {
         const dampmatch_site::RvtMotion motion = dampmatch_site::rvt_motion(input);
         const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
             read, given, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input), input.peak_factor,
             input.oscillator, input.site_duration);
         result.results = dampmatch_site::run_rvt_site(read, dampmatch_site::split_into_sublayers(read), motion,
                                                       result.run.motion_type, site);
-    }
+    });
     // After the table is read, so that a file it cannot read is refused with the reader's message.
     result.run.record.files = dampmatch_site::profile_files(read);
     if (!input.fas_file.empty())
@@ -162,7 +162,9 @@ void bind_rvt(py::module_& module) {
         .def_property_readonly("warnings", [](const RvtResult& r) { return r.results.warnings; })
         .def("save", [](const RvtResult& r, const py::object& directory) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path);
+            run_interruptibly(
+                [&] { dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path); },
+                path);
         }, py::arg("directory"),
              "Writes spectra.csv, fas.csv, profile.csv and summary.json (and target_fit.csv) as one set, as the "
              "command does.")
