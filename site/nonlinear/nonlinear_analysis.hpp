@@ -41,6 +41,10 @@ struct NonlinearOptions {
     std::optional<double> loops_at_depth_m;
     // Histories and the stress-strain path at these depths (m, 0 to the base).
     std::vector<double> output_depths_m;
+    // A within motion given at this depth (m), above the profile's base: the
+    // column ends there on a rigid base that moves with it, as in the
+    // analysis of a vertical array; the output depths lie above it.
+    std::optional<double> rigid_base_m;
     // Called now and then with the share of the motion done (0..1).
     std::function<void(double)> progress;
 };
