@@ -349,8 +349,9 @@ TEST(WindowsCommand, GnuplotInARelativePathEntryIsNotRun) {
 // accelerations carry the step-to-step noise of the iterations, agree to
 // 1e-3 of their largest value, and the spectra and the largest strains,
 // stresses and PGAs of the sublayers, which the noise hardly reaches, to
-// 1e-5 (a converged run lies about 1e-4 of the peak from one converged ten
-// thousand times tighter). A wrong motion, unit or sublayer is off by far more.
+// 1e-4, the distance of a converged run from one converged ten thousand times
+// tighter (the two builds' spectra differ by about 2e-5 of their largest
+// value). A wrong motion, unit or sublayer is off by far more.
 TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
     const fs::path dir = fresh_directory(awkward_dir_name);
     fs::copy_file(examples / L"curves.csv", dir / awkward_file_name);
@@ -362,7 +363,7 @@ TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
     const RunResult site = run_command({L"site", L"Profil \u00f6 \u03c0.toml", L"--out", out.wstring()}, dir);
     ASSERT_EQ(site.status, static_cast<DWORD>(native("site").status)) << site.err;
     const double histories = 1e-3;
-    const double results = 1e-5;
+    const double results = 1e-4;
     const struct {
         const char* file;
         std::map<std::string, double> relative;
