@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,6 +139,7 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
         nonlinear.motion_type = options.motion_type;
         nonlinear.loops_at_depth_m = options.loops_at_depth_m;
         nonlinear.progress = options.progress;
+        nonlinear.threads = options.threads;
         nonlinear.output_depths_m = depths;
         SiteResults results = run_nonlinear(profile, motion, library, nonlinear);
         results.library_path = options.library_path;
@@ -180,11 +183,62 @@ InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     return input;
 }
 
+// And what the results take from the column and the input alone.
+struct ColumnTheory {
+    std::vector<double> linear_amplification;
+    MotionMeasures input_motion;
+    SiteMeasures site;
+};
+
+ColumnTheory column_theory(const Profile& profile, const Motion& motion, const SiteOptions& options,
+                           const std::vector<double>& frequency_hz) {
+    ColumnTheory theory;
+    theory.linear_amplification = linear_surface_amplification(profile, split_into_sublayers(profile),
+                                                               options.motion_type, frequency_hz,
+                                                               bounded_input(options).depth);
+    // Integrated from rest as every method's surface motion is.
+    const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
+    theory.input_motion =
+        motion_measures(motion.accel_g, input_motion.velocity_m_s, input_motion.displacement_m, motion.dt_s);
+    theory.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    return theory;
+}
+
+// A run of more than one thread does what needs no method's results beside
+// the method, on threads of their own; a run of one (a study's realization)
+// does it in turn, the input's spectra first, before the method, as ever.
+// Either way a failure of the input's spectra is reported before the
+// method's, and the method's before the rest.
+struct InputParts {
+    std::shared_future<InputSpectra> spectra;
+    std::shared_future<ColumnTheory> theory;
+};
+
+InputParts input_parts(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                       const SiteOptions& options) {
+    const std::launch how = options.threads > 1 ? std::launch::async : std::launch::deferred;
+    InputParts parts;
+    parts.spectra = std::async(how, [&profile, motion] { return input_spectra(profile, *motion); }).share();
+    if (how == std::launch::deferred) parts.spectra.wait();
+    parts.theory = std::async(how, [&profile, motion, &options, spectra = parts.spectra] {
+                       return column_theory(profile, *motion, options, spectra.get().frequency_hz);
+                   }).share();
+    return parts;
+}
+
 SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>& shared,
-                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputSpectra& input,
+                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputParts& parts,
                     const std::optional<AlignedRecord>& record) {
     const Motion& motion = *shared;
-    SiteResults results = run_method(profile, motion, library, options);
+    std::exception_ptr failed;
+    SiteResults results;
+    try {
+        results = run_method(profile, motion, library, options);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    const InputSpectra& input = parts.spectra.get();  // its failure came first
+    if (failed) std::rethrow_exception(failed);
     results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
     for (std::string& warning : results.warnings) {
@@ -192,26 +246,32 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     }
     results.warnings = std::move(warnings);
     results.record = options.record;
-    results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
+    // The surface's Fourier amplitude beside its response spectrum.
+    const std::vector<double>& surface_g = results.surface.surface_accel_g;
+    std::future<std::vector<double>> ratio =
+        std::async(options.threads > 1 ? std::launch::async : std::launch::deferred, [&] {
+            return fourier_amplification(input.smoothed_amplitude, surface_g, motion.dt_s, input.frequency_hz);
+        });
+    // (A failure here leaves `ratio` to finish before the results go: the
+    // future of an async call waits for it.)
+    results.spectra = response_spectra(input.psa_g, surface_g, motion.dt_s, options.threads);
     results.amplification.frequency_hz = input.frequency_hz;
     results.amplification.input_amplitude = input.smoothed_amplitude;
-    results.amplification.ratio =
-        fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
-    if (options.method == "linear") {
-        results.amplification.theory = linear_surface_amplification(
-            profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
-    }
+    results.amplification.ratio = ratio.get();
+    const ColumnTheory& theory = parts.theory.get();
+    if (options.method == "linear") results.amplification.theory = theory.linear_amplification;
     results.transfer.frequency_hz = input.frequency_hz;
-    results.transfer.linear_theory = linear_surface_amplification(
-        profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
+    results.transfer.linear_theory = theory.linear_amplification;
     results.transfer.fourier_ratio = results.amplification.ratio;
     complete_profile_results(results, profile);
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (DepthResult& depth : results.depths) {
         depth.backbone = curve_backbone(sublayers, depth.sublayer_depth_m);
-        depth.within_psa_g = pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods());
+        depth.within_psa_g =
+            pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         if (!depth.outcrop_accel_g.empty()) {
-            depth.outcrop_psa_g = pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods());
+            depth.outcrop_psa_g =
+                pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         }
     }
     results.motion_depth_m = options.motion_depth_m;
@@ -233,14 +293,11 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     }
     results.layers = layer_results(profile, results.sublayers);
     if (options.model_fit && options.method == "nonlinear") add_model_fits(results.layers, sublayers, options.model_fit);
-    // Integrated from rest as every method's surface motion is.
-    const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
-    results.input_motion =
-        motion_measures(motion.accel_g, input_motion.velocity_m_s, input_motion.displacement_m, motion.dt_s);
+    results.input_motion = theory.input_motion;
     const SurfaceHistories& surface = results.surface;
     results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
                                              surface.surface_displacement_m, motion.dt_s);
-    results.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    results.site = theory.site;
     results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (record) results.warnings.insert(results.warnings.end(), record->warnings.begin(), record->warnings.end());
     for (std::string& warning :
@@ -277,7 +334,7 @@ SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<cons
     check_analysis_bounds(profile, *motion, options.method);
     check_memory(profile, *motion, {options.method}, options);
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    return analyse(profile, motion, library, options, input_spectra(profile, *motion), record);
+    return analyse(profile, motion, library, options, input_parts(profile, motion, options), record);
 }
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -290,7 +347,7 @@ std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shar
     check_analysis_bounds(profile, *motion, "all");
     check_memory(profile, *motion, method_names(), options);
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    const InputSpectra input = input_spectra(profile, *motion);
+    const InputParts input = input_parts(profile, motion, options);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
