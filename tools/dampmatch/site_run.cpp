@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/equivalent_linear_settings.hpp"
@@ -84,6 +86,16 @@ void check_library_comparison(const SiteCommandOptions& options, const dampmatch
     }
 }
 
+// A run alone takes up to four cores: more gave a nonlinear run's sublayers
+// and the spectra little, and the machine may be shared.
+constexpr int one_run_default_threads = 4;
+
+int one_run_threads(int asked) {
+    if (asked > 0) return asked;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, one_run_default_threads);
+}
+
 // The profile read, with the form of G* the command line chooses over its own.
 dampmatch_site::Profile site_profile(const SiteCommandOptions& options) {
     dampmatch_site::Profile profile =
@@ -94,6 +106,35 @@ dampmatch_site::Profile site_profile(const SiteCommandOptions& options) {
             dampmatch_site::complex_modulus_form_option(*options.complex_modulus, "--complex-modulus");
     }
     return profile;
+}
+
+// The run, or the runs of --method all or --compare-libraries.
+std::vector<dampmatch_site::SiteResults> site_runs(const SiteCommandOptions& options,
+                                                   const dampmatch_site::Profile& profile,
+                                                   const std::shared_ptr<const dampmatch_site::Motion>& shared_motion,
+                                                   const dampmatch::ModelLibrary& library,
+                                                   const std::vector<dampmatch::ModelLibrary>& compared,
+                                                   const dampmatch_site::SiteOptions& site, ProgressLine& progress) {
+    std::vector<dampmatch_site::SiteResults> runs;
+    if (!options.compare_libraries.empty()) {
+        for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
+            const std::string& name = options.compare_libraries[i];
+            dampmatch_site::SiteOptions one = site;
+            one.library_path = library_path(name);
+            one.record = run_record(options, profile, one.library_path);
+            one.model_fit = nullptr;
+            if (const auto masing = masing_family(name)) dampmatch_masing_runs::record_model_fits(one, *masing);
+            runs.push_back(
+                dampmatch_site::run_site_analysis(profile, shared_motion, i == 0 ? library : compared[i - 1], one));
+            runs.back().name = comparison_name(name, i);
+            progress.clear();
+        }
+    } else if (options.method == "all") {
+        runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
+    } else {
+        runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
+    }
+    return runs;
 }
 
 // --rvt: the linear or equivalent-linear method on a Fourier amplitude
@@ -272,7 +313,12 @@ int run_site(const SiteCommandOptions& given) {
     site.strain_shape = options.strain_shape == "fitted" ? dampmatch_site::StrainShapeForm::fitted
                                                          : dampmatch_site::StrainShapeForm::smoothed;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
-    site.record = run_record(options, profile, site.library_path);
+    site.threads = one_run_threads(options.study.threads);
+    // The digests of the files read (the model library's, a long motion's)
+    // are taken while the run goes; a file that cannot be read is still
+    // reported before anything the run found.
+    std::future<dampmatch_site::RunRecord> record = std::async(
+        std::launch::async, [&options, &profile, library = site.library_path] { return run_record(options, profile, library); });
     if (compared_record) {
         site.compare_with = dampmatch_site::RecordToCompare{compared_record, *options.compare_at_m};
         for (const std::string& warning : compared_record->warnings) {
@@ -296,6 +342,7 @@ int run_site(const SiteCommandOptions& given) {
         dampmatch_site::Profile studied = profile;
         studied.output_depths_m.clear();
         site.output_depths_m.clear();
+        site.record = record.get();
         return run_site_study(options.study, studied, motion, library, site, options.out, options.plot, options.report);
     }
     if (options.study.seed) {
@@ -308,23 +355,15 @@ int run_site(const SiteCommandOptions& given) {
     }
     std::vector<dampmatch_site::SiteResults> runs;
     try {
-        if (comparing) {
-            for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
-                const std::string& name = options.compare_libraries[i];
-                dampmatch_site::SiteOptions one = site;
-                one.library_path = library_path(name);
-                one.record = run_record(options, profile, one.library_path);
-                one.model_fit = nullptr;
-                if (const auto masing = masing_family(name)) dampmatch_masing_runs::record_model_fits(one, *masing);
-                runs.push_back(
-                    dampmatch_site::run_site_analysis(profile, shared_motion, i == 0 ? library : compared[i - 1], one));
-                runs.back().name = comparison_name(name, i);
-                progress.clear();
-            }
-        } else if (options.method == "all") {
-            runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
-        } else {
-            runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
+        try {
+            runs = site_runs(options, profile, shared_motion, library, compared, site, progress);
+        } catch (...) {
+            record.get();
+            throw;
+        }
+        const dampmatch_site::RunRecord digests = record.get();
+        for (dampmatch_site::SiteResults& run : runs) {
+            if (!comparing) run.record = digests;
         }
     } catch (const dampmatch_site::AnalysisError& error) {
         progress.clear();
