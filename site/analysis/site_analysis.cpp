@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -172,56 +171,57 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
 struct InputSpectra {
     std::vector<double> frequency_hz;  // of the amplification
     std::vector<double> smoothed_amplitude;
-    std::vector<double> psa_g;
+    MotionMeasures input_motion;
 };
 
+// Made before the method, as ever: the Fourier transform and the
+// integrated histories of a long motion are a large part of its memory, and
+// are freed before the method's own is taken.
 InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     InputSpectra input;
     input.frequency_hz = result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s);
     input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
-    input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    // Integrated from rest as every method's surface motion is.
+    const VelocityAndDisplacement integrated = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
+    input.input_motion =
+        motion_measures(motion.accel_g, integrated.velocity_m_s, integrated.displacement_m, motion.dt_s);
     return input;
 }
 
-// And what the results take from the column and the input alone.
+// And what they take from the input and the column alone, in little memory:
+// made beside the method.
 struct ColumnTheory {
+    std::vector<double> input_psa_g;
     std::vector<double> linear_amplification;
-    MotionMeasures input_motion;
     SiteMeasures site;
 };
 
 ColumnTheory column_theory(const Profile& profile, const Motion& motion, const SiteOptions& options,
                            const std::vector<double>& frequency_hz) {
     ColumnTheory theory;
+    theory.input_psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
     theory.linear_amplification = linear_surface_amplification(profile, split_into_sublayers(profile),
                                                                options.motion_type, frequency_hz,
                                                                bounded_input(options).depth);
-    // Integrated from rest as every method's surface motion is.
-    const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
-    theory.input_motion =
-        motion_measures(motion.accel_g, input_motion.velocity_m_s, input_motion.displacement_m, motion.dt_s);
     theory.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
     return theory;
 }
 
-// A run of more than one thread does what needs no method's results beside
-// the method, on threads of their own; a run of one (a study's realization)
-// does it in turn, the input's spectra first, before the method, as ever.
-// Either way a failure of the input's spectra is reported before the
-// method's, and the method's before the rest.
+// A run of more than one thread makes the column's theory on a thread of its
+// own beside the method; a run of one (a study's realization) makes it in
+// turn after the method. A failure of the input's spectra is reported before
+// the method's, and the method's before the theory's.
 struct InputParts {
-    std::shared_future<InputSpectra> spectra;
+    InputSpectra spectra;
     std::shared_future<ColumnTheory> theory;
 };
 
 InputParts input_parts(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                        const SiteOptions& options) {
+    InputParts parts{input_spectra(profile, *motion), {}};
     const std::launch how = options.threads > 1 ? std::launch::async : std::launch::deferred;
-    InputParts parts;
-    parts.spectra = std::async(how, [&profile, motion] { return input_spectra(profile, *motion); }).share();
-    if (how == std::launch::deferred) parts.spectra.wait();
-    parts.theory = std::async(how, [&profile, motion, &options, spectra = parts.spectra] {
-                       return column_theory(profile, *motion, options, spectra.get().frequency_hz);
+    parts.theory = std::async(how, [&profile, motion, &options, frequency_hz = parts.spectra.frequency_hz] {
+                       return column_theory(profile, *motion, options, frequency_hz);
                    }).share();
     return parts;
 }
@@ -230,15 +230,8 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
                     const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputParts& parts,
                     const std::optional<AlignedRecord>& record) {
     const Motion& motion = *shared;
-    std::exception_ptr failed;
-    SiteResults results;
-    try {
-        results = run_method(profile, motion, library, options);
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    const InputSpectra& input = parts.spectra.get();  // its failure came first
-    if (failed) std::rethrow_exception(failed);
+    const InputSpectra& input = parts.spectra;
+    SiteResults results = run_method(profile, motion, library, options);
     results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
     for (std::string& warning : results.warnings) {
@@ -252,13 +245,13 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
         std::async(options.threads > 1 ? std::launch::async : std::launch::deferred, [&] {
             return fourier_amplification(input.smoothed_amplitude, surface_g, motion.dt_s, input.frequency_hz);
         });
-    // (A failure here leaves `ratio` to finish before the results go: the
+    // (A failure below leaves `ratio` to finish before the results go: the
     // future of an async call waits for it.)
-    results.spectra = response_spectra(input.psa_g, surface_g, motion.dt_s, options.threads);
+    const ColumnTheory& theory = parts.theory.get();
+    results.spectra = response_spectra(theory.input_psa_g, surface_g, motion.dt_s, options.threads);
     results.amplification.frequency_hz = input.frequency_hz;
     results.amplification.input_amplitude = input.smoothed_amplitude;
     results.amplification.ratio = ratio.get();
-    const ColumnTheory& theory = parts.theory.get();
     if (options.method == "linear") results.amplification.theory = theory.linear_amplification;
     results.transfer.frequency_hz = input.frequency_hz;
     results.transfer.linear_theory = theory.linear_amplification;
@@ -293,7 +286,7 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     }
     results.layers = layer_results(profile, results.sublayers);
     if (options.model_fit && options.method == "nonlinear") add_model_fits(results.layers, sublayers, options.model_fit);
-    results.input_motion = theory.input_motion;
+    results.input_motion = input.input_motion;
     const SurfaceHistories& surface = results.surface;
     results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
                                              surface.surface_displacement_m, motion.dt_s);

@@ -288,23 +288,39 @@ void check_relative_path(const std::string& relative) {
 constexpr std::size_t files_at_once = 8;
 
 // A table formatted a few thousand rows at a time, each piece's numbers
-// checked before it is written: at most one piece is ever held as text.
+// checked before it is written: a few pieces formatted side by side, at most
+// that few ever held as text.
+constexpr std::size_t rows_a_piece = 4096;
+constexpr std::size_t pieces_at_once = 4;
+
 void write_table(const std::string& path, const ResultFile& file) {
-    constexpr std::size_t rows_a_piece = 4096;
     const TableRows& table = file.table;
-    std::string piece;
-    std::size_t next_row = 0;
+    const std::size_t pieces = (table.rows + rows_a_piece - 1) / rows_a_piece;
+    std::vector<std::string> window(std::min(pieces, pieces_at_once));
+    std::size_t first_piece = 0;  // of the window
+    std::size_t next_piece = 0;   // to be written
+    auto format_piece = [&](std::size_t w) {
+        const std::size_t first = (first_piece + w) * rows_a_piece;
+        std::string& piece = window[w];
+        piece.clear();
+        if (first >= table.rows) return;
+        const std::size_t end = std::min(table.rows, first + rows_a_piece);
+        for (std::size_t row = first; row < end; ++row) table.append_row(row, piece);
+        check_finite_rows(file, table.header, piece, first);
+    };
+    IndexTeam formatters(window.size(), static_cast<int>(window.size()));
     bool header_given = false;
     write_new_file(path, [&]() -> std::string_view {
         if (!header_given) {
             header_given = true;
             return table.header;
         }
-        piece.clear();
-        const std::size_t first = next_row;
-        for (; next_row < table.rows && next_row - first < rows_a_piece; ++next_row) table.append_row(next_row, piece);
-        check_finite_rows(file, table.header, piece, first);
-        return piece;
+        if (next_piece >= pieces) return {};
+        if (next_piece == first_piece + window.size() || next_piece == 0) {
+            first_piece = next_piece;
+            formatters.run(format_piece);
+        }
+        return window[next_piece++ - first_piece];
     });
 }
 

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -94,6 +97,17 @@ int one_run_threads(int asked) {
     if (asked > 0) return asked;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores, 1, one_run_default_threads);
+}
+
+// One run's threads (its spectra, its files, a nonlinear run's sublayers)
+// allocate little, and each would otherwise get a heap of its own from the C
+// library that keeps what it freed: the transforms of a long motion's
+// spectra, several MB each, held to the end of the run. A study's threads,
+// which allocate a realization's arrays all the time, keep theirs.
+void keep_one_heap() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // The profile read, with the form of G* the command line chooses over its own.
@@ -230,6 +244,7 @@ int run_site(const SiteCommandOptions& given) {
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile = site_profile(options);
+    if (!wants_study(options.study, profile)) keep_one_heap();
     check_loops_at(options, profile);
     dampmatch_site::check_output_depths(options.output_depths_m, profile, "--output-depths");
     const std::shared_ptr<const dampmatch_site::Motion> compared_record = read_compared_record(options, profile);
