@@ -23,6 +23,7 @@
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
+#include "result_records/model_fit_warnings.hpp"
 #include "result_records/result_summaries.hpp"
 #include "spectra/response_spectrum.hpp"
 #include "spectra/surface_spectra.hpp"
@@ -50,6 +51,25 @@ StressStrainPath curve_backbone(const std::vector<Sublayer>& sublayers, double d
         backbone.stress_kpa.push_back(nearest->gmax_kpa * (strain_percent / 100) * nearest->curve_values[curve_rows + i]);
     }
     return backbone;
+}
+
+// A nonlinear column on a rigid base at a depth: its base and layers end
+// there, the base's material the one below it.
+void end_at_rigid_base(SiteResults& results, const std::vector<Sublayer>& sublayers) {
+    const double base_m = results.nonlinear_base->depth_m;
+    for (const Sublayer& s : sublayers) {
+        if (s.top_m + s.thickness_m <= base_m) continue;
+        results.base.vs_m_s = s.vs_m_s;
+        results.base.unit_weight_kn_m3 = s.density_t_m3 * gravity_m_s2;
+        results.base.damping_percent = s.curve_values.size() > 2 * static_cast<std::size_t>(curve_rows)
+                                           ? s.curve_values[2 * static_cast<std::size_t>(curve_rows)]
+                                           : 0.0;
+        break;
+    }
+    results.base.depth_m = base_m;
+    std::vector<LayerResult>& layers = results.layers;
+    while (layers.size() > 1 && layers.back().top_m >= base_m * (1 - 1e-12)) layers.pop_back();
+    layers.back().bottom_m = std::min(layers.back().bottom_m, base_m);
 }
 
 // One fit for each run of a layer's sublayers that share their curves.
@@ -111,17 +131,102 @@ bool motion_at_base(const Profile& profile, const SiteOptions& options) {
 }
 
 void check_motion_depth(const Profile& profile, const SiteOptions& options) {
-    if (!options.motion_depth_m) return;
-    check_output_depths({*options.motion_depth_m}, profile, options.motion_depth_key);
-    if (!(options.max_amplification >= 1) || !std::isfinite(options.max_amplification)) {
-        throw InputError(options.max_amplification_key + " " + number_text(options.max_amplification) +
-                         ": the bound on the amplification below the motion's depth is a finite number of at least 1");
-    }
+    check_input_depth(profile, bounded_input(options));
 }
 
+EquivalentLinearOptions equivalent_linear_options(const Profile& profile, const SiteOptions& options,
+                                                  const std::vector<double>& depths) {
+    EquivalentLinearOptions equivalent;
+    equivalent.frequency_dependent = options.method == "frequency-dependent";
+    equivalent.strain_shape = options.strain_shape;
+    equivalent.magnitude = options.magnitude;
+    equivalent.output_depths_m = depths;
+    equivalent.input = bounded_input(options);
+    const EquivalentLinearSettings& given = options.equivalent_linear;
+    const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+    equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+    equivalent.tolerance_percent =
+        given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
+    equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
+    return equivalent;
+}
+
+// The method that takes an outcrop motion at a depth in the column down to
+// the column's base for the nonlinear method: the equivalent-linear, whose
+// properties are compatible with the strains the motion makes on its way.
+const char* const taking_down_method = "equivalent-linear";
+
+// An outcrop motion at a depth in the column, taken to the base as the
+// outcrop motion there (twice the half-space's up-going wave): what the
+// nonlinear column, on its elastic half-space, is driven by. What the
+// equivalent-linear run found (the bound acting, no convergence) goes into
+// `warnings`, saying where it comes from.
+Motion outcrop_taken_to_base(const Profile& profile, const Motion& motion, const SiteOptions& options,
+                             NonlinearBase& base, std::vector<std::string>& warnings) {
+    const double base_m = column_depth_m(profile);
+    SiteOptions down = options;
+    down.method = taking_down_method;
+    const SiteResults taken = run_equivalent_linear(profile, split_into_sublayers(profile), motion, MotionType::outcrop,
+                                                    equivalent_linear_options(profile, down, {base_m}));
+    Motion at_base = motion;
+    at_base.warnings.clear();
+    at_base.accel_g = taken.depths.front().outcrop_accel_g;
+    for (const std::string& warning : taken.warnings) {
+        if (std::find(profile.warnings.begin(), profile.warnings.end(), warning) != profile.warnings.end()) continue;
+        warnings.push_back("the outcrop motion taken to the base by the " + std::string(taking_down_method) +
+                           " method: " + warning);
+    }
+    const RunStatistics& statistics = taken.statistics;
+    base.taken_down_by = taking_down_method;
+    base.taken_down_iterations = statistics.equivalent_linear_iterations;
+    base.taken_down_converged = statistics.equivalent_linear_converged;
+    return at_base;
+}
+
+// Where the nonlinear column ends with the motion at a depth in it, and how
+// it is driven there; checks the depths asked of the run against it.
+NonlinearBase nonlinear_base(const Profile& profile, const SiteOptions& options) {
+    NonlinearBase base;
+    const double depth_m = *options.motion_depth_m;
+    if (options.motion_type == MotionType::outcrop) {
+        base.depth_m = column_depth_m(profile);
+        return base;
+    }
+    if (depth_m <= 0) {
+        throw InputError(options.motion_depth_key + " " + number_text(depth_m) +
+                         ": a within motion at the surface leaves the nonlinear column no height; give a surface "
+                         "record as an outcrop motion, which the equivalent-linear method takes down first, or write "
+                         "the motion at the base with a frequency-domain method (" + options.base_motion_key + ")");
+    }
+    base.depth_m = depth_m;
+    base.rigid = true;
+    if (options.loops_at_depth_m && *options.loops_at_depth_m > depth_m) {
+        throw InputError(options.loops_at_key + " " + number_text(*options.loops_at_depth_m) +
+                         ": the nonlinear column ends at the within motion's depth, " + number_text(depth_m) +
+                         " m; give a depth down to it");
+    }
+    return base;
+}
+
+std::string nonlinear_base_note(const NonlinearBase& base, const SiteOptions& options) {
+    const std::string at = number_text(*options.motion_depth_m) + " m";
+    if (base.rigid) {
+        return "the nonlinear column ends at the within motion's depth, " + at +
+               ", on a rigid base that moves with it (a vertical array's downhole record); nothing below it is "
+               "computed";
+    }
+    return "the outcrop motion at " + at + " taken to the column's base, " + number_text(base.depth_m) + " m, by the " +
+           base.taken_down_by + " method (" + std::to_string(base.taken_down_iterations) + " iterations" +
+           (base.taken_down_converged ? "" : ", not converged") +
+           "); the nonlinear column runs from there on its elastic half-space";
+}
+
+// `among_methods`: run beside the others (--method all), whose depths below
+// a nonlinear column's rigid base it leaves out with a warning; alone, it
+// refuses them.
 SiteResults run_method(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
-                       const SiteOptions& options) {
-    const std::vector<double> depths = unsigned_zero_depths(output_depths(profile, options));
+                       const SiteOptions& options, bool among_methods) {
+    std::vector<double> depths = unsigned_zero_depths(output_depths(profile, options));
     check_output_depths(depths, profile, "output depths");
     check_motion_depth(profile, options);
     if (options.method == "nonlinear") {
@@ -129,19 +234,53 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
             throw InputError(options.base_motion_key + ": the linear, equivalent-linear and frequency-dependent methods take a "
                              "motion down to the base; give one of them as the method");
         }
-        if (!motion_at_base(profile, options)) {
-            throw InputError(options.motion_depth_key + " " + number_text(*options.motion_depth_m) +
-                             ": the nonlinear method takes its motion at the column's base; give the depth of the "
-                             "base, or run a frequency-domain method");
-        }
         NonlinearOptions nonlinear;
         nonlinear.motion_type = options.motion_type;
         nonlinear.loops_at_depth_m = options.loops_at_depth_m;
         nonlinear.progress = options.progress;
         nonlinear.threads = options.threads;
+        std::optional<NonlinearBase> base;
+        std::optional<Motion> taken_down;
+        std::vector<std::string> warnings;
+        if (!motion_at_base(profile, options)) {
+            base = nonlinear_base(profile, options);
+            if (base->rigid) {
+                std::vector<double> below;
+                for (double depth_m : depths) {
+                    if (depth_m > base->depth_m) below.push_back(depth_m);
+                }
+                if (!below.empty()) {
+                    std::string listed;
+                    for (double depth_m : below) listed += (listed.empty() ? "" : ", ") + number_text(depth_m);
+                    const std::string why = ": the nonlinear column ends at the within motion's depth, " +
+                                            number_text(base->depth_m) + " m, on a rigid base";
+                    if (!among_methods && options.compare_with && options.compare_with->depth_m > base->depth_m) {
+                        throw InputError(options.compare_with->depth_key + " " +
+                                         number_text(options.compare_with->depth_m) + why +
+                                         "; compare a record down to it");
+                    }
+                    if (!among_methods) throw InputError("output depths " + listed + " m" + why + "; give depths down to it");
+                    warnings.push_back("no nonlinear results at " + listed + " m" + why);
+                    depths.erase(std::remove_if(depths.begin(), depths.end(),
+                                                [&](double depth_m) { return depth_m > base->depth_m; }),
+                                 depths.end());
+                }
+                nonlinear.rigid_base_m = base->depth_m;
+            } else {
+                taken_down = outcrop_taken_to_base(profile, motion, options, *base, warnings);
+            }
+            base->note = nonlinear_base_note(*base, options);
+        }
         nonlinear.output_depths_m = depths;
-        SiteResults results = run_nonlinear(profile, motion, library, nonlinear);
+        SiteResults results = run_nonlinear(profile, taken_down ? *taken_down : motion, library, nonlinear);
         results.library_path = options.library_path;
+        if (taken_down) {
+            // The results' input is the motion as given, at its depth.
+            results.input_pga_g = 0;
+            for (double a : motion.accel_g) results.input_pga_g = std::max(results.input_pga_g, std::fabs(a));
+        }
+        results.nonlinear_base = base;
+        results.warnings.insert(results.warnings.end(), warnings.begin(), warnings.end());
         return results;
     }
     if (options.method == "linear") {
@@ -149,19 +288,8 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
                           bounded_input(options));
     }
     if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
-        EquivalentLinearOptions equivalent;
-        equivalent.frequency_dependent = options.method == "frequency-dependent";
-        equivalent.strain_shape = options.strain_shape;
-        equivalent.magnitude = options.magnitude;
-        equivalent.output_depths_m = depths;
-        equivalent.input = bounded_input(options);
-        const EquivalentLinearSettings& given = options.equivalent_linear;
-        const EquivalentLinearSettings& profiles = profile.equivalent_linear;
-        equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
-        equivalent.tolerance_percent =
-            given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
-        equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
-        return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type, equivalent);
+        return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type,
+                                     equivalent_linear_options(profile, options, depths));
     }
     throw std::invalid_argument("unknown method " + options.method);
 }
@@ -228,10 +356,10 @@ InputParts input_parts(const Profile& profile, const std::shared_ptr<const Motio
 
 SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>& shared,
                     const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputParts& parts,
-                    const std::optional<AlignedRecord>& record) {
+                    const std::optional<AlignedRecord>& record, bool among_methods) {
     const Motion& motion = *shared;
     const InputSpectra& input = parts.spectra;
-    SiteResults results = run_method(profile, motion, library, options);
+    SiteResults results = run_method(profile, motion, library, options, among_methods);
     results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
     for (std::string& warning : results.warnings) {
@@ -285,7 +413,11 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
         }
     }
     results.layers = layer_results(profile, results.sublayers);
-    if (options.model_fit && options.method == "nonlinear") add_model_fits(results.layers, sublayers, options.model_fit);
+    if (results.nonlinear_base && results.nonlinear_base->rigid) end_at_rigid_base(results, sublayers);
+    if (options.model_fit && options.method == "nonlinear") {
+        add_model_fits(results.layers, sublayers, options.model_fit);
+        for (std::string& warning : model_fit_warnings(results.layers)) results.warnings.push_back(std::move(warning));
+    }
     results.input_motion = input.input_motion;
     const SurfaceHistories& surface = results.surface;
     results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
@@ -300,9 +432,10 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     return results;
 }
 
-// The runs of `methods` are all held at the end, with their depths.
+// The runs of `methods` are all held at the end, with their depths;
+// `several` names them in the refusal when they are more than one.
 void check_memory(const Profile& profile, const Motion& motion, const std::vector<std::string>& methods,
-                  const SiteOptions& options) {
+                  const SiteOptions& options, const std::string& several = "") {
     const std::size_t depths = output_depths(profile, options).size();
     check_output_depth_count(depths, "output depths");
     if (!options.check_memory) return;
@@ -312,7 +445,7 @@ void check_memory(const Profile& profile, const Motion& motion, const std::vecto
         need.depths_bytes += one.depths_bytes;
         need.run_bytes += one.run_bytes;
     }
-    check_run_memory(need, depths, motion, available_memory_bytes());
+    check_run_memory(need, depths, motion, available_memory_bytes(), methods.size(), several);
 }
 
 }  // namespace
@@ -327,7 +460,7 @@ SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<cons
     check_analysis_bounds(profile, *motion, options.method);
     check_memory(profile, *motion, {options.method}, options);
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    return analyse(profile, motion, library, options, input_parts(profile, motion, options), record);
+    return analyse(profile, motion, library, options, input_parts(profile, motion, options), record, false);
 }
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -338,14 +471,34 @@ SiteResults run_site_analysis(const Profile& profile, const Motion& motion, cons
 std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
     check_analysis_bounds(profile, *motion, "all");
-    check_memory(profile, *motion, method_names(), options);
+    check_memory(profile, *motion, method_names(), options, "methods");
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
     const InputParts input = input_parts(profile, motion, options);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
         one.method = method;
-        runs.push_back(analyse(profile, motion, library, one, input, record));
+        runs.push_back(analyse(profile, motion, library, one, input, record, true));
+    }
+    return runs;
+}
+
+std::vector<SiteResults> run_library_comparison(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                                                const std::vector<ComparedLibrary>& libraries,
+                                                const SiteOptions& options) {
+    check_analysis_bounds(profile, *motion, "nonlinear");
+    check_memory(profile, *motion, std::vector<std::string>(libraries.size(), "nonlinear"), options, "libraries");
+    const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
+    const InputParts input = input_parts(profile, motion, options);
+    std::vector<SiteResults> runs;
+    for (const ComparedLibrary& library : libraries) {
+        SiteOptions one = options;
+        one.method = "nonlinear";
+        one.library_path = library.library_path;
+        one.record = library.record;
+        one.model_fit = library.model_fit;
+        runs.push_back(analyse(profile, motion, library.library, one, input, record, false));
+        runs.back().name = library.name;
     }
     return runs;
 }

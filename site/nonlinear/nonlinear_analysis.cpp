@@ -504,8 +504,11 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
 
     const int substeps = substeps_per_motion_step(
         motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
-    const ShearColumn column =
-        make_shear_column(profile, options.motion_type, motion.dt_s / substeps, options.mass_matrix);
+    if (options.rigid_base_m && options.motion_type != MotionType::within) {
+        throw std::invalid_argument("run_nonlinear: a rigid base at a depth holds a within motion");
+    }
+    const ShearColumn column = make_shear_column(profile, options.motion_type, motion.dt_s / substeps,
+                                                 options.mass_matrix, options.rigid_base_m);
     const BaseInput input = make_base_input(motion, substeps, options.input_interpolation);
     const ModelLayers model(library, column.sublayers);
     const std::size_t count = column.sublayers.size();

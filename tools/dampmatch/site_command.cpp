@@ -38,7 +38,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--motion-depth", options->motion_depth_m,
                      "Depth (m) the motion is given at, 0 the surface (default: the column's base): a within motion "
                      "is the motion there, an outcrop one twice the up-going wave there; the frequency-domain "
-                     "methods compute the column above and below it")
+                     "methods (and --rvt, its spectrum) compute the column above and below it; the nonlinear "
+                     "method ends its column at a within motion's depth, on a rigid base, and runs from the base "
+                     "with an outcrop one the equivalent-linear method took there")
         ->type_name("M");
     site->add_option("--max-amplification", options->max_amplification,
                      "Largest amplification the motion may be given where it is taken down, below --motion-depth "
@@ -81,7 +83,8 @@ Subcommand add_site_command(CLI::App& app) {
                      "point source's stress_drop=BAR, kappa=S, q0=, eta= (Q = q0 f^eta), hinge=KM (1/R to it, then "
                      "1/sqrt(R)) and crustal_amplification=generic-rock or very-hard-rock. Runs --method "
                      "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
-                     "profile.csv and summary.json")
+                     "profile.csv and summary.json. A profile's [rvt] table takes the same keys and makes its runs "
+                     "RVT runs; --rvt goes over it key by key")
         ->type_name("KEY=VALUE,...");
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "

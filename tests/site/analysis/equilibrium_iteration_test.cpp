@@ -145,8 +145,9 @@ std::vector<double> max_strains(const SiteResults& results) {
 // 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
 // 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
 // the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
-// 1.1e-5 of their peak. Now 7.6e-5 and 1.7e-5, 1.3e-6 and 2.7e-7, the
-// velocities 4.0e-6 and 1.6e-6.
+// 1.1e-5 of their peak. Now 7.6e-5 and 1.7e-5, 4.7e-6 and 2.7e-7 (the
+// example's strains 1.3e-6 before the built-in motion was made to start and
+// end at rest), the velocities 4.0e-6 and 1.6e-6.
 TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
         const SiteResults run = example_run(*motion, 0.25, testing_host::library());
@@ -157,7 +158,7 @@ TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
         EXPECT_LT(largest_difference_over_peak(tight.surface.surface_velocity_m_s, run.surface.surface_velocity_m_s),
                   2e-5)
             << motion->name;
-        EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 3e-6) << motion->name;
+        EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 6e-6) << motion->name;
     }
 }
 
