@@ -54,6 +54,9 @@ struct SiteOptions {
     EquivalentLinearSettings equivalent_linear;  // over the profile's own
     StrainShapeForm strain_shape = StrainShapeForm::smoothed;  // of the frequency-dependent method
     std::function<void(double)> progress;    // share of the motion done
+    // Threads of one run: a nonlinear run's sublayers tried side by side
+    // (the same bits on any number); a study's realizations keep to one.
+    int threads = 1;
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
     std::vector<std::string> input_warnings;

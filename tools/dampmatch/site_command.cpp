@@ -184,7 +184,10 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_flag("--strict", options->study.strict,
                    "A study fails if any realization's run did not converge (default: such realizations are left "
                    "out of the statistics and named; also the [variation] table's strict = true)");
-    site->add_option("--threads", options->study.threads, "Threads of a study (default 0: all local cores)")
+    site->add_option("--threads", options->study.threads,
+                     "Threads of a study (default 0: all local cores), or of one run: its spectra beside each other "
+                     "and a nonlinear run's sublayers, about 24 a thread (default 0: up to 4 of the local cores); "
+                     "the results are the same for any number")
         ->type_name("T")
         ->check(CLI::Range(0, 1024));
     site->footer(
