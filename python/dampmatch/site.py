@@ -159,7 +159,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
     is not finite) raises RuntimeError naming the time, the sublayer and its
-    depth.
+    depth. Ctrl-C stops the analysis within a step and raises
+    KeyboardInterrupt("interrupted: nothing is written"); in ``save`` it keeps
+    the previous set ("interrupted: the previous results in DIR are kept").
     """
     for name, value in (("seed", seed), ("variation_seed", variation_seed)):
         if value is not None and not is_seed(value):

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bindings.hpp"
+#include "interruptible.hpp"
 #include "numpy_arrays.hpp"
 #include "result_records/method_comparison.hpp"
 #include "result_sets/finite_values.hpp"
@@ -138,7 +139,8 @@ void bind_comparison(py::module_& module) {
         })
         .def("save", [](const Comparison& c, const py::object& directory) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::site_result_set(c.runs, false), path);
+            run_interruptibly([&] { dampmatch_site::write_result_set(dampmatch_site::site_result_set(c.runs, false), path); },
+                              path);
         }, py::arg("directory"),
              "Writes what `dampmatch site --method all` (or --compare-libraries) writes: each run's files in a "
              "folder named after its method (or library), and comparison_spectra.csv, "

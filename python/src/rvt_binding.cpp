@@ -14,6 +14,7 @@
 #include "analysis/output_depths.hpp"
 #include "bindings.hpp"
 #include "common/number_text.hpp"
+#include "interruptible.hpp"
 #include "numpy_arrays.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
@@ -110,8 +111,7 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
     if (complex_modulus) options.push_back({"complex_modulus", *complex_modulus});
     if (motion_depth_m) options.push_back({"motion_depth", *motion_depth_m == 0 ? 0.0 : *motion_depth_m});
     if (max_amplification) options.push_back({"max_amplification", *max_amplification});
-    {
-        py::gil_scoped_release released;
+    run_interruptibly([&] {
         const dampmatch_site::RvtMotion motion = dampmatch_site::rvt_motion(input);
         dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
             read, given, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input), input.peak_factor,
@@ -119,7 +119,7 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
         site.input_place = place;
         result.results = dampmatch_site::run_rvt_site(read, dampmatch_site::split_into_sublayers(read), motion,
                                                       result.run.motion_type, site);
-    }
+    });
     // After the table is read, so that a file it cannot read is refused with the reader's message.
     result.run.record.files = dampmatch_site::profile_files(read);
     if (!input.fas_file.empty())
@@ -179,7 +179,9 @@ void bind_rvt(py::module_& module) {
         .def_property_readonly("warnings", [](const RvtResult& r) { return r.results.warnings; })
         .def("save", [](const RvtResult& r, const py::object& directory) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path);
+            run_interruptibly(
+                [&] { dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path); },
+                path);
         }, py::arg("directory"),
              "Writes spectra.csv, fas.csv, profile.csv and summary.json (and target_fit.csv) as one set, as the "
              "command does.")

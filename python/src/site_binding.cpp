@@ -24,6 +24,7 @@
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
+#include "interruptible.hpp"
 #include "library_choice.hpp"
 #include "masing_runs.hpp"
 #include "motion/motion_checks.hpp"
@@ -345,8 +346,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     }
     Result result;
     Comparison comparison;
-    {
-        py::gil_scoped_release released;
+    run_interruptibly([&] {
         try {
             if (comparing) {
                 comparison.runs = dampmatch_site::run_library_comparison(read, shared_input, libraries, options);
@@ -358,7 +358,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
         }
-    }
+    });
     return all || comparing ? py::cast(std::move(comparison)) : py::cast(std::move(result));
 }
 
@@ -516,8 +516,10 @@ void bind_site(py::module_& module) {
                 throw InputError("psa_axis: '" + psa_axis + "' is neither 'linear' nor 'log'");
             }
             if (report) dampmatch_site::require_gnuplot();
-            dampmatch_site::write_result_set(
-                dampmatch_site::site_result_set({r.results}, report, report, {psa_axis == "log"}), path);
+            run_interruptibly([&] {
+                dampmatch_site::write_result_set(
+                    dampmatch_site::site_result_set({r.results}, report, report, {psa_axis == "log"}), path);
+            }, path);
         }, py::arg("directory"), py::arg("report") = false, py::arg("psa_axis") = "linear",
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
@@ -559,10 +561,11 @@ void bind_site(py::module_& module) {
             }
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
             // The disk's time is not the interpreter's: a batch writes several sets at once.
-            py::gil_scoped_release released;
-            dampmatch_site::write_result_set(set, path,
-                                             parent_cleaned ? dampmatch_site::StaleTemporaries::removed_by_caller
-                                                            : dampmatch_site::StaleTemporaries::removed_here);
+            run_interruptibly([&] {
+                dampmatch_site::write_result_set(set, path,
+                                                 parent_cleaned ? dampmatch_site::StaleTemporaries::removed_by_caller
+                                                                : dampmatch_site::StaleTemporaries::removed_here);
+            }, path);
         },
         py::arg("directory"), py::arg("files"), py::arg("parent_cleaned") = false,
         "Puts files (name to bytes) in place at the directory as one result set, as Result.save does. "

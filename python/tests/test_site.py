@@ -681,3 +681,85 @@ def test_the_profiles_input_depth_is_where_the_motion_is_given_unless_motion_dep
     with pytest.raises(ValueError) as raised:
         dampmatch.site.run(inputs / "surface.toml", inputs / "burst.txt", motion_type="within")
     assert str(raised.value) == message.replace("--base-motion", "base_motion")
+
+
+# Ctrl-C at the terminal (SIGINT to the process group) while a call runs in
+# C++: the call stops within a step, raises KeyboardInterrupt saying what was
+# kept, leaves the previous set as it was and no half-built one beside it, and
+# the next call runs as if nothing had happened. The run would take far
+# longer than the wait allows (200 m of 50 Hz sublayers under an M 7.5 motion
+# of 86 s); the report's pictures wait on a gnuplot that never answers, which
+# the same Ctrl-C ends.
+INTERRUPTED = """\
+import sys
+import dampmatch.site
+
+case, out, profile = sys.argv[1:]
+dampmatch.site.run(method="linear").save(out)
+result = dampmatch.site.run(method="linear")
+print("running", flush=True)
+try:
+    if case == "run":
+        dampmatch.site.run(profile, magnitude=7.5)
+    else:
+        result.save(out, report=True)
+except KeyboardInterrupt as interrupted:
+    print(interrupted, flush=True)
+    print(dampmatch.site.run(method="linear").method, flush=True)
+    sys.exit(130)
+"""
+
+LONG_PROFILE = """\
+[[layer]]
+thickness = 200.0
+unit_weight = 18.0
+vs = 200.0
+curves = "example"
+[bedrock]
+vs = 760.0
+unit_weight = 22.0
+[discretization]
+max_frequency = 50
+wavelength_fraction = 0.05
+"""
+
+
+def directory_contents(directory):
+    return {path.relative_to(directory): path.read_bytes() for path in sorted(directory.rglob("*")) if path.is_file()}
+
+
+@pytest.mark.parametrize("case, said", [
+    ("run", "interrupted: nothing is written"),
+    ("save", "interrupted: the previous results in {out} are kept"),
+])
+def test_ctrl_c_stops_the_call_and_keeps_the_previous_results(tmp_path, case, said):
+    import signal
+    import subprocess
+    import sys
+    import time
+
+    (tmp_path / "script.py").write_text(INTERRUPTED)
+    (tmp_path / "long.toml").write_text(LONG_PROFILE)
+    hanging = tmp_path / "bin"
+    hanging.mkdir()
+    (hanging / "gnuplot").write_text("#!/bin/sh\nexec sleep 600\n")
+    (hanging / "gnuplot").chmod(0o755)
+    environment = dict(os.environ, PATH=f"{hanging}{os.pathsep}{os.environ['PATH']}")
+    out = tmp_path / "out"
+    script = subprocess.Popen([sys.executable, tmp_path / "script.py", case, out, tmp_path / "long.toml"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=environment,
+                              start_new_session=True)
+    try:
+        assert script.stdout.readline() == "running\n", script.stderr.read()
+        previous = directory_contents(out)
+        time.sleep(1)  # into the C++ call
+        os.killpg(script.pid, signal.SIGINT)
+        stdout, stderr = script.communicate(timeout=20)
+    finally:
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGKILL)
+            script.wait()
+    assert script.returncode == 130, stderr
+    assert stdout == said.format(out=out) + "\nlinear\n"
+    assert directory_contents(out) == previous
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == ["bin", "long.toml", "out", "script.py"]

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -147,7 +148,7 @@ EquivalentLinearOptions equivalent_linear_options(const Profile& profile, const 
     equivalent.tolerance_percent =
         given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
     equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
-    equivalent.threads = options.run_threads;
+    equivalent.threads = static_cast<std::size_t>(std::max(1, options.threads));
     return equivalent;
 }
 
@@ -238,6 +239,7 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
         nonlinear.motion_type = options.motion_type;
         nonlinear.loops_at_depth_m = options.loops_at_depth_m;
         nonlinear.progress = options.progress;
+        nonlinear.threads = options.threads;
         std::optional<NonlinearBase> base;
         std::optional<Motion> taken_down;
         std::vector<std::string> warnings;
@@ -284,7 +286,7 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
     }
     if (options.method == "linear") {
         return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type, depths,
-                          bounded_input(options), options.run_threads);
+                          bounded_input(options), static_cast<std::size_t>(std::max(1, options.threads)));
     }
     if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
         return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type,
@@ -298,21 +300,66 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
 struct InputSpectra {
     std::vector<double> frequency_hz;  // of the amplification
     std::vector<double> smoothed_amplitude;
-    std::vector<double> psa_g;
+    MotionMeasures input_motion;
 };
 
+// Made before the method, as ever: the Fourier transform and the
+// integrated histories of a long motion are a large part of its memory, and
+// are freed before the method's own is taken.
 InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     InputSpectra input;
     input.frequency_hz = result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s);
     input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
-    input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    // Integrated from rest as every method's surface motion is.
+    const VelocityAndDisplacement integrated = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
+    input.input_motion =
+        motion_measures(motion.accel_g, integrated.velocity_m_s, integrated.displacement_m, motion.dt_s);
     return input;
 }
 
+// And what they take from the input and the column alone, in little memory:
+// made beside the method.
+struct ColumnTheory {
+    std::vector<double> input_psa_g;
+    std::vector<double> linear_amplification;
+    SiteMeasures site;
+};
+
+ColumnTheory column_theory(const Profile& profile, const Motion& motion, const SiteOptions& options,
+                           const std::vector<double>& frequency_hz) {
+    ColumnTheory theory;
+    theory.input_psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    theory.linear_amplification = linear_surface_amplification(profile, split_into_sublayers(profile),
+                                                               options.motion_type, frequency_hz,
+                                                               bounded_input(options).depth);
+    theory.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    return theory;
+}
+
+// A run of more than one thread makes the column's theory on a thread of its
+// own beside the method; a run of one (a study's realization) makes it in
+// turn after the method. A failure of the input's spectra is reported before
+// the method's, and the method's before the theory's.
+struct InputParts {
+    InputSpectra spectra;
+    std::shared_future<ColumnTheory> theory;
+};
+
+InputParts input_parts(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                       const SiteOptions& options) {
+    InputParts parts{input_spectra(profile, *motion), {}};
+    const std::launch how = options.threads > 1 ? std::launch::async : std::launch::deferred;
+    parts.theory = std::async(how, [&profile, motion, &options, frequency_hz = parts.spectra.frequency_hz] {
+                       return column_theory(profile, *motion, options, frequency_hz);
+                   }).share();
+    return parts;
+}
+
 SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>& shared,
-                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputSpectra& input,
+                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputParts& parts,
                     const std::optional<AlignedRecord>& record, bool among_methods) {
     const Motion& motion = *shared;
+    const InputSpectra& input = parts.spectra;
     SiteResults results = run_method(profile, motion, library, options, among_methods);
     results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
@@ -321,26 +368,32 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     }
     results.warnings = std::move(warnings);
     results.record = options.record;
-    results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
+    // The surface's Fourier amplitude beside its response spectrum.
+    const std::vector<double>& surface_g = results.surface.surface_accel_g;
+    std::future<std::vector<double>> ratio =
+        std::async(options.threads > 1 ? std::launch::async : std::launch::deferred, [&] {
+            return fourier_amplification(input.smoothed_amplitude, surface_g, motion.dt_s, input.frequency_hz);
+        });
+    // (A failure below leaves `ratio` to finish before the results go: the
+    // future of an async call waits for it.)
+    const ColumnTheory& theory = parts.theory.get();
+    results.spectra = response_spectra(theory.input_psa_g, surface_g, motion.dt_s, options.threads);
     results.amplification.frequency_hz = input.frequency_hz;
     results.amplification.input_amplitude = input.smoothed_amplitude;
-    results.amplification.ratio =
-        fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
-    if (options.method == "linear") {
-        results.amplification.theory = linear_surface_amplification(
-            profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
-    }
+    results.amplification.ratio = ratio.get();
+    if (options.method == "linear") results.amplification.theory = theory.linear_amplification;
     results.transfer.frequency_hz = input.frequency_hz;
-    results.transfer.linear_theory = linear_surface_amplification(
-        profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
+    results.transfer.linear_theory = theory.linear_amplification;
     results.transfer.fourier_ratio = results.amplification.ratio;
     complete_profile_results(results, profile);
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (DepthResult& depth : results.depths) {
         depth.backbone = curve_backbone(sublayers, depth.sublayer_depth_m);
-        depth.within_psa_g = pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods());
+        depth.within_psa_g =
+            pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         if (!depth.outcrop_accel_g.empty()) {
-            depth.outcrop_psa_g = pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods());
+            depth.outcrop_psa_g =
+                pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         }
     }
     results.motion_depth_m = options.motion_depth_m;
@@ -366,14 +419,11 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
         add_model_fits(results.layers, sublayers, options.model_fit);
         for (std::string& warning : model_fit_warnings(results.layers)) results.warnings.push_back(std::move(warning));
     }
-    // Integrated from rest as every method's surface motion is.
-    const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
-    results.input_motion =
-        motion_measures(motion.accel_g, input_motion.velocity_m_s, input_motion.displacement_m, motion.dt_s);
+    results.input_motion = input.input_motion;
     const SurfaceHistories& surface = results.surface;
     results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
                                              surface.surface_displacement_m, motion.dt_s);
-    results.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    results.site = theory.site;
     results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (record) results.warnings.insert(results.warnings.end(), record->warnings.begin(), record->warnings.end());
     for (std::string& warning :
@@ -411,7 +461,7 @@ SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<cons
     check_analysis_bounds(profile, *motion, options.method);
     check_memory(profile, *motion, {options.method}, options);
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    return analyse(profile, motion, library, options, input_spectra(profile, *motion), record, false);
+    return analyse(profile, motion, library, options, input_parts(profile, motion, options), record, false);
 }
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -424,7 +474,7 @@ std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shar
     check_analysis_bounds(profile, *motion, "all");
     check_memory(profile, *motion, method_names(), options, "methods");
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    const InputSpectra input = input_spectra(profile, *motion);
+    const InputParts input = input_parts(profile, motion, options);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
@@ -440,7 +490,7 @@ std::vector<SiteResults> run_library_comparison(const Profile& profile, const st
     check_analysis_bounds(profile, *motion, "nonlinear");
     check_memory(profile, *motion, std::vector<std::string>(libraries.size(), "nonlinear"), options, "libraries");
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    const InputSpectra input = input_spectra(profile, *motion);
+    const InputParts input = input_parts(profile, motion, options);
     std::vector<SiteResults> runs;
     for (const ComparedLibrary& library : libraries) {
         SiteOptions one = options;

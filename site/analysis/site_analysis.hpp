@@ -54,6 +54,10 @@ struct SiteOptions {
     EquivalentLinearSettings equivalent_linear;  // over the profile's own
     StrainShapeForm strain_shape = StrainShapeForm::smoothed;  // of the frequency-dependent method
     std::function<void(double)> progress;    // share of the motion done
+    // Threads of one run: a nonlinear run's sublayers tried side by side, a
+    // frequency-domain run's sublayers and frequencies (the same bits on any
+    // number); a study's realizations keep to one.
+    int threads = 1;
     // What was found about the profile and the motion before the run (the
     // profile's own warnings among them): the results' warnings begin with it.
     std::vector<std::string> input_warnings;
@@ -68,10 +72,6 @@ struct SiteOptions {
     // The memory the run will hold is checked against what the machine has
     // before it starts; a study checks its realizations' together.
     bool check_memory = true;
-    // Threads a frequency-domain run shares its sublayers and frequencies
-    // among, the results the same for any number (0: the local cores, at
-    // most 4). A study runs each of its realizations on one.
-    std::size_t run_threads = 1;
 };
 
 // Throws InputError for a profile and motion beyond the analysis's bounds

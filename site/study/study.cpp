@@ -327,7 +327,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     const auto shared_motion = std::make_shared<const Motion>(motion);  // one copy for every run
     run_options.loops_at_depth_m.reset();
     run_options.check_memory = false;  // checked here for the threads together
-    run_options.run_threads = 1;       // the realizations use the threads
+    run_options.threads = 1;           // the realizations are what go side by side
     // The longest runs first (by their sublayers), so that the threads end
     // together; each result still goes to its own index.
     std::vector<double> cost(count);

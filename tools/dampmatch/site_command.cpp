@@ -184,9 +184,10 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_flag("--strict", options->study.strict,
                    "A study fails if any realization's run did not converge (default: such realizations are left "
                    "out of the statistics and named; also the [variation] table's strict = true)");
-    site->add_option("--threads", options->study.threads, "Threads of a study, or that a frequency-domain run shares its sublayers and "
-                                                     "frequencies among (default 0: all local cores, at most 4 for "
-                                                     "one run)")
+    site->add_option("--threads", options->study.threads,
+                     "Threads of a study (default 0: all local cores), or of one run: its spectra beside each other, "
+                     "a nonlinear run's sublayers, about 24 a thread, and a frequency-domain run's sublayers and "
+                     "frequencies (default 0: up to 4 of the local cores); the results are the same for any number")
         ->type_name("T")
         ->check(CLI::Range(0, 1024));
     site->footer(

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/equivalent_linear_settings.hpp"
@@ -54,6 +59,27 @@ void check_library_comparison(const SiteCommandOptions& options, const dampmatch
                                                 "--strict or the profile's [variation])");
     }
     dampmatch_site::comparison_run_names(options.compare_libraries, what);
+}
+
+// A run alone takes up to four cores: more gave a nonlinear run's sublayers
+// and the spectra little, and the machine may be shared.
+constexpr int one_run_default_threads = 4;
+
+int one_run_threads(int asked) {
+    if (asked > 0) return asked;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, one_run_default_threads);
+}
+
+// One run's threads (its spectra, its files, a nonlinear run's sublayers)
+// allocate little, and each would otherwise get a heap of its own from the C
+// library that keeps what it freed: the transforms of a long motion's
+// spectra, several MB each, held to the end of the run. A study's threads,
+// which allocate a realization's arrays all the time, keep theirs.
+void keep_one_heap() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // The profile read, with the form of G* the command line chooses over its own.
@@ -176,6 +202,7 @@ int run_site(const SiteCommandOptions& given) {
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile = site_profile(options);
     if (!options.rvt.empty() || profile.rvt) return run_rvt(options, profile);
+    if (!wants_study(options.study, profile)) keep_one_heap();
     check_loops_at(options, profile);
     dampmatch_site::check_output_depths(options.output_depths_m, profile, "--output-depths");
     const std::shared_ptr<const dampmatch_site::Motion> compared_record = read_compared_record(options, profile);
@@ -259,7 +286,12 @@ int run_site(const SiteCommandOptions& given) {
     site.strain_shape = options.strain_shape == "fitted" ? dampmatch_site::StrainShapeForm::fitted
                                                          : dampmatch_site::StrainShapeForm::smoothed;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
-    site.record = run_record(options, profile, site.library_path);
+    site.threads = one_run_threads(options.study.threads);
+    // The digests of the files read (the model library's, a long motion's)
+    // are taken while the run goes; a file that cannot be read is still
+    // reported before anything the run found.
+    std::future<dampmatch_site::RunRecord> record = std::async(
+        std::launch::async, [&options, &profile, library = site.library_path] { return run_record(options, profile, library); });
     if (compared_record) {
         site.compare_with = dampmatch_site::RecordToCompare{compared_record, *options.compare_at_m};
         for (const std::string& warning : compared_record->warnings) {
@@ -283,6 +315,7 @@ int run_site(const SiteCommandOptions& given) {
         dampmatch_site::Profile studied = profile;
         studied.output_depths_m.clear();
         site.output_depths_m.clear();
+        site.record = record.get();
         return run_site_study(options.study, studied, motion, library, site, options.out, options.plot, options.report);
     }
     if (options.study.seed) {
@@ -293,33 +326,40 @@ int run_site(const SiteCommandOptions& given) {
         throw dampmatch_site::InputError("--strict: no study to hold to it (give --realizations or a [variation] "
                                          "table)");
     }
-    // One run shares its sublayers and frequencies among a few threads.
-    site.run_threads = static_cast<std::size_t>(options.study.threads);
     std::vector<dampmatch_site::SiteResults> runs;
     try {
-        if (comparing) {
-            const std::vector<std::string> names =
-                dampmatch_site::comparison_run_names(options.compare_libraries, "--compare-libraries");
-            std::vector<dampmatch_site::ComparedLibrary> libraries;
-            for (std::size_t i = 0; i < names.size(); ++i) {
-                const std::string& chosen_library = options.compare_libraries[i];
-                dampmatch_site::ComparedLibrary one;
-                one.name = names[i];
-                one.library = i == 0 ? library : compared[i - 1];
-                one.library_path = library_path(chosen_library);
-                one.record = run_record(options, profile, one.library_path);
-                if (const auto masing = masing_family(chosen_library)) {
-                    one.model_fit = [masing](const std::vector<double>& values) {
-                        return dampmatch_masing_runs::model_fit(*masing, values);
-                    };
+        try {
+            if (comparing) {
+                const std::vector<std::string> names =
+                    dampmatch_site::comparison_run_names(options.compare_libraries, "--compare-libraries");
+                std::vector<dampmatch_site::ComparedLibrary> libraries;
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    const std::string& chosen_library = options.compare_libraries[i];
+                    dampmatch_site::ComparedLibrary one;
+                    one.name = names[i];
+                    one.library = i == 0 ? library : compared[i - 1];
+                    one.library_path = library_path(chosen_library);
+                    one.record = run_record(options, profile, one.library_path);
+                    if (const auto masing = masing_family(chosen_library)) {
+                        one.model_fit = [masing](const std::vector<double>& values) {
+                            return dampmatch_masing_runs::model_fit(*masing, values);
+                        };
+                    }
+                    libraries.push_back(std::move(one));
                 }
-                libraries.push_back(std::move(one));
+                runs = dampmatch_site::run_library_comparison(profile, shared_motion, libraries, site);
+            } else if (options.method == "all") {
+                runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
+            } else {
+                runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
             }
-            runs = dampmatch_site::run_library_comparison(profile, shared_motion, libraries, site);
-        } else if (options.method == "all") {
-            runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
-        } else {
-            runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
+        } catch (...) {
+            record.get();
+            throw;
+        }
+        const dampmatch_site::RunRecord digests = record.get();
+        for (dampmatch_site::SiteResults& run : runs) {
+            if (!comparing) run.record = digests;
         }
     } catch (const dampmatch_site::AnalysisError& error) {
         progress.clear();
