@@ -95,7 +95,8 @@ std::size_t local_cores() {
 
 std::size_t threads_for_run(std::size_t asked, std::size_t parts, std::size_t at_most) {
     const std::size_t cores = local_cores();
-    const std::size_t wanted = asked > 0 ? asked : std::min(cores, at_most);
+    // More threads than cores only take turns.
+    const std::size_t wanted = std::min(cores, asked > 0 ? asked : at_most);
     return std::max<std::size_t>(1, std::min(wanted, parts));
 }
 

@@ -42,8 +42,8 @@ private:
     std::exception_ptr error_;
 };
 
-// Threads for one run given as asked (0: the cores the process may run on, at most
-// `at_most`), never more than there are parts to share.
+// Threads for one run as asked (0: `at_most`), never more than the cores
+// the process may run on nor than there are parts to share.
 std::size_t threads_for_run(std::size_t asked, std::size_t parts, std::size_t at_most = 4);
 
 }  // namespace dampmatch_site

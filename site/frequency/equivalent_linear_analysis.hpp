@@ -33,7 +33,7 @@ struct EquivalentLinearOptions {
     // deconvolved motion's own where it is taken down, come from it there.
     BoundedInput input;
     // Threads that share each solution's sublayers and frequencies
-    // (ResponseWorkspace; 0: the local cores, at most 4).
+    // (ResponseWorkspace; 0: up to 4), at most the cores it may run on.
     std::size_t threads = 1;
 };
 

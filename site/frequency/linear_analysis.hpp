@@ -15,7 +15,7 @@ namespace dampmatch_site {
 // With output_depths_m: the histories at those depths too (depth_response).
 // `input` places the motion (InputDepth); where its bound acted, a warning
 // says so (amplification_bound_warning). `threads` share the response's
-// sublayers and frequencies (0: the local cores, at most 4).
+// sublayers and frequencies (0: up to 4), at most the cores it may run on.
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
                        MotionType type, const std::vector<double>& output_depths_m = {},
                        const BoundedInput& input = {}, std::size_t threads = 1);

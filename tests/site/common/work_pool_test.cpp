@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <stdexcept>
@@ -38,12 +39,13 @@ TEST(WorkPool, RunsEachPartOnceAndPassesOnItsError) {
 }
 
 TEST(WorkPool, ThreadsForARun) {
+    const std::size_t cores = threads_for_run(1024, 1024);  // the cores this test may run on
+    EXPECT_GE(cores, 1u);
     EXPECT_EQ(threads_for_run(1, 13), 1u);
-    EXPECT_EQ(threads_for_run(8, 3), 3u);  // never more than the parts
+    EXPECT_EQ(threads_for_run(8, 3), std::min<std::size_t>(3, cores));  // never more than the parts
     EXPECT_EQ(threads_for_run(8, 0), 1u);
-    EXPECT_GE(threads_for_run(0, 13), 1u);
-    EXPECT_LE(threads_for_run(0, 13), 4u);  // the local cores, at most 4
-    EXPECT_EQ(threads_for_run(6, 13), 6u);
+    EXPECT_EQ(threads_for_run(0, 13), std::min<std::size_t>(4, cores));  // at most 4 unless asked
+    EXPECT_EQ(threads_for_run(6, 13), std::min<std::size_t>(6, cores));
 }
 
 }  // namespace
