@@ -7,7 +7,9 @@
 #include <string>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 namespace dampmatch_site {
 namespace {
 
+#if !defined(_WIN32)
 // The first number of a file, as /proc and /sys give them; nothing for
 // "max" or a file that is not there.
 std::optional<double> number_in_file(const std::string& path) {
@@ -30,7 +33,6 @@ std::optional<double> number_in_file(const std::string& path) {
     return value;
 }
 
-#if !defined(_WIN32)
 // MemAvailable of /proc/meminfo, in bytes.
 std::optional<double> memory_available() {
     std::ifstream meminfo("/proc/meminfo");
