@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "common/usable_cores.hpp"
 
 namespace dampmatch_site {
 
@@ -79,22 +77,8 @@ void WorkPool::run(std::size_t parts, const std::function<void(std::size_t, std:
     if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-namespace {
-
-// The cores this process may run on: under taskset or a cpuset, fewer than
-// the machine has.
-std::size_t local_cores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-}  // namespace
-
 std::size_t threads_for_run(std::size_t asked, std::size_t parts, std::size_t at_most) {
-    const std::size_t cores = local_cores();
+    const std::size_t cores = usable_cores();
     // More threads than cores only take turns.
     const std::size_t wanted = std::min(cores, asked > 0 ? asked : at_most);
     return std::max<std::size_t>(1, std::min(wanted, parts));

@@ -14,6 +14,7 @@
 
 #include "analysis/run_memory.hpp"
 #include "common/interruption.hpp"
+#include "common/usable_cores.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
@@ -357,8 +358,8 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
             progress(++done, count);
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t workers = std::min<std::size_t>(count, threads > 0 ? static_cast<unsigned>(threads) : cores);
+    const std::size_t cores = usable_cores();
+    std::size_t workers = std::min<std::size_t>(count, threads > 0 ? static_cast<std::size_t>(threads) : cores);
     const std::string fewer_threads = options.check_memory ? threads_that_fit(study, run_order, motion, workers) : "";
     std::vector<std::thread> pool;
     for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);

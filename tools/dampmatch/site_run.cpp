@@ -18,6 +18,7 @@
 #include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/comparison_run_names.hpp"
 #include "analysis/site_analysis.hpp"
+#include "common/usable_cores.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "interruption_handling.hpp"
 #include "library_location.hpp"
@@ -67,7 +68,7 @@ constexpr int one_run_default_threads = 4;
 
 int one_run_threads(int asked) {
     if (asked > 0) return asked;
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = static_cast<int>(dampmatch_site::usable_cores());
     return std::clamp(cores, 1, one_run_default_threads);
 }
 

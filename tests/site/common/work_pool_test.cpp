@@ -1,12 +1,19 @@
 #include "common/work_pool.hpp"
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "common/usable_cores.hpp"
 
 namespace dampmatch_site {
 namespace {
@@ -47,6 +54,32 @@ TEST(WorkPool, ThreadsForARun) {
     EXPECT_EQ(threads_for_run(0, 13), std::min<std::size_t>(4, cores));  // at most 4 unless asked
     EXPECT_EQ(threads_for_run(6, 13), std::min<std::size_t>(6, cores));
 }
+
+#if defined(__linux__)
+// Under taskset or a container's cpuset the process may use fewer processors
+// than the machine has: a run's threads and a study's count those, not the
+// machine's.
+TEST(UsableCores, AreThoseTheProcessMayRunOn) {
+    std::size_t pinned = 0, threads = 0;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        pinned = usable_cores();
+        threads = threads_for_run(8, 13);
+    }).join();
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(threads, 1u);
+    EXPECT_GE(usable_cores(), 1u);
+}
+#endif
 
 }  // namespace
 }  // namespace dampmatch_site
