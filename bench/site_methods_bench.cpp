@@ -49,6 +49,17 @@ void LinearRun(benchmark::State& state) {
 }
 BENCHMARK(LinearRun)->Unit(benchmark::kMillisecond);
 
+// The same run with its sublayers and frequencies shared among threads.
+void LinearRunOnThreads(benchmark::State& state) {
+    const std::vector<Sublayer> sublayers = split_into_sublayers(profile());
+    const Motion motion = motion_at(0.1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_linear(profile(), sublayers, motion, MotionType::outcrop, {}, {},
+                                            static_cast<std::size_t>(state.range(0))));
+    }
+}
+BENCHMARK(LinearRunOnThreads)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Iterations grow with the motion's strength: 0.05 g stays nearly linear.
 void EquivalentLinearRun(benchmark::State& state) {
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile());
@@ -63,6 +74,24 @@ void EquivalentLinearRun(benchmark::State& state) {
         iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(EquivalentLinearRun)->Arg(5)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// At 0.3 g, each solution's sublayers and frequencies shared among threads;
+// frequency-dependent where the second argument is 1.
+void EquivalentLinearRunOnThreads(benchmark::State& state) {
+    const std::vector<Sublayer> sublayers = split_into_sublayers(profile());
+    const Motion motion = motion_at(0.3);
+    EquivalentLinearOptions options;
+    options.threads = static_cast<std::size_t>(state.range(0));
+    options.frequency_dependent = state.range(1) == 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(run_equivalent_linear(profile(), sublayers, motion, MotionType::outcrop, options));
+    }
+}
+BENCHMARK(EquivalentLinearRunOnThreads)
+    ->ArgsProduct({{2, 4}, {0, 1}})
+    ->ArgNames({"threads", "frequency_dependent"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same iteration with each frequency's G and damping from its own strain:
 // the strain spectra's shapes and a modulus per sublayer and frequency.

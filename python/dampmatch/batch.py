@@ -50,6 +50,12 @@ CASES.toml holds the product of lists, explicit cases, or both::
     compare_with = "sensor-5m.AT2"               # optional: a record, or { file = ..., dt = ..., units = ... }
     at = 5.0                                     # the depth (m) it was recorded at, 0 at the surface
 
+    [[case]]
+    id = "clay-models"
+    profile = "clay.toml"
+    motion = "rsn1.AT2"
+    compare_libraries = ["default", "mkz", "gqh"]  # the nonlinear method through each, as --compare-libraries
+
 Paths are relative to the CASES.toml file.
 
 With ``realizations = N`` (and ``variation_seed = S``) every case is a
@@ -116,13 +122,14 @@ CASES.toml: the product of lists, explicit cases, or both; paths relative to it.
   method = "nonlinear"
   compare_with = "sensor.AT2"             # with at = DEPTH (m): the motion there against this record
   at = 0.0
+  compare_libraries = ["default", "mkz"]  # nonlinear through each, their comparison in the case's directory
 """
 
 _EXIT_HELP = """\
 A case is done when DIR holds its result for its current inputs (the same key:
 profile and curve files, motion and its dt and units, scale, method, motion
-type, model library, a compared record and its depth, program); the others
-run, whatever an earlier run recorded. A study is gathered anew when any of its realizations ran.
+type, model library or the libraries compared, a compared record and its depth,
+program); the others run, whatever an earlier run recorded. A study is gathered anew when any of its realizations ran.
 
 Exit status: 0 every case done; 1 some case failed or timed out, or a study
 has no statistics (see DIR/summary.csv); 2 the cases or an option could not

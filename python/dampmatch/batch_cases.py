@@ -1,6 +1,7 @@
 """The cases of a batch: read from a CASES.toml file or a table of its
 structure, every value checked before any case runs."""
 import dataclasses
+import functools
 import hashlib
 import itertools
 import math
@@ -28,7 +29,8 @@ MAX_ID_CHARS = 150
 
 _SAFE_ID = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*")
 _CASE_KEYS = {"id", "profile", "motion", "scale", "method", "motion_type", "library", "complex_modulus",
-              "compare_with", "at", "motion_depth", "max_amplification", "base_motion", "accept_implausible"}
+              "compare_with", "at", "motion_depth", "max_amplification", "base_motion", "accept_implausible",
+              "compare_libraries"}
 _BATCH_KEYS = {"profiles", "motions", "scales", "methods", "motion_type", "library", "case", "realizations",
                "variation_seed", "complex_modulus"}
 _MOTION_FILE_KEYS = {"file", "dt", "units"}
@@ -43,7 +45,7 @@ class Motion:
     accelerations in other units than its header states, or than g), the
     built-in point-source motion when ``file`` is None, or a random-vibration
     input when ``rvt`` is given (``--rvt``'s KEY=VALUE,... with its files'
-    paths resolved)."""
+    paths resolved; "" for the profile's ``[rvt]`` alone)."""
     file: str = None
     dt: float = None
     units: str = None
@@ -54,7 +56,7 @@ class Motion:
 
     def rvt_files(self):
         """The fas= and psa= files of an rvt input."""
-        if not self.rvt:
+        if self.rvt is None:
             return []
         pairs = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
         return [value for key, value in pairs if key in _RVT_FILE_KEYS]
@@ -64,15 +66,15 @@ class Motion:
         return {key: value for key in ("seed", "magnitude", "distance") if (value := getattr(self, key)) is not None}
 
     def name(self):
-        if self.rvt:
-            return f"rvt ({self.rvt})"
+        if self.rvt is not None:
+            return f"rvt ({self.rvt})" if self.rvt else "rvt (the profile's [rvt])"
         if self.file:
             return self.file
         source = [f"{key}={value}" for key, value in self.source().items()]
         return BUILTIN_MOTION + (f" ({', '.join(source)})" if source else "")
 
     def id_part(self):
-        if self.rvt:
+        if self.rvt is not None:
             parts = [item.split("=", 1) for item in self.rvt.split(",") if "=" in item]
             return "rvt" + "".join(f"-{key}{Path(value).stem if key in _RVT_FILE_KEYS else value}"
                                    for key, value in parts)
@@ -122,6 +124,10 @@ class Case:
     max_amplification: float = None
     base_motion: str = None
     accept_implausible: bool = False  # run implausible profile values as given
+    # The nonlinear method once through each of these libraries (names or
+    # paths, as ``library`` takes them), as ``--compare-libraries`` runs
+    # them; the case's results are their comparison. None: one library.
+    compare_libraries: tuple = None
 
 
 class CasesError(ValueError):
@@ -190,6 +196,12 @@ def cases_from_table(table, source="cases", directory="."):
         method = _choice(entry.get("method", "nonlinear"), METHODS, at("method"))
         if "library" in entry and method != "nonlinear":
             raise CasesError(f"{at('library')}: the {method} method reads the curve sets and loads no model library")
+        if "compare_libraries" in entry and "library" in entry:
+            raise CasesError(f"{at('library')}: compare_libraries names every library of the case; give it there")
+        compared = _compare_libraries(entry, directory, at) if "compare_libraries" in entry else None
+        if compared is not None and method != "nonlinear":
+            raise CasesError(f"{at('compare_libraries')}: runs the nonlinear method through each library, not "
+                             f"the {method} method")
         if "complex_modulus" in entry and method == "nonlinear":
             raise CasesError(f"{at('complex_modulus')}: the nonlinear method takes its damping from the model's "
                              "loops; the complex modulus is the frequency-domain methods'")
@@ -200,8 +212,10 @@ def cases_from_table(table, source="cases", directory="."):
             scale=_scale(entry.get("scale"), at("scale")),
             method=method,
             motion_type=_choice(entry.get("motion_type", motion_type), MOTION_TYPES, at("motion_type")),
+            # The batch's library is not a compared case's, which names its own.
             library=(_library(entry["library"], directory, at("library")) if "library" in entry else library)
-            if method == "nonlinear" else None,
+            if method == "nonlinear" and compared is None else None,
+            compare_libraries=compared,
             complex_modulus=(_choice(entry["complex_modulus"], COMPLEX_MODULUS_FORMS, at("complex_modulus"))
                              if "complex_modulus" in entry else modulus) if method != "nonlinear" else None,
             record=_record(entry, directory, at),
@@ -236,15 +250,18 @@ def _realizations(cases, table, where):
     if seed is not None and not is_seed(seed):
         raise CasesError(f"{where('variation_seed')} {seed!r} is not a whole number from 0 to {SEED_MAX}")
     for case in cases:
-        if case.motion.rvt:
+        if case.motion.rvt is not None:
             raise CasesError(f"{where('realizations')}: case {case.id} has an rvt input; a randomized study runs "
                              "time series")
         if case.record:
             raise CasesError(f"{where('realizations')}: case {case.id} compares with a record; a randomized study "
                              "writes statistics, not one history to compare with a record")
-        if case.motion_depth is not None or case.base_motion is not None:
-            raise CasesError(f"{where('realizations')}: case {case.id} gives motion_depth or base_motion; a batch's "
-                             "randomized study takes its motion at the column's base")
+        if case.base_motion is not None:
+            raise CasesError(f"{where('realizations')}: case {case.id} gives base_motion; a randomized study writes "
+                             "statistics, not one motion at the base")
+        if case.compare_libraries is not None:
+            raise CasesError(f"{where('realizations')}: case {case.id} compares libraries; a randomized study runs "
+                             "one library")
     return [dataclasses.replace(case, id=f"{case.id}_r{index}", realization=index, variation_seed=seed, study=case.id)
             for case in cases for index in range(count)]
 
@@ -259,8 +276,10 @@ def default_case_id(case, longest=MAX_ID_CHARS):
     # Only when given, so that the ids of cases without stay as they were.
     depth = "" if case.motion_depth is None else f"_depth{case.motion_depth:g}m"
     base = "" if case.base_motion is None else f"_base-{case.base_motion}"
+    libraries = ("" if case.compare_libraries is None else
+                 "_" + "-".join(_comparison_run_names(case.compare_libraries, "compare_libraries")))
     case_id = re.sub(r"[^A-Za-z0-9._-]", "-",
-                     f"{profile}_{case.motion.id_part()}_{scale}_{case.method}{record}{depth}{base}")
+                     f"{profile}_{case.motion.id_part()}_{scale}_{case.method}{record}{depth}{base}{libraries}")
     if len(case_id) <= longest:
         return case_id
     digest = hashlib.sha256(case_id.encode()).hexdigest()[:12]
@@ -271,6 +290,7 @@ def check_cases(cases, source="cases"):
     """The cases, when their ids are unique and safe as directory names and
     their methods and motion types known."""
     seen = set()
+    has_rvt_table = functools.cache(_has_rvt_table)
     for case in cases:
         if not isinstance(case, Case):
             raise CasesError(f"{source}: {case!r} is not a dampmatch.batch.Case")
@@ -294,10 +314,14 @@ def check_cases(cases, source="cases"):
         if case.motion.units is not None and case.motion.units not in MOTION_UNITS:
             raise CasesError(f"{source}: case {case.id}: motion units {case.motion.units!r} are not one of "
                              f"{', '.join(MOTION_UNITS)}")
-        if case.motion.rvt and case.method not in _RVT_METHODS:
+        if case.motion.rvt is None and has_rvt_table(case.profile):
+            raise CasesError(f"{source}: case {case.id}: profile {case.profile} has an [rvt] table, which makes its "
+                             "runs RVT runs; give the case motion = { rvt = {} } (or rvt keys to go over the "
+                             "profile's)")
+        if case.motion.rvt is not None and case.method not in _RVT_METHODS:
             raise CasesError(f"{source}: case {case.id}: an rvt motion runs linear or equivalent-linear, not "
                              f"{case.method}; list those methods")
-        if case.motion.rvt and case.scale is not None:
+        if case.motion.rvt is not None and case.scale is not None:
             raise CasesError(f"{source}: case {case.id}: an rvt motion is not scaled; give its spectrum instead")
         if case.record is not None:
             if not isinstance(case.record, Record):
@@ -305,7 +329,7 @@ def check_cases(cases, source="cases"):
             if case.record.units is not None and case.record.units not in MOTION_UNITS:
                 raise CasesError(f"{source}: case {case.id}: record units {case.record.units!r} are not one of "
                                  f"{', '.join(MOTION_UNITS)}")
-            if case.motion.rvt:
+            if case.motion.rvt is not None:
                 raise CasesError(f"{source}: case {case.id}: an rvt motion gives peaks, not a history to compare "
                                  "with a record")
         if case.motion_depth is not None and not (_number(case.motion_depth) and case.motion_depth >= 0):
@@ -320,12 +344,29 @@ def check_cases(cases, source="cases"):
         if not isinstance(case.accept_implausible, bool):
             raise CasesError(f"{source}: case {case.id}: accept_implausible {case.accept_implausible!r} is not "
                              "true or false")
-        if case.motion.rvt and (case.motion_depth is not None or case.max_amplification is not None
-                                or case.base_motion is not None):
-            raise CasesError(f"{source}: case {case.id}: an rvt motion is taken at the column's base; motion_depth, "
-                             "max_amplification and base_motion are for a motion's history")
+        if case.motion.rvt is not None and case.base_motion is not None:
+            raise CasesError(f"{source}: case {case.id}: an rvt motion gives a spectrum, not a motion's history "
+                             "to write at the base (base_motion)")
         if case.library is not None and case.method != "nonlinear":
             raise CasesError(f"{source}: case {case.id}: the {case.method} method loads no model library")
+        if case.compare_libraries is not None:
+            if (not isinstance(case.compare_libraries, (tuple, list))
+                    or not all(isinstance(library, str) and library for library in case.compare_libraries)):
+                raise CasesError(f"{source}: case {case.id}: compare_libraries {_shown(case.compare_libraries)} is "
+                                 "not a list of libraries' names or paths")
+            if case.method != "nonlinear":
+                raise CasesError(f"{source}: case {case.id}: compare_libraries runs the nonlinear method, not "
+                                 f"{case.method}")
+            if case.library is not None:
+                raise CasesError(f"{source}: case {case.id}: compare_libraries names every library of the case; "
+                                 "give no library beside it")
+            if case.realization is not None:
+                raise CasesError(f"{source}: case {case.id}: compare_libraries runs no randomized study's "
+                                 "realization")
+            try:
+                _comparison_run_names(case.compare_libraries, "compare_libraries")
+            except ValueError as error:
+                raise CasesError(f"{source}: case {case.id}: {error}") from None
         if case.complex_modulus is not None and case.complex_modulus not in COMPLEX_MODULUS_FORMS:
             raise CasesError(f"{source}: case {case.id}: complex_modulus {case.complex_modulus!r} is not one of "
                              f"{', '.join(COMPLEX_MODULUS_FORMS)}")
@@ -386,6 +427,27 @@ LIBRARY_NAMES = ("default", "mkz", "gqh")
 
 def _library(value, directory, where):
     return value if value in LIBRARY_NAMES else _path(value, directory, where)
+
+
+def _compare_libraries(entry, directory, at):
+    """A [[case]]'s compare_libraries: a list of two libraries or more, each
+    a name or a path relative to CASES.toml."""
+    value = entry["compare_libraries"]
+    if not isinstance(value, list):
+        raise CasesError(f"{at('compare_libraries')}: {_shown(value)} is not a list of libraries, e.g. "
+                         "[\"default\", \"mkz\", \"gqh\"]")
+    libraries = tuple(_library(item, directory, at(f"compare_libraries[{i}]")) for i, item in enumerate(value, 1))
+    try:
+        _comparison_run_names(libraries, at("compare_libraries"))
+    except ValueError as error:
+        raise CasesError(str(error)) from None
+    return libraries
+
+
+def _comparison_run_names(libraries, key):
+    from ._dampmatch import comparison_run_names
+
+    return comparison_run_names(list(libraries), key)
 
 
 def _profile(value, directory, where):
@@ -482,10 +544,22 @@ def _motion_depth(entry, at):
     return given
 
 
+def _has_rvt_table(profile):
+    """Whether a profile file holds an [rvt] table, which makes its runs RVT
+    runs; a file that cannot be read is said so when its case runs."""
+    if profile is None:
+        return False
+    try:
+        return "rvt" in toml_files.load(profile, "profile")
+    except (OSError, UnicodeDecodeError, ValueError):  # BoundsError and tomllib's errors are ValueErrors
+        return False
+
+
 def _rvt_spec(value, directory, where):
     """--rvt's KEY=VALUE,... from a text or a table, with fas= and psa= paths
     resolved against the cases' directory; the keys themselves are checked
-    when the case runs, with the command's message."""
+    when the case runs, with the command's message. An empty table is the
+    profile's [rvt] alone."""
     if isinstance(value, dict):
         items = list(value.items())
     elif isinstance(value, str) and value:

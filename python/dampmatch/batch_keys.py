@@ -120,13 +120,22 @@ def case_inputs(case):
               "complex_modulus": case.complex_modulus, "record": record,
               "motion_depth": case.motion_depth, "max_amplification": case.max_amplification,
               "base_motion": case.base_motion, "accept_implausible": case.accept_implausible or None}
-    if case.method == "nonlinear":
-        # The library's bytes decide the result, whichever way it is named.
-        choice = case.library or profile_library(case.profile)
-        path = _dampmatch.library_path(choice) if choice else _dampmatch.default_library_path()
-        inputs["library"] = {"name": choice if choice in LIBRARY_NAMES else None, "file": path,
-                             "sha256": file_digest(path)}
+    if case.compare_libraries is not None:
+        # In the key only when given, so that the keys of cases without stay
+        # as they were; each library as `library` is, by its bytes.
+        inputs["compare_libraries"] = [_library_record(library) for library in case.compare_libraries]
+    elif case.method == "nonlinear":
+        inputs["library"] = _library_record(case.library or profile_library(case.profile))
     return _without_none(inputs)
+
+
+def _library_record(choice):
+    """A model library as a key holds it: the library's bytes decide the
+    result, whichever way it is named (None: the default)."""
+    from . import _dampmatch
+
+    path = _dampmatch.library_path(choice) if choice else _dampmatch.default_library_path()
+    return {"name": choice if choice in LIBRARY_NAMES else None, "file": path, "sha256": file_digest(path)}
 
 
 def sent_files(inputs):
@@ -148,9 +157,7 @@ def sent_files(inputs):
                 walk(item)
 
     walk({key: value for key, value in inputs.items() if key != "program"})
-    library = inputs.get("library", {}).get("file")
-    if library is not None and library == _dampmatch.default_library_path():
-        del files[library]
+    files.pop(_dampmatch.default_library_path(), None)
     return files
 
 

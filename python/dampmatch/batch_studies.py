@@ -57,7 +57,7 @@ def study_problem(study):
         for name in shared:
             if getattr(case, name) != getattr(first, name):
                 return f"case {case.id} differs in {name} from {first.id}, another realization of study {study.id}"
-    if first.motion.rvt:
+    if first.motion.rvt is not None:
         return f"study {study.id} has an rvt input; a randomized study runs time series"
     return None
 

@@ -52,7 +52,7 @@ def run_case(case, key=None, timeout_s=DEFAULT_CASE_TIMEOUT_S, files=None, worki
         return row, {}, [], _worker_address()
     summary, files, case_warnings = outcome["result"]
     for key_name in ("input_pga_g", "surface_pga_g", "largest_strain_percent", "largest_strain_depth_m"):
-        row[key_name] = repr(summary[key_name])
+        row[key_name] = repr(summary[key_name]) if key_name in summary else ""
     row.update(status="ok", error="")
     return row, files, case_warnings, _worker_address()
 
@@ -66,9 +66,10 @@ def _analyse(case, files=None, working_directory=None):
     # would land on the worker's stderr with a source line.
     with given, warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        if case.motion.rvt:
+        if case.motion.rvt is not None:
             result = site.run(case.profile, rvt=case.motion.rvt, method=case.method, motion_type=case.motion_type,
-                              complex_modulus=case.complex_modulus, accept_implausible=case.accept_implausible)
+                              complex_modulus=case.complex_modulus, motion_depth=case.motion_depth,
+                              max_amplification=case.max_amplification, accept_implausible=case.accept_implausible)
         else:
             record = case.record
             compared = {} if record is None else {"compare_with": record.file, "at": record.at,
@@ -79,7 +80,9 @@ def _analyse(case, files=None, working_directory=None):
                               realization=case.realization, variation_seed=case.variation_seed,
                               complex_modulus=case.complex_modulus, motion_depth=case.motion_depth,
                               max_amplification=case.max_amplification, base_motion=case.base_motion,
-                              accept_implausible=case.accept_implausible, **case.motion.source(), **compared)
+                              accept_implausible=case.accept_implausible,
+                              compare_libraries=None if case.compare_libraries is None else list(case.compare_libraries),
+                              **case.motion.source(), **compared)
     texts = list(dict.fromkeys([str(warning.message) for warning in caught] + list(result.warnings)))
     # The files save() writes, with the folders of the set (depths/ holds
     # the histories at the output depths, a compared record's among them),
@@ -92,7 +95,16 @@ def _analyse(case, files=None, working_directory=None):
             result.save(scratch)
             files = {entry.relative_to(scratch).as_posix(): entry.read_bytes()
                      for entry in sorted(Path(scratch).rglob("*")) if entry.is_file()}
-    return result.summary, files, texts
+    return _row_figures(result), files, texts
+
+
+def _row_figures(result):
+    """What a case's summary row takes from its results: a comparison of
+    libraries gives its input's peak, the rest being each library's own
+    (in its folder's summary.json)."""
+    if hasattr(result, "summary"):
+        return result.summary
+    return {"input_pga_g": result[list(result)[0]].summary["input_pga_g"]}
 
 
 def _worker_address():

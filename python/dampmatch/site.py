@@ -10,7 +10,8 @@ files through the command's writers.
 """
 import os
 
-from ._dampmatch import Comparison, Result, RvtResult, run_rvt_site as _run_rvt_site, run_site as _run_site
+from ._dampmatch import Comparison, Result, RvtResult, profile_has_rvt as _profile_has_rvt
+from ._dampmatch import run_rvt_site as _run_rvt_site, run_site as _run_site
 from .batch_cases import SEED_MAX, is_seed
 
 __all__ = ["Comparison", "Result", "RvtResult", "run"]
@@ -21,9 +22,10 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         eql_tolerance=None, eql_iterations=None, rvt=None, output_depths=None, realization=None,
         variation_seed=None, strain_shape="smoothed", complex_modulus=None, compare_with=None, at=None,
         compare_dt=None, compare_units=None, accept_implausible=False, motion_depth=None, max_amplification=None,
-        base_motion=None):
+        base_motion=None, compare_libraries=None):
     """Runs one analysis and returns its :class:`Result`, or with
-    method="all" the :class:`Comparison` of every method.
+    method="all" the :class:`Comparison` of every method, with
+    ``compare_libraries`` the :class:`Comparison` of every library.
 
     method
         "nonlinear" (in the time domain, through the model library),
@@ -59,7 +61,18 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         beside the main one, "default" for the main one, or the path of
         another with the same five entry points (default: the profile's
         ``library``, else the main one). Through mkz or gqh each layer's
-        ``model_fit`` in the summary holds what the library fitted.
+        ``model_fit`` in the summary holds what the library fitted, and a
+        layer whose curves the fit cannot follow (by the criterion of
+        ``dampmatch check --library``) is warned about in ``warnings``.
+    compare_libraries
+        A list of two libraries or more (names as for ``library``, or
+        paths): the nonlinear method once through each, as
+        ``dampmatch site --compare-libraries`` runs them
+        (``comparison["mkz"]``, ``comparison.libraries``,
+        ``comparison.spectra``, ``.save(dir)``, each library's run in a
+        folder named after it). Not with ``library``, another method or
+        ``realization``. The runs are held together: the memory check
+        counts them all.
     loops_at
         Keep the stress-strain path of the sublayer at this depth (m); it
         joins ``output_depths``.
@@ -112,12 +125,16 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         ``--motion-depth`` takes it (default: the column's base): with
         ``motion_type`` "within" the motion there, with "outcrop" twice the
         up-going wave there; the linear, equivalent-linear and
-        frequency-dependent methods take it down below that depth, its
-        amplification there at most ``max_amplification`` (default 10).
-        ``base_motion`` "within" or "outcrop" adds the motion at the
-        column's base (``base_motion.csv`` in ``save()`` and ``files()``):
-        with ``motion_depth=0`` the deconvolution of a surface record. See
-        docs/motion-depth.md.
+        frequency-dependent methods (and rvt, its spectrum) take it down
+        below that depth, its amplification there at most
+        ``max_amplification`` (default 10). The nonlinear method ends its
+        column at a within motion's depth, on a rigid base there, and runs
+        from the base with an outcrop one that the equivalent-linear method
+        took there (``result.summary["inputs"]["nonlinear_column_base"]``
+        says which). ``base_motion`` "within" or "outcrop" adds the motion
+        at the column's base (``base_motion.csv`` in ``save()`` and
+        ``files()``): with ``motion_depth=0`` the deconvolution of a surface
+        record. See docs/motion-depth.md.
 
     rvt
         Random vibration theory instead of a motion, as ``--rvt`` takes it:
@@ -128,7 +145,9 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         dict of the same keys, whose values are taken whole (a file name
         may hold a comma there, not in the string). Runs method "linear" or "equivalent-linear"
         (the default with rvt) and returns an :class:`RvtResult`; a motion
-        and its options are refused beside it.
+        and its options are refused beside it. A profile with an ``[rvt]``
+        table runs so without rvt, the keys given here going over its
+        own key by key.
 
     accept_implausible
         Run a thickness, unit weight or Vs 100 times or more beyond what
@@ -140,22 +159,26 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
     Bad input raises ValueError with the message the command prints; an
     analysis that cannot go on (a step that does not converge, a stress that
     is not finite) raises RuntimeError naming the time, the sublayer and its
-    depth.
+    depth. Ctrl-C stops the analysis within a step and raises
+    KeyboardInterrupt("interrupted: nothing is written"); in ``save`` it keeps
+    the previous set ("interrupted: the previous results in DIR are kept").
     """
     for name, value in (("seed", seed), ("variation_seed", variation_seed)):
         if value is not None and not is_seed(value):
             raise ValueError(f"{name}: {value!r} is not a whole number from 0 to {SEED_MAX}")
+    by = "rvt"
+    if rvt is None and _has_rvt(profile, accept_implausible):
+        rvt, by = {}, "the profile's [rvt]"  # its keys alone
     if rvt is not None:
         beside = {"motion": motion, "dt": dt, "scale_pga": scale_pga, "library": library, "seed": seed,
                   "magnitude": magnitude, "distance": distance, "loops_at": loops_at, "motion_units": motion_units,
-                  "output_depths": output_depths}
+                  "output_depths": output_depths, "compare_libraries": compare_libraries}
         for name, value in beside.items():
             if value is not None:
-                raise ValueError(f"{name}: rvt replaces the motion and its options (give magnitude and distance "
+                raise ValueError(f"{name}: {by} replaces the motion and its options (give magnitude and distance "
                                  "inside rvt)")
-        if any(value is not None for value in (motion_depth, max_amplification, base_motion)):
-            raise ValueError("motion_depth: rvt takes its spectrum at the column's base; motion_depth, "
-                             "max_amplification and base_motion are for a motion's history")
+        if base_motion is not None:
+            raise ValueError(f"base_motion: {by} gives a spectrum, not a motion's history to write at the base")
         if any(value is not None for value in (compare_with, at, compare_dt, compare_units)):
             raise ValueError("compare_with: rvt gives peaks, not a history to compare with a record")
         if realization is not None or variation_seed is not None:
@@ -165,8 +188,15 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
         rvt = [(str(key), _rvt_value(key, value)) for key, value in rvt.items()] if isinstance(rvt, dict) else str(rvt)
         return _run_rvt_site(profile, rvt, method or "equivalent-linear", motion_type, strain_ratio,
                              eql_tolerance, eql_iterations, complex_modulus,
-                             accept_implausible=bool(accept_implausible))
+                             accept_implausible=bool(accept_implausible),
+                             motion_depth=None if motion_depth is None else float(motion_depth),
+                             max_amplification=None if max_amplification is None else float(max_amplification))
     method = method or "nonlinear"
+    if compare_libraries is not None:
+        if isinstance(compare_libraries, (str, bytes, os.PathLike)) or not hasattr(compare_libraries, "__iter__"):
+            raise ValueError(f"compare_libraries: {compare_libraries!r} is not a list of libraries, e.g. "
+                             "['default', 'mkz', 'gqh']")
+        compare_libraries = [_library_text(value) for value in compare_libraries]
     return _run_site(profile, motion, dt, method, scale_pga, motion_type, library, seed, magnitude, distance,
                      loops_at, motion_units, strain_ratio, eql_tolerance, eql_iterations,
                      None if output_depths is None else [float(depth) for depth in output_depths], realization,
@@ -175,7 +205,24 @@ def run(profile=None, motion=None, dt=None, method=None, *, scale_pga=None, moti
                      accept_implausible=bool(accept_implausible),
                      motion_depth=None if motion_depth is None else float(motion_depth),
                      max_amplification=None if max_amplification is None else float(max_amplification),
-                     base_motion=base_motion)
+                     base_motion=base_motion, compare_libraries=compare_libraries)
+
+
+def _library_text(value):
+    """A library of compare_libraries: a name or a path."""
+    if not isinstance(value, (str, os.PathLike)):
+        raise ValueError(f"compare_libraries: {value!r} is not a library's name or path")
+    return os.fspath(value)
+
+
+def _has_rvt(profile, accept_implausible):
+    """Whether the profile's [rvt] table makes its runs RVT runs; a dict's
+    keys say so, a file is read."""
+    if profile is None:
+        return False
+    if isinstance(profile, dict):
+        return "rvt" in profile
+    return _profile_has_rvt(profile, accept_implausible=bool(accept_implausible))
 
 
 def _rvt_value(key, value):

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 #include "reading/given_files.hpp"
 #include "reading/input_error.hpp"
@@ -34,7 +35,10 @@ std::string installed_or_built(const char* installed_relative, const char* built
 
 // The library given as bytes, loaded from a private file of its own in
 // memory (no directory of this machine need take it, nor allow it to run),
-// its path in messages the one it was given by.
+// its path in messages the one it was given by. The file's descriptor stays
+// open while the library is loaded: the loader knows a library by the name
+// it was opened by, /proc/self/fd/N, and would take a later library given
+// under the same number for this one, while this one is loaded.
 dampmatch::ModelLibrary load_given_library(const std::string& path, const std::string& bytes) {
     const int descriptor = ::memfd_create("dampmatch-model-library", MFD_CLOEXEC);
     if (descriptor < 0) {
@@ -43,7 +47,10 @@ dampmatch::ModelLibrary load_given_library(const std::string& path, const std::s
     }
     struct Closed {
         int fd;
-        ~Closed() { ::close(fd); }
+        bool kept = false;
+        ~Closed() {
+            if (!kept) ::close(fd);
+        }
     } closed{descriptor};
     for (std::size_t written = 0; written < bytes.size();) {
         const ssize_t wrote = ::write(descriptor, bytes.data() + written, bytes.size() - written);
@@ -55,8 +62,9 @@ dampmatch::ModelLibrary load_given_library(const std::string& path, const std::s
         written += static_cast<std::size_t>(wrote);
     }
     const std::string loaded = "/proc/self/fd/" + std::to_string(descriptor);
+    dampmatch::ModelLibrary library;
     try {
-        return dampmatch::load_model_library(loaded);
+        library = dampmatch::load_model_library(loaded);
     } catch (const std::exception& error) {
         std::string message = error.what();
         for (std::size_t at = message.find(loaded); at != std::string::npos; at = message.find(loaded, at + path.size())) {
@@ -64,6 +72,20 @@ dampmatch::ModelLibrary load_given_library(const std::string& path, const std::s
         }
         throw dampmatch_site::InputError(message);
     }
+    // Once the last copy lets the library go: the descriptor closed, unless
+    // the library stays loaded (one the loader may not unload), whose name
+    // must then stay its own.
+    closed.kept = true;
+    std::shared_ptr<void> handle = library.handle;
+    library.handle = std::shared_ptr<void>(handle.get(), [handle, descriptor, loaded](void*) mutable {
+        handle.reset();
+        if (void* still = ::dlopen(loaded.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+            ::dlclose(still);
+            return;
+        }
+        ::close(descriptor);
+    });
+    return library;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // C++ code the dampmatch command runs.
 #include <pybind11/pybind11.h>
 
+#include <pybind11/stl.h>
+
+#include "analysis/comparison_run_names.hpp"
 #include "bindings.hpp"
 #include "library_choice.hpp"
 #include "tracing/run_record.hpp"
@@ -25,4 +28,8 @@ PYBIND11_MODULE(_dampmatch, module) {
                pybind11::arg("library"),
                "The file a library= choice loads: default, mkz and gqh by name (installed beside this package, else "
                "in the build tree), any other text as the path it is.");
+    module.def("comparison_run_names", &dampmatch_site::comparison_run_names, pybind11::arg("libraries"),
+               pybind11::arg("key"),
+               "The names of the runs of compare_libraries (their folders and columns), in order; ValueError, "
+               "naming key, for fewer than two libraries or two of one name.");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/number_text.hpp"
+#include "profile/library_names.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile_dict.hpp"
 
@@ -75,6 +76,14 @@ dampmatch_site::RunRecord run_record(const GivenArguments& given, const dampmatc
         options.push_back({"output_depths", depths});
     }
     if (!library.empty()) options.push_back({"library", dampmatch_site::full_path(library)});
+    if (!given.compare_libraries.empty()) {
+        std::string libraries;
+        for (const std::string& name : given.compare_libraries) {
+            libraries += (libraries.empty() ? "" : ",") +
+                         (dampmatch_site::is_library_name(name) ? name : dampmatch_site::full_path(name));
+        }
+        options.push_back({"compare_libraries", libraries});
+    }
 
     record.files = dampmatch_site::profile_files(profile);
     if (motion_file) record.files.push_back(dampmatch_site::input_file("motion", path_of(given.motion)));

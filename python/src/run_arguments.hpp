@@ -48,6 +48,8 @@ struct GivenArguments {
     std::optional<double> compare_at_m{};
     std::optional<double> compare_dt_s{};
     std::optional<std::string> compare_units{};
+    // compare_libraries: each run's record names them all.
+    std::vector<std::string> compare_libraries{};
 };
 
 // The options resolved (full paths, the built-in motion's defaults) and the

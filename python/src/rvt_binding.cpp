@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "analysis/equivalent_linear_settings.hpp"
+#include "analysis/output_depths.hpp"
 #include "bindings.hpp"
 #include "common/number_text.hpp"
+#include "interruptible.hpp"
 #include "numpy_arrays.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
@@ -37,13 +39,22 @@ struct RvtResult {
     dampmatch_site::RvtRunDescription run;
 };
 
-dampmatch_site::Profile rvt_profile(const py::object& profile, bool accept_implausible) {
-    dampmatch_site::Profile read = load_profile(profile, accept_implausible);
-    if (read.motion_depth_m) {
-        throw InputError(read.source + ": [input] depth: rvt takes its spectrum at the column's base; the depth is "
-                         "for a motion's history");
+// motion_depth over the profile's [input] depth, with its bound, named as
+// Python spells them, and checked.
+dampmatch_site::BoundedInput rvt_input_place(const dampmatch_site::Profile& profile, std::optional<double> motion_depth_m,
+                                             std::optional<double> max_amplification) {
+    dampmatch_site::BoundedInput place;
+    place.depth_key = "motion_depth";
+    place.bound_key = "max_amplification";
+    place.depth.depth_m = motion_depth_m ? motion_depth_m : profile.motion_depth_m;
+    if (!motion_depth_m && profile.motion_depth_m) place.depth_key = profile.source + ": [input] depth";
+    if (max_amplification && !place.depth.depth_m) {
+        throw InputError("max_amplification: bounds the spectrum taken down from motion_depth; give the depth it is at");
     }
-    return read;
+    if (place.depth.depth_m && *place.depth.depth_m == 0) place.depth.depth_m = 0.0;  // -0 is the surface
+    place.depth.max_amplification = max_amplification.value_or(dampmatch_site::default_max_amplification);
+    dampmatch_site::check_input_depth(profile, place);
+    return place;
 }
 
 // The RVT input as a text "KEY=VALUE,...", or as keys and values given apart
@@ -51,9 +62,11 @@ dampmatch_site::Profile rvt_profile(const py::object& profile, bool accept_impla
 // record shows for it.
 using RvtGiven = std::variant<std::string, dampmatch_site::RvtItems>;
 
-dampmatch_site::RvtInput rvt_input(const RvtGiven& rvt) {
-    if (const std::string* text = std::get_if<std::string>(&rvt)) return dampmatch_site::parse_rvt_input(*text, "rvt");
-    return dampmatch_site::rvt_input_from_items(std::get<dampmatch_site::RvtItems>(rvt), "rvt");
+// The run's input: the profile's [rvt] with the keys given over it.
+dampmatch_site::RvtInput rvt_input(const dampmatch_site::Profile& profile, const RvtGiven& rvt) {
+    const std::string* text = std::get_if<std::string>(&rvt);
+    return dampmatch_site::run_rvt_input(
+        profile, text ? dampmatch_site::rvt_items(*text, "rvt") : std::get<dampmatch_site::RvtItems>(rvt), "rvt");
 }
 
 std::string rvt_text(const RvtGiven& rvt) {
@@ -67,18 +80,20 @@ std::string rvt_text(const RvtGiven& rvt) {
 RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::string& method,
                   const std::string& motion_type, std::optional<double> strain_ratio,
                   std::optional<double> eql_tolerance, std::optional<int> eql_iterations,
-                  const std::optional<std::string>& complex_modulus, bool accept_implausible) {
+                  const std::optional<std::string>& complex_modulus, bool accept_implausible,
+                  std::optional<double> motion_depth_m, std::optional<double> max_amplification) {
     if (method != "linear" && method != "equivalent-linear")
         throw InputError("method: '" + method + "' with rvt; rvt runs 'linear' or 'equivalent-linear' only");
     if (motion_type != "outcrop" && motion_type != "within")
         throw InputError("motion_type: '" + motion_type + "' is neither 'outcrop' nor 'within'");
     const dampmatch_site::EquivalentLinearSettings given{strain_ratio, eql_tolerance, eql_iterations};
     dampmatch_site::check_equivalent_linear_settings(given, {"strain_ratio", "eql_tolerance", "eql_iterations"});
-    const dampmatch_site::RvtInput input = rvt_input(rvt);
-    dampmatch_site::Profile read = rvt_profile(profile, accept_implausible);
+    dampmatch_site::Profile read = load_profile(profile, accept_implausible);
+    const dampmatch_site::RvtInput input = rvt_input(read, rvt);
     if (complex_modulus) {
         read.complex_modulus = dampmatch_site::complex_modulus_form_option(*complex_modulus, "complex_modulus");
     }
+    const dampmatch_site::BoundedInput place = rvt_input_place(read, motion_depth_m, max_amplification);
     for (const std::string& warning : read.warnings) PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     RvtResult result;
     result.run.profile_title = read.title;
@@ -87,22 +102,24 @@ RvtResult run_rvt(const py::object& profile, const RvtGiven& rvt, const std::str
         motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     auto& options = result.run.record.options;
     result.run.record.program_version = dampmatch_site::program_version();
-    options.push_back({"rvt", rvt_text(rvt)});
+    if (const std::string text = rvt_text(rvt); !text.empty()) options.push_back({"rvt", text});
     options.push_back({"method", method});
     options.push_back({"motion_type", motion_type});
     if (strain_ratio) options.push_back({"strain_ratio", *strain_ratio});
     if (eql_tolerance) options.push_back({"eql_tolerance", *eql_tolerance});
     if (eql_iterations) options.push_back({"eql_iterations", static_cast<std::uint64_t>(*eql_iterations)});
     if (complex_modulus) options.push_back({"complex_modulus", *complex_modulus});
-    {
-        py::gil_scoped_release released;
+    if (motion_depth_m) options.push_back({"motion_depth", *motion_depth_m == 0 ? 0.0 : *motion_depth_m});
+    if (max_amplification) options.push_back({"max_amplification", *max_amplification});
+    run_interruptibly([&] {
         const dampmatch_site::RvtMotion motion = dampmatch_site::rvt_motion(input);
-        const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+        dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
             read, given, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input), input.peak_factor,
             input.oscillator, input.site_duration);
+        site.input_place = place;
         result.results = dampmatch_site::run_rvt_site(read, dampmatch_site::split_into_sublayers(read), motion,
                                                       result.run.motion_type, site);
-    }
+    });
     // After the table is read, so that a file it cannot read is refused with the reader's message.
     result.run.record.files = dampmatch_site::profile_files(read);
     if (!input.fas_file.empty())
@@ -162,7 +179,9 @@ void bind_rvt(py::module_& module) {
         .def_property_readonly("warnings", [](const RvtResult& r) { return r.results.warnings; })
         .def("save", [](const RvtResult& r, const py::object& directory) {
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
-            dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path);
+            run_interruptibly(
+                [&] { dampmatch_site::write_result_set(dampmatch_site::rvt_result_set(r.results, r.run, false), path); },
+                path);
         }, py::arg("directory"),
              "Writes spectra.csv, fas.csv, profile.csv and summary.json (and target_fit.csv) as one set, as the "
              "command does.")
@@ -170,9 +189,17 @@ void bind_rvt(py::module_& module) {
             return "<RvtResult " + r.results.method + ": " + r.run.profile_title + " under " + r.results.input.name +
                    ", surface PGA " + dampmatch_site::number_text(r.results.surface_pga_g) + " g>";
         });
+    module.def(
+        "profile_has_rvt",
+        [](const py::object& profile, bool accept_implausible) {
+            return load_profile(profile, accept_implausible).rvt.has_value();
+        },
+        py::arg("profile"), py::arg("accept_implausible") = false,
+        "Whether the profile has an [rvt] table, which makes its runs RVT runs.");
     module.def("run_rvt_site", &run_rvt, py::arg("profile"), py::arg("rvt"), py::arg("method"),
                py::arg("motion_type"), py::arg("strain_ratio"), py::arg("eql_tolerance"), py::arg("eql_iterations"),
-               py::arg("complex_modulus") = py::none(), py::arg("accept_implausible") = false);
+               py::arg("complex_modulus") = py::none(), py::arg("accept_implausible") = false,
+               py::arg("motion_depth") = py::none(), py::arg("max_amplification") = py::none());
 }
 
 }  // namespace dampmatch_python

@@ -18,11 +18,13 @@
 
 #include "analysis/scaled_motion_warnings.hpp"
 #include "analysis/equivalent_linear_settings.hpp"
+#include "analysis/comparison_run_names.hpp"
 #include "analysis/site_analysis.hpp"
 #include "common/number_text.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "bindings.hpp"
 #include "dampmatch/model_host.hpp"
+#include "interruptible.hpp"
 #include "library_choice.hpp"
 #include "masing_runs.hpp"
 #include "motion/motion_checks.hpp"
@@ -178,7 +180,8 @@ dampmatch_site::MotionType motion_type_of(const std::string& name) {
     throw InputError("motion_type: '" + name + "' is not outcrop or within");
 }
 
-// A Result, or for method "all" a Comparison of every method.
+// A Result, or for method "all" a Comparison of every method, for
+// compare_libraries one of every library.
 py::object run_site(const py::object& profile, const py::object& motion, std::optional<double> dt_s,
                 const std::string& method, std::optional<double> scale_pga_g, const std::string& motion_type,
                 const std::optional<std::string>& library, std::optional<std::uint64_t> seed,
@@ -191,7 +194,8 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
                 const py::object& compare_with, std::optional<double> at_m, std::optional<double> compare_dt_s,
                 const std::optional<std::string>& compare_units, bool accept_implausible,
                 std::optional<double> motion_depth_m, std::optional<double> max_amplification,
-                const std::optional<std::string>& base_motion) {
+                const std::optional<std::string>& base_motion,
+                const std::optional<std::vector<std::string>>& compare_libraries) {
     dampmatch_site::Profile median = load_profile(profile, accept_implausible);
     if (complex_modulus) {
         median.complex_modulus = dampmatch_site::complex_modulus_form_option(*complex_modulus, "complex_modulus");
@@ -230,6 +234,18 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     if (!uses_model && library) {
         throw InputError("library: the " + method + " method reads the curve sets and loads no model library");
     }
+    // compare_libraries: the nonlinear method through each, as the command's
+    // --compare-libraries runs it.
+    const bool comparing = compare_libraries.has_value();
+    if (comparing) {
+        if (library) throw InputError("library: compare_libraries names every library; give it there");
+        if (method != "nonlinear") {
+            throw InputError("method " + method +
+                             ": compare_libraries runs the nonlinear method through each library; leave method out");
+        }
+        if (realization) throw InputError("compare_libraries: not with a randomized study's realization");
+        dampmatch_site::comparison_run_names(*compare_libraries, "compare_libraries");
+    }
     if (!uses_model && loops_at_depth_m) {
         throw InputError("loops_at: the stress-strain path is the nonlinear method's (method '" + method + "')");
     }
@@ -251,6 +267,7 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     if (max_amplification) options.max_amplification = *max_amplification;
     options.max_amplification_key = "max_amplification";
     options.base_motion_key = "base_motion";
+    options.loops_at_key = "loops_at";
     if (base_motion) {
         if (*base_motion != "outcrop" && *base_motion != "within") {
             throw InputError("base_motion: '" + *base_motion + "' is not outcrop or within");
@@ -284,25 +301,43 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
             options.input_warnings.push_back(std::move(warning));
         }
     }
-    dampmatch::ModelLibrary model;
-    if (uses_model) {
-        const std::optional<std::string> chosen = library_choice(library, read);
-        options.library_path = chosen_library_path(chosen);
-        model = open_model_library(chosen);
-        if (const auto family = dampmatch_masing_runs::masing_family(chosen.value_or(""))) {
-            dampmatch_masing_runs::record_model_fits(options, *family);
+    const GivenArguments given{profile, motion, dt_s, method, scale_pga_g, motion_type, motion_depth_m,
+                               max_amplification, base_motion, loops_at_depth_m,
+                               motion_units, magnitude, options.equivalent_linear, depths, strain_shape,
+                               complex_modulus, record ? path_of(compare_with) : std::string(), at_m,
+                               compare_dt_s, compare_units, compare_libraries.value_or(std::vector<std::string>{})};
+    // The libraries to run through: the comparison's, else the one chosen.
+    const std::vector<std::optional<std::string>> chosen =
+        comparing ? std::vector<std::optional<std::string>>(compare_libraries->begin(), compare_libraries->end())
+                  : std::vector<std::optional<std::string>>{library_choice(library, read)};
+    const std::vector<std::string> names =
+        comparing ? dampmatch_site::comparison_run_names(*compare_libraries, "compare_libraries")
+                  : std::vector<std::string>{""};
+    std::vector<dampmatch_site::ComparedLibrary> libraries;
+    for (std::size_t i = 0; uses_model && i < chosen.size(); ++i) {
+        dampmatch_site::ComparedLibrary one;
+        one.name = names[i];
+        one.library_path = chosen_library_path(chosen[i]);
+        one.library = open_model_library(chosen[i]);
+        if (const auto family = dampmatch_masing_runs::masing_family(chosen[i].value_or(""))) {
+            one.model_fit = [family](const std::vector<double>& values) {
+                return dampmatch_masing_runs::model_fit(*family, values);
+            };
             if (const auto warning = dampmatch_masing_runs::missing_viscous_damping(*family, read)) {
                 options.input_warnings.push_back(*warning);
             }
         }
+        one.record = run_record(given, read, source.source, one.library_path);
+        libraries.push_back(std::move(one));
     }
+    if (!comparing && uses_model) {
+        options.library_path = libraries.front().library_path;
+        options.model_fit = libraries.front().model_fit;
+    }
+    dampmatch::ModelLibrary model = uses_model && !comparing ? libraries.front().library : dampmatch::ModelLibrary{};
     if (record) options.input_warnings.insert(options.input_warnings.end(), record->warnings.begin(), record->warnings.end());
-    options.record = run_record({profile, motion, dt_s, method, scale_pga_g, motion_type, motion_depth_m,
-                                 max_amplification, base_motion, loops_at_depth_m,
-                                 motion_units, magnitude, options.equivalent_linear, depths, strain_shape,
-                                 complex_modulus, record ? path_of(compare_with) : std::string(), at_m,
-                                 compare_dt_s, compare_units},
-                                read, source.source, options.library_path);
+    options.record = !comparing && uses_model ? libraries.front().record
+                                             : run_record(given, read, source.source, options.library_path);
     for (const std::string& warning : options.input_warnings) {
         PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 2);
     }
@@ -311,10 +346,11 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
     }
     Result result;
     Comparison comparison;
-    {
-        py::gil_scoped_release released;
+    run_interruptibly([&] {
         try {
-            if (all) {
+            if (comparing) {
+                comparison.runs = dampmatch_site::run_library_comparison(read, shared_input, libraries, options);
+            } else if (all) {
                 comparison.runs = dampmatch_site::run_all_methods(read, shared_input, model, options);
             } else {
                 result.results = dampmatch_site::run_site_analysis(read, shared_input, model, options);
@@ -322,8 +358,8 @@ py::object run_site(const py::object& profile, const py::object& motion, std::op
         } catch (const std::invalid_argument& error) {
             throw InputError(std::string("method: ") + error.what());
         }
-    }
-    return all ? py::cast(std::move(comparison)) : py::cast(std::move(result));
+    });
+    return all || comparing ? py::cast(std::move(comparison)) : py::cast(std::move(result));
 }
 
 py::array_t<double> column(const std::vector<dampmatch_site::SublayerResult>& rows,
@@ -480,8 +516,10 @@ void bind_site(py::module_& module) {
                 throw InputError("psa_axis: '" + psa_axis + "' is neither 'linear' nor 'log'");
             }
             if (report) dampmatch_site::require_gnuplot();
-            dampmatch_site::write_result_set(
-                dampmatch_site::site_result_set({r.results}, report, report, {psa_axis == "log"}), path);
+            run_interruptibly([&] {
+                dampmatch_site::write_result_set(
+                    dampmatch_site::site_result_set({r.results}, report, report, {psa_axis == "log"}), path);
+            }, path);
         }, py::arg("directory"), py::arg("report") = false, py::arg("psa_axis") = "linear",
              "Writes the files `dampmatch site` writes (surface.csv, spectra.csv, amplification.csv, transfer.csv, profile.csv, "
              "summary.json) as one set, as the command does: built beside the directory and put in its place "
@@ -523,10 +561,11 @@ void bind_site(py::module_& module) {
             }
             const std::string path = py::str(py::module_::import("os").attr("fspath")(directory));
             // The disk's time is not the interpreter's: a batch writes several sets at once.
-            py::gil_scoped_release released;
-            dampmatch_site::write_result_set(set, path,
-                                             parent_cleaned ? dampmatch_site::StaleTemporaries::removed_by_caller
-                                                            : dampmatch_site::StaleTemporaries::removed_here);
+            run_interruptibly([&] {
+                dampmatch_site::write_result_set(set, path,
+                                                 parent_cleaned ? dampmatch_site::StaleTemporaries::removed_by_caller
+                                                                : dampmatch_site::StaleTemporaries::removed_here);
+            }, path);
         },
         py::arg("directory"), py::arg("files"), py::arg("parent_cleaned") = false,
         "Puts files (name to bytes) in place at the directory as one result set, as Result.save does. "
@@ -542,7 +581,7 @@ void bind_site(py::module_& module) {
                py::arg("compare_with") = py::none(), py::arg("at") = py::none(), py::arg("compare_dt") = py::none(),
                py::arg("compare_units") = py::none(), py::arg("accept_implausible") = false,
                py::arg("motion_depth") = py::none(), py::arg("max_amplification") = py::none(),
-               py::arg("base_motion") = py::none());
+               py::arg("base_motion") = py::none(), py::arg("compare_libraries") = py::none());
 }
 
 }  // namespace dampmatch_python

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings.hpp"
+#include "interruptible.hpp"
 #include "library_choice.hpp"
 #include "plots/gnuplot_process.hpp"
 #include "reading/input_error.hpp"
@@ -191,7 +192,7 @@ void bind_study(py::module_& module) {
                 if (name == dampmatch_site::result_set_marker) continue;  // the set has its own
                 dampmatch_site::add_file(set, name, std::string(bytes), "");
             }
-            dampmatch_site::write_result_set(set, path);
+            run_interruptibly([&] { dampmatch_site::write_result_set(set, path); }, path);
         }, py::arg("directory"), py::arg("plot") = false, py::arg("files") = std::map<std::string, py::bytes>{},
              "Writes the study's files (realizations.csv, realization_layers.csv, study.json, "
              "METHOD/*_statistics.csv, and with plot=True METHOD/spectra.png and profile.png; gnuplot needed) as "

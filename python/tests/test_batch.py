@@ -9,6 +9,7 @@ import errno
 import json
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -267,11 +268,22 @@ def test_cases_are_the_product_in_order_then_the_explicit_ones(study):
      r"cases: case\[1\].max_amplification: True is not a number"),
     ({"case": [{"base_motion": "inside"}]}, r"cases: case\[1\].base_motion: 'inside' is not one of outcrop, within"),
     ({"case": [{"accept_implausible": 1}]}, r"cases: case\[1\].accept_implausible: 1 is not true or false"),
-    ({"case": [{"motion": {"rvt": "magnitude=6.5"}, "method": "linear", "motion_depth": 0}]},
-     "an rvt motion is taken at the column's base"),
-    ({"realizations": 2, "case": [{"id": "a", "motion_depth": 0, "method": "linear"}]},
-     "realizations: case a gives motion_depth or base_motion; a batch's randomized study takes its motion at the "
-     "column's base"),
+    ({"case": [{"motion": {"rvt": "magnitude=6.5"}, "method": "linear", "motion_depth": 0, "base_motion": "within"}]},
+     r"an rvt motion gives a spectrum, not a motion's history to write at the base \(base_motion\)"),
+    ({"realizations": 2, "case": [{"id": "a", "motion_depth": 0, "method": "linear", "base_motion": "outcrop"}]},
+     "realizations: case a gives base_motion; a randomized study writes statistics, not one motion at the base"),
+    # A comparison of libraries: two or more, of the nonlinear method, not
+    # beside a library or a study.
+    ({"case": [{"compare_libraries": "mkz,gqh"}]}, r"case\[1\].compare_libraries: 'mkz,gqh' is not a list of"),
+    ({"case": [{"compare_libraries": ["mkz"]}]}, r"case\[1\].compare_libraries mkz: give two libraries or more"),
+    ({"case": [{"compare_libraries": ["mkz", "mkz"]}]}, "mkz is the second library called mkz"),
+    ({"case": [{"compare_libraries": ["mkz", 3]}]}, r"case\[1\].compare_libraries\[2\]: 3 is not a text"),
+    ({"case": [{"compare_libraries": ["mkz", "gqh"], "library": "default"}]},
+     r"case\[1\].library: compare_libraries names every library of the case"),
+    ({"case": [{"compare_libraries": ["mkz", "gqh"], "method": "linear"}]},
+     r"case\[1\].compare_libraries: runs the nonlinear method through each library, not the linear method"),
+    ({"realizations": 2, "case": [{"id": "a", "compare_libraries": ["mkz", "gqh"]}]},
+     "realizations: case a compares libraries; a randomized study runs one library"),
 ])
 def test_cases_that_cannot_run_are_refused_naming_the_key(table, message):
     with pytest.raises(batch.CasesError, match=message):
@@ -548,6 +560,23 @@ def test_rvt_cases_give_what_one_by_one_rvt_runs_give_and_their_fas_file_is_part
     assert batch.case_key(batch.case_inputs(chosen[0])) != batch.case_key(batch.case_inputs(cases[0]))
 
 
+def test_a_profile_with_an_rvt_table_runs_its_rvt_cases_and_refuses_a_motion(study, client):
+    (study / "rvt.toml").write_text((study / "soft.toml").read_text() + "\n[rvt]\nmagnitude = 6\ndistance = 15\n")
+    with pytest.raises(batch.CasesError, match=re.escape("profile " + str(study / "rvt.toml") + " has an [rvt] table, "
+                                                         "which makes its runs RVT runs; give the case motion = "
+                                                         "{ rvt = {} }")):
+        batch.cases_from_table({"profiles": ["rvt.toml"], "motions": ["burst.txt"], "methods": ["linear"]},
+                               directory=study)
+    cases = batch.cases_from_table({"profiles": ["rvt.toml"], "motions": [{"rvt": {}}, {"rvt": {"magnitude": 7}}],
+                                    "methods": ["linear"]}, directory=study)
+    assert [case.id for case in cases] == ["rvt_rvt_asis_linear", "rvt_rvt-magnitude7_asis_linear"]
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+    assert rows[0]["surface_pga_g"] == dampmatch.site.run(study / "rvt.toml", method="linear").surface_pga_g
+    assert rows[1]["surface_pga_g"] == dampmatch.site.run(study / "soft.toml", rvt="magnitude=7,distance=15",
+                                                          method="linear").surface_pga_g
+
+
 def test_a_motion_in_other_units_is_read_in_them_and_its_units_are_part_of_its_key(study, client):
     gal = [f"{float(t)!r} {980.665 * float(a)!r}" for t, a in
            (line.split() for line in (study / "burst.txt").read_text().splitlines())]
@@ -607,23 +636,34 @@ def test_a_motion_at_depth_and_its_deconvolution_write_what_runs_alone_write_and
                        "motion_type": "within", "motion_depth": -0.0, "max_amplification": 20,
                        "base_motion": "outcrop"},
                       {"id": "below", "profile": "soft.toml", "method": "linear", "motion_depth": 50},
+                      {"profile": "soft.toml", "motion": "burst.txt", "method": "nonlinear", "motion_type": "within",
+                       "motion_depth": 4.5},
+                      {"profile": "soft.toml", "motion": {"rvt": "magnitude=6.5,distance=20"}, "method": "linear",
+                       "motion_type": "within", "motion_depth": 4.5},
                       {"id": "heavy", "profile": "heavy.toml", "method": "linear", "accept_implausible": True},
                       {"id": "heavy-refused", "profile": "heavy.toml", "method": "linear"}]}
     cases = batch.cases_from_table(table, directory=study)
     assert [case.id for case in cases[:2]] == ["soft_burst_asis_linear_depth4.5m",
                                                "soft_burst_asis_equivalent-linear_depth0m_base-outcrop"]
     rows = batch.run(cases, client, out=study / "out")
-    assert [row["status"] for row in rows] == ["ok", "ok", "failed", "ok", "failed"], [row["error"] for row in rows]
+    assert [row["status"] for row in rows] == ["ok", "ok", "failed", "ok", "ok", "ok", "failed"], \
+        [row["error"] for row in rows]
     assert rows[2]["error"] == "motion_depth: 50 m is not a depth in the profile (0 to 10 m, the base)"
-    assert "accept_implausible=True" in rows[4]["error"]
-    runs = [{"motion_depth": 4.5}, {"motion_depth": 0.0, "max_amplification": 20.0, "base_motion": "outcrop"}]
-    for case, given in zip(cases, runs):
+    assert "accept_implausible=True" in rows[6]["error"]
+    runs = {0: {"motion_depth": 4.5}, 1: {"motion_depth": 0.0, "max_amplification": 20.0, "base_motion": "outcrop"},
+            3: {"motion_depth": 4.5}}
+    for index, given in runs.items():
+        case = cases[index]
         alone = dampmatch.site.run(case.profile, case.motion.file, method=case.method, motion_type="within", **given)
         alone.save(study / case.id)
         assert files_of(study / "out" / case.id) == files_of(study / case.id), case.id
     assert "base_motion.csv" in files_of(study / "out" / cases[1].id)[0]
-    alone = dampmatch.site.run(cases[3].profile, method="linear", accept_implausible=True)
-    assert float(rows[3]["surface_pga_g"]) == alone.summary["surface_pga_g"]
+    alone = dampmatch.site.run(cases[4].profile, rvt="magnitude=6.5,distance=20", method="linear",
+                               motion_type="within", motion_depth=4.5)
+    alone.save(study / cases[4].id)
+    assert files_of(study / "out" / cases[4].id) == files_of(study / cases[4].id)
+    alone = dampmatch.site.run(cases[5].profile, method="linear", accept_implausible=True)
+    assert float(rows[5]["surface_pga_g"]) == alone.summary["surface_pga_g"]
 
     # Left out of the key where not given, so that earlier batches' keys
     # stay; each changes it when given.
@@ -1106,6 +1146,29 @@ def test_realizations_as_cases_give_the_bits_of_one_by_one_runs_and_of_the_comma
     assert batch.case_key(batch.case_inputs(plain[0])) not in {batch.case_key(batch.case_inputs(c)) for c in cases}
 
 
+def test_realizations_take_a_motion_depth_as_the_commands_study_does(study, client):
+    from conftest import run_command
+
+    table = {"case": [{"id": "downhole", "profile": "soft.toml", "motion": "burst.txt", "method": "linear",
+                       "motion_type": "within", "motion_depth": 4.5}],
+             "realizations": 3, "variation_seed": 5}
+    cases = batch.cases_from_table(table, directory=study)
+    assert all(case.motion_depth == 4.5 for case in cases)
+    rows = batch.run(cases, client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok"] * 4, [row["error"] for row in rows]
+    local = run_command("site", study / "soft.toml", "--motion", study / "burst.txt", "--method", "linear",
+                        "--motion-type", "within", "--motion-depth", "4.5", "--realizations", "3",
+                        "--variation-seed", "5", "--out", study / "local")
+    assert local.status == 0, local.err
+    with open(study / "local" / "realizations.csv", newline="") as file:
+        table_rows = list(csv.DictReader(file))
+    assert [row["pga_g_linear"] for row in table_rows] == [f"{float(row['surface_pga_g']):.9g}" for row in rows[:3]]
+    from_base = {"case": [{key: value for key, value in table["case"][0].items() if key != "motion_depth"}],
+                 "realizations": 3, "variation_seed": 5}
+    at_base = batch.run(batch.cases_from_table(from_base, directory=study), client, out=study / "base")
+    assert [row["surface_pga_g"] for row in at_base[:3]] != [row["surface_pga_g"] for row in rows[:3]]
+
+
 STUDY_CASES = 'methods = ["equivalent-linear"]\nrealizations = 5\nvariation_seed = 7\n'
 STUDY_ID = "example_builtin_asis_equivalent-linear"
 
@@ -1306,3 +1369,65 @@ def test_masing_libraries_by_name_and_the_profiles_library_decide_a_nonlinear_ca
     assert batch.case_inputs(named)["library"]["sha256"] != batch.case_inputs(from_profile)["library"]["sha256"]
     keys = {batch.case_key(batch.case_inputs(case)) for case in (plain, from_profile, named)}
     assert len(keys) == 3
+
+
+def test_a_case_comparing_libraries_writes_what_the_comparison_alone_writes_and_its_libraries_are_its_key(
+        study, client):
+    (study / "damped.toml").write_text((study / "soft.toml").read_text() +
+                                       "[damping]\nrayleigh = { damping = 1.0, frequencies = [1.0, 10.0] }\n")
+    # The batch's library is for the cases that name none.
+    table = {"library": "gqh",
+             "case": [{"profile": "damped.toml", "motion": "burst.txt", "compare_libraries": ["default", "mkz"]},
+                      {"id": "plain", "profile": "damped.toml", "motion": "burst.txt"}]}
+    compared, plain = batch.cases_from_table(table, directory=study)
+    assert compared.id == "damped_burst_asis_nonlinear_default-mkz"
+    assert (compared.compare_libraries, compared.library, plain.compare_libraries, plain.library) == (
+        ("default", "mkz"), None, None, "gqh")
+    rows = batch.run([compared, plain], client, out=study / "out")
+    assert [row["status"] for row in rows] == ["ok", "ok"], [row["error"] for row in rows]
+
+    alone = dampmatch.site.run(compared.profile, compared.motion.file, compare_libraries=["default", "mkz"])
+    written = {path.relative_to(study / "out" / compared.id).as_posix(): path.read_bytes()
+               for path in (study / "out" / compared.id).rglob("*") if path.is_file() and not path.name.startswith(".")}
+    written.pop("case.json")
+    for name, data in alone.files().items():
+        if name.endswith("summary.json"):
+            summaries = [json.loads(text) for text in (written.pop(name), data)]
+            for summary in summaries:
+                summary.pop("run_time_s")
+            assert summaries[0] == summaries[1], name
+        else:
+            assert written.pop(name) == data, name
+    assert written == {}
+    # Its row: the input's peak; each library's own figures are in its folder.
+    assert rows[0]["input_pga_g"] == alone["mkz"].summary["input_pga_g"]
+    assert rows[0]["surface_pga_g"] is None and rows[0]["largest_strain_percent"] is None
+
+    # In the key only when given, so that other cases' keys stay; each
+    # library by name and digest, as `library` is.
+    inputs = batch.case_inputs(compared)
+    assert "library" not in inputs and "compare_libraries" not in batch.case_inputs(plain)
+    assert [(entry["name"], entry["file"]) for entry in inputs["compare_libraries"]] == [
+        ("default", dampmatch.default_library_path()), ("mkz", dampmatch._dampmatch.library_path("mkz"))]
+    assert all(len(entry["sha256"]) == 64 for entry in inputs["compare_libraries"])
+    assert dampmatch.default_library_path() not in batch.sent_files(inputs)  # the worker's own
+    key = batch.case_key(inputs)
+    for libraries in (("default", "gqh"), ("mkz", "default"), ("default", "mkz", "gqh")):
+        other = dataclasses.replace(compared, compare_libraries=libraries)
+        assert batch.case_key(batch.case_inputs(other)) != key, libraries
+
+
+def test_libraries_given_as_bytes_and_loaded_at_once_each_run_their_own(tmp_path):
+    # As a worker loads a case's libraries: from the bytes sent, each from a
+    # file in memory known by its descriptor's number. One let go must not
+    # lend its number, and so its loaded self, to the next.
+    first, second = tmp_path / "first.so", tmp_path / "second.so"
+    shutil.copy(dampmatch._dampmatch.library_path("mkz"), first)
+    shutil.copy(dampmatch._dampmatch.library_path("gqh"), second)
+    from_disk = dampmatch.site.run(compare_libraries=[first, second])
+    sent = {str(path): path.read_bytes() for path in (first, second)}
+    with dampmatch._dampmatch.given_files(sent, str(tmp_path)):
+        given = dampmatch.site.run(compare_libraries=[first, second])
+    assert given["first"].surface_psa_g.tolist() == from_disk["first"].surface_psa_g.tolist()
+    assert given["second"].surface_psa_g.tolist() == from_disk["second"].surface_psa_g.tolist()
+    assert given["first"].surface_psa_g.tolist() != given["second"].surface_psa_g.tolist()

@@ -1,5 +1,6 @@
 """dampmatch.site.run(..., rvt=...) gives the command's --rvt results bit for
-bit, takes the RVT input as a string or a dict, and refuses a motion beside it."""
+bit, takes the RVT input as a string or a dict, and refuses a motion beside it;
+a profile's [rvt] makes its runs RVT runs, rvt going over it key by key."""
 import json
 import re
 
@@ -117,3 +118,31 @@ def test_a_target_the_fit_misses_is_a_warning_and_in_the_summary(tmp_path):
         result = dampmatch.site.run(rvt={"psa": target, "duration": 6}, method="linear")
     assert result.warnings == result.summary["warnings"]
     assert len(result.warnings) == 1 and result.warnings[0].startswith(f"{target}: the compatible FAS misses")
+
+
+PROFILE = {"title": "clay over rock",
+           "layer": [{"thickness": 12.0, "unit_weight": 18.0, "vs": 220.0, "curves": "example"}],
+           "bedrock": {"vs": 900.0, "unit_weight": 22.0, "damping": 1.0}}
+
+
+def test_a_profiles_rvt_table_runs_as_the_command_runs_it_and_rvt_goes_over_it(tmp_path):
+    own = {"magnitude": 6, "distance": 15.5, "peak_factor": "vanmarcke"}
+    profile = dict(PROFILE, rvt=own)
+    result = dampmatch.site.run(profile)
+    assert isinstance(result, dampmatch.site.RvtResult) and result.method == "equivalent-linear"
+    path = tmp_path / "rvt.toml"
+    path.write_text('title = "clay over rock"\n[[layer]]\nthickness = 12.0\nunit_weight = 18.0\nvs = 220.0\n'
+                    'curves = "example"\n[bedrock]\nvs = 900.0\nunit_weight = 22.0\ndamping = 1.0\n'
+                    '[rvt]\nmagnitude = 6\ndistance = 15.5\npeak_factor = "vanmarcke"\n')
+    command = run_command("site", path, "--out", tmp_path / "command")
+    assert command.status == 0, command.err
+    result.save(tmp_path / "python")
+    for name in ("spectra.csv", "fas.csv", "profile.csv"):
+        assert (tmp_path / "python" / name).read_bytes() == (tmp_path / "command" / name).read_bytes(), name
+    over = dampmatch.site.run(path, rvt={"magnitude": 7}, method="linear")
+    whole = dampmatch.site.run(PROFILE, rvt=dict(own, magnitude=7), method="linear")
+    np.testing.assert_array_equal(over.surface_psa_g, whole.surface_psa_g)
+    with pytest.raises(ValueError, match=re.escape("motion: the profile's [rvt] replaces the motion")):
+        dampmatch.site.run(profile, tmp_path / "a.csv")
+    with pytest.raises(ValueError, match=re.escape("rvt: magnitude=12 is outside 3 to 9")):
+        dampmatch.site.run(dict(PROFILE, rvt={"magnitude": 12}), rvt={"magnitude": 7})

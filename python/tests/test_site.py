@@ -312,13 +312,17 @@ def profile_edited(edit):
     ["--motion-depth", "500", "--method", "linear"],
     ["--motion-depth", "5", "--max-amplification", "0.5", "--method", "linear"],
     ["--max-amplification", "5", "--method", "linear"],
-    ["--motion-depth", "5"],
+    ["--motion-depth", "0", "--motion-type", "within"],
+    ["--motion-depth", "5", "--motion-type", "within", "--output-depths", "8"],
     ["--base-motion", "outcrop"],
 ])
 def test_a_bad_motion_depth_bound_or_base_motion_is_the_commands_refusal(tmp_path, arguments):
     message = command_error("site", *arguments, "--out", tmp_path / "out")
     call = {name.removeprefix("--").replace("-", "_"): value for name, value in zip(arguments[::2], arguments[1::2])}
-    call = {key: value if key in ("method", "base_motion") else float(value) for key, value in call.items()}
+    call = {key: value if key in ("method", "base_motion", "motion_type") else float(value)
+            for key, value in call.items()}
+    if "output_depths" in call:
+        call["output_depths"] = [call["output_depths"]]
     with pytest.raises(ValueError) as raised:
         dampmatch.site.run(**call)
     for option in ("--motion-depth", "--max-amplification", "--base-motion"):
@@ -384,9 +388,10 @@ def test_a_bad_motion_depth_bound_or_base_motion_is_the_commands_refusal(tmp_pat
     ({"method": "linear", "compare_with": "record.txt", "at": 0.0, "compare_units": "ft/s2"},
      "^compare_units: 'ft/s2' is not g, m/s2 or cm/s2$"),
     ({"method": "linear", "base_motion": "inside"}, "^base_motion: 'inside' is not outcrop or within$"),
-    ({"rvt": "magnitude=6,distance=20", "motion_depth": 0.0},
-     "^motion_depth: rvt takes its spectrum at the column's base; motion_depth, max_amplification and base_motion "
-     "are for a motion's history$"),
+    ({"rvt": "magnitude=6,distance=20", "base_motion": "outcrop"},
+     "^base_motion: rvt gives a spectrum, not a motion's history to write at the base$"),
+    ({"rvt": "magnitude=6,distance=20", "method": "linear", "motion_depth": 50.0},
+     r"^motion_depth: 50 m is not a depth in the profile \(0 to 30 m, the base\)$"),
     ({"rvt": "magnitude=6,distance=20", "compare_with": "record.txt", "at": 0.0},
      "^compare_with: rvt gives peaks, not a history to compare with a record$"),
 ])
@@ -508,6 +513,61 @@ def test_masing_libraries_by_name_or_from_the_profile_fit_each_layer_and_warn_of
     assert dampmatch._dampmatch.library_path("default") == dampmatch.default_library_path()
 
 
+def test_compare_libraries_gives_the_commands_comparison_bit_for_bit(inputs):
+    damped = inputs / "damped.toml"
+    damped.write_text(PROFILE + "[damping]\nrayleigh = { damping = 1.0, frequencies = [1.0, 8.0] }\n")
+    # A library by path is named after its file.
+    mine = inputs / "libmine.so"
+    shutil.copy(dampmatch._dampmatch.library_path("mkz"), mine)
+    libraries = ["default", "gqh", str(mine)]
+    result = run_command("site", damped, "--motion", inputs / "burst.txt", "--scale-pga", "0.2", "--output-depths",
+                         "0,6", "--compare-libraries", ",".join(libraries), "--out", inputs / "command")
+    assert result.status == 0, result.err
+    comparison = dampmatch.site.run(damped, inputs / "burst.txt", scale_pga=0.2, output_depths=[0, 6],
+                                    compare_libraries=["default", "gqh", mine])
+    assert comparison.libraries == list(comparison) == ["default", "gqh", "libmine"]
+    assert comparison.methods == ["nonlinear"] * 3
+    comparison.save(inputs / "python")
+
+    command = inputs / "command"
+    files = lambda directory: sorted(str(path.relative_to(directory)) for path in directory.rglob("*")
+                                     if path.is_file())
+    assert files(inputs / "python") == files(command)
+    in_memory = comparison.files()
+    assert sorted(in_memory) == [name for name in files(command) if not name.startswith(".")]
+    for name in files(command):
+        if name.endswith("summary.json"):
+            run = name.split("/")[0]
+            assert result_files(inputs / "python" / run) == result_files(command / run), run
+            assert result_files(command / run)[1]["options"]["compare_libraries"] == f"default,gqh,{mine}"
+        elif not name.startswith("."):
+            assert (inputs / "python" / name).read_bytes() == (command / name).read_bytes(), name
+            assert in_memory[name] == (command / name).read_bytes(), name
+    assert comparison["gqh"].summary["layers"][0]["model_fit"][0]["model"] == "GQ/H"
+    assert "model_fit" not in comparison["libmine"].summary["layers"][0]  # a path's model is not known
+    columns = read_csv_columns((command / "comparison_spectra.csv").read_text())
+    assert list(comparison.spectra) == list(columns) == ["period_s", "input_psa_g", "default_psa_g", "gqh_psa_g",
+                                                         "libmine_psa_g"]
+    assert comparison.spectra["gqh_psa_g"].tolist() == columns["gqh_psa_g"]
+
+
+@pytest.mark.parametrize("given, message", [
+    ({"compare_libraries": ["mkz"]}, "compare_libraries mkz: give two libraries or more"),
+    ({"compare_libraries": ["mkz", "mkz"]}, "compare_libraries: mkz is the second library called mkz"),
+    ({"compare_libraries": ["mkz", "gqh"], "library": "default"}, "library: compare_libraries names every library"),
+    ({"compare_libraries": ["mkz", "gqh"], "method": "linear"},
+     "method linear: compare_libraries runs the nonlinear method through each library"),
+    ({"compare_libraries": ["mkz", "gqh"], "realization": 0}, "compare_libraries: not with a randomized study"),
+    ({"compare_libraries": "mkz,gqh"}, "compare_libraries: 'mkz,gqh' is not a list of libraries"),
+    ({"compare_libraries": ["mkz", 3]}, "compare_libraries: 3 is not a library's name or path"),
+    ({"compare_libraries": ["mkz", "gqh"], "rvt": "magnitude=6,distance=20"}, "compare_libraries: rvt replaces"),
+])
+def test_compare_libraries_refuses_what_the_command_refuses(given, message):
+    with pytest.raises(ValueError) as refused:
+        dampmatch.site.run(**given)
+    assert str(refused.value).startswith(message), refused.value
+
+
 def surface_record(directory):
     """A linear run's surface motion of the built-in example, written as a
     record in g (to 17 digits, read back exactly), and the run."""
@@ -559,6 +619,32 @@ def test_a_motion_compared_with_itself_scores_ten_everywhere_and_a_bad_depth_is_
         assert str(refused.value) == message.removeprefix("--")
 
 
+def test_method_all_with_a_downhole_motion_runs_the_nonlinear_column_down_to_it(inputs):
+    out = inputs / "all"
+    result = run_command("site", inputs / "profile.toml", "--motion", inputs / "burst.txt", "--motion-type", "within",
+                         "--motion-depth", "4.5", "--method", "all", "--output-depths", "2,8", "--out", out)
+    assert result.status == 0, result.err
+    assert ("column   the nonlinear column ends at the within motion's depth, 4.5 m, on a rigid base that moves with "
+            "it") in result.out
+    assert ("dampmatch: warning: no nonlinear results at 8 m: the nonlinear column ends at the within motion's depth, "
+            "4.5 m, on a rigid base\n") in result.err
+    assert sorted(path.name for path in (out / "nonlinear" / "depths").glob("*.csv")) == [
+        "2m.csv", "2m_loops.csv", "2m_spectra.csv"]
+    assert (out / "linear" / "depths" / "8m.csv").is_file()
+    # The nonlinear column's rows end at 4.5 m, the others' go on; Python's columns hold NaN where the file's
+    # cells are empty.
+    lines = (out / "comparison_profile.csv").read_text().strip().splitlines()
+    names = lines[0].split(",")
+    rows = [dict(zip(names, line.split(","))) for line in lines[1:]]
+    assert all((row["nonlinear_max_strain_percent"] == "") == (float(row["top_m"]) >= 4.5) for row in rows)
+    comparison = dampmatch.site.run(inputs / "profile.toml", inputs / "burst.txt", motion_type="within",
+                                    motion_depth=4.5, method="all", output_depths=[2, 8])
+    column = comparison.profile["nonlinear_max_strain_percent"]
+    assert [str(value) if value == value else "" for value in column.tolist()] == [
+        "" if row["nonlinear_max_strain_percent"] == "" else repr(float(row["nonlinear_max_strain_percent"]))
+        for row in rows]
+
+
 def test_the_profiles_input_depth_is_where_the_motion_is_given_unless_motion_depth_says_otherwise(inputs):
     (inputs / "downhole.toml").write_text(PROFILE + "[input]\ndepth = 4.5\n")
     motion = ["--motion", inputs / "burst.txt", "--motion-type", "within", "--method", "linear"]
@@ -576,15 +662,104 @@ def test_the_profiles_input_depth_is_where_the_motion_is_given_unless_motion_dep
     assert surface(inputs / "python") == surface(given)
     run("downhole.toml", motion_depth=12).save(inputs / "python")
     assert surface(inputs / "python") == surface(at_base)
-    # The methods that take no depth name the profile's key.
-    message = command_error("site", inputs / "downhole.toml", "--out", inputs / "out")
-    assert message.startswith(f"{inputs / 'downhole.toml'}: [input] depth 4.5: the nonlinear method takes its motion "
-                              "at the column's base"), message
+    # The nonlinear method and rvt take it as --motion-depth gives it.
+    nonlinear = ["--motion", inputs / "burst.txt", "--motion-type", "within"]
+    assert (surface(command_results(inputs / "nl-profile", inputs / "downhole.toml", *nonlinear))
+            == surface(command_results(inputs / "nl-given", inputs / "profile.toml", *nonlinear, "--motion-depth", "4.5"))
+            != surface(command_results(inputs / "nl-base", inputs / "profile.toml", *nonlinear)))
+    assert (json.loads((inputs / "nl-profile" / "summary.json").read_text())["inputs"]["nonlinear_column_base"]
+            == {"depth_m": 4.5, "rigid": True, "note": "the nonlinear column ends at the within motion's depth, 4.5 m, "
+                "on a rigid base that moves with it (a vertical array's downhole record); nothing below it is computed"})
+    rvt = lambda profile, **given: dampmatch.site.run(inputs / profile, rvt="magnitude=6,distance=20", method="linear",
+                                                      motion_type="within", **given).surface_psa_g.tolist()
+    assert rvt("downhole.toml") == rvt("profile.toml", motion_depth=4.5) != rvt("profile.toml")
+    # A depth the nonlinear column cannot take names the profile's key.
+    (inputs / "surface.toml").write_text(PROFILE + "[input]\ndepth = 0.0\n")
+    message = command_error("site", inputs / "surface.toml", *nonlinear, "--out", inputs / "out")
+    assert message.startswith(f"{inputs / 'surface.toml'}: [input] depth 0: a within motion at the surface leaves "
+                              "the nonlinear column no height"), message
     with pytest.raises(ValueError) as raised:
-        dampmatch.site.run(inputs / "downhole.toml")
-    assert str(raised.value) == message
-    assert command_error("site", inputs / "downhole.toml", "--rvt", "magnitude=6,distance=20", "--out",
-                         inputs / "out").endswith(": [input] depth: --rvt takes its spectrum at the column's base; "
-                                                  "the depth is for a motion's history")
-    with pytest.raises(ValueError, match=r"\[input\] depth: rvt takes its spectrum at the column's base"):
-        dampmatch.site.run(inputs / "downhole.toml", rvt="magnitude=6,distance=20", method="linear")
+        dampmatch.site.run(inputs / "surface.toml", inputs / "burst.txt", motion_type="within")
+    assert str(raised.value) == message.replace("--base-motion", "base_motion")
+
+
+# Ctrl-C at the terminal (SIGINT to the process group) while a call runs in
+# C++: the call stops within a step, raises KeyboardInterrupt saying what was
+# kept, leaves the previous set as it was and no half-built one beside it, and
+# the next call runs as if nothing had happened. The run would take far
+# longer than the wait allows (200 m of 50 Hz sublayers under an M 7.5 motion
+# of 86 s); the report's pictures wait on a gnuplot that never answers, which
+# the same Ctrl-C ends.
+INTERRUPTED = """\
+import sys
+import dampmatch.site
+
+case, out, profile = sys.argv[1:]
+dampmatch.site.run(method="linear").save(out)
+result = dampmatch.site.run(method="linear")
+print("running", flush=True)
+try:
+    if case == "run":
+        dampmatch.site.run(profile, magnitude=7.5)
+    else:
+        result.save(out, report=True)
+except KeyboardInterrupt as interrupted:
+    print(interrupted, flush=True)
+    print(dampmatch.site.run(method="linear").method, flush=True)
+    sys.exit(130)
+"""
+
+LONG_PROFILE = """\
+[[layer]]
+thickness = 200.0
+unit_weight = 18.0
+vs = 200.0
+curves = "example"
+[bedrock]
+vs = 760.0
+unit_weight = 22.0
+[discretization]
+max_frequency = 50
+wavelength_fraction = 0.05
+"""
+
+
+def directory_contents(directory):
+    return {path.relative_to(directory): path.read_bytes() for path in sorted(directory.rglob("*")) if path.is_file()}
+
+
+@pytest.mark.parametrize("case, said", [
+    ("run", "interrupted: nothing is written"),
+    ("save", "interrupted: the previous results in {out} are kept"),
+])
+def test_ctrl_c_stops_the_call_and_keeps_the_previous_results(tmp_path, case, said):
+    import signal
+    import subprocess
+    import sys
+    import time
+
+    (tmp_path / "script.py").write_text(INTERRUPTED)
+    (tmp_path / "long.toml").write_text(LONG_PROFILE)
+    hanging = tmp_path / "bin"
+    hanging.mkdir()
+    (hanging / "gnuplot").write_text("#!/bin/sh\nexec sleep 600\n")
+    (hanging / "gnuplot").chmod(0o755)
+    environment = dict(os.environ, PATH=f"{hanging}{os.pathsep}{os.environ['PATH']}")
+    out = tmp_path / "out"
+    script = subprocess.Popen([sys.executable, tmp_path / "script.py", case, out, tmp_path / "long.toml"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=environment,
+                              start_new_session=True)
+    try:
+        assert script.stdout.readline() == "running\n", script.stderr.read()
+        previous = directory_contents(out)
+        time.sleep(1)  # into the C++ call
+        os.killpg(script.pid, signal.SIGINT)
+        stdout, stderr = script.communicate(timeout=20)
+    finally:
+        if script.poll() is None:
+            os.killpg(script.pid, signal.SIGKILL)
+            script.wait()
+    assert script.returncode == 130, stderr
+    assert stdout == said.format(out=out) + "\nlinear\n"
+    assert directory_contents(out) == previous
+    assert sorted(entry.name for entry in tmp_path.iterdir()) == ["bin", "long.toml", "out", "script.py"]

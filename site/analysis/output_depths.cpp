@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/number_text.hpp"
 #include "reading/input_error.hpp"
 
 namespace dampmatch_site {
@@ -37,6 +38,16 @@ void check_output_depths(const std::vector<double>& depths_m, const Profile& pro
 std::vector<double> unsigned_zero_depths(std::vector<double> depths_m) {
     for (double& depth_m : depths_m) depth_m = depth_m == 0 ? 0.0 : depth_m;
     return depths_m;
+}
+
+void check_input_depth(const Profile& profile, const BoundedInput& input) {
+    if (!input.depth.depth_m) return;
+    check_output_depths({*input.depth.depth_m}, profile, input.depth_key);
+    const double bound = input.depth.max_amplification;
+    if (!(bound >= 1) || !std::isfinite(bound)) {
+        throw InputError(input.bound_key + " " + number_text(bound) +
+                         ": the bound on the amplification below the motion's depth is a finite number of at least 1");
+    }
 }
 
 }  // namespace dampmatch_site

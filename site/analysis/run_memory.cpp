@@ -7,7 +7,9 @@
 #include <string>
 
 #if defined(_WIN32)
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 namespace dampmatch_site {
 namespace {
 
+#if !defined(_WIN32)
 // The first number of a file, as /proc and /sys give them; nothing for
 // "max" or a file that is not there.
 std::optional<double> number_in_file(const std::string& path) {
@@ -30,7 +33,6 @@ std::optional<double> number_in_file(const std::string& path) {
     return value;
 }
 
-#if !defined(_WIN32)
 // MemAvailable of /proc/meminfo, in bytes.
 std::optional<double> memory_available() {
     std::ifstream meminfo("/proc/meminfo");
@@ -117,21 +119,26 @@ std::string bytes_text(double bytes) {
 }
 
 void check_run_memory(const MemoryNeed& need, std::size_t output_depths, const Motion& motion,
-                      std::optional<double> available_bytes) {
+                      std::optional<double> available_bytes, std::size_t runs, const std::string& runs_of) {
     if (!available_bytes || need.total() <= *available_bytes) return;
     const std::string limit = ", more than the " + bytes_text(*available_bytes) + " of memory available to this run";
+    const std::string held = runs > 1 ? " for the " + std::to_string(runs) + " " + runs_of + "' runs held together" : "";
+    const std::string fewer = runs > 1 && runs_of == "libraries" ? " or libraries" : "";
     if (need.depths_bytes >= need.run_bytes) {
         throw InputError("output depths: " + std::to_string(output_depths) + " depths of " +
                          std::to_string(motion.accel_g.size()) + " samples of " + motion.name + " need about " +
-                         bytes_text(need.total()) + " (" + number_text(need.depths_bytes / output_depths /
-                                                                           static_cast<double>(motion.accel_g.size()), 3) +
-                         " bytes a depth and sample: their histories, path and files)" + limit +
-                         ": fewer depths, a coarser step or a shorter record");
+                         bytes_text(need.total()) + held + " (" +
+                         number_text(need.depths_bytes / static_cast<double>(runs) / output_depths /
+                                         static_cast<double>(motion.accel_g.size()),
+                                     3) +
+                         " bytes a depth and sample" + (runs > 1 ? " a run" : "") +
+                         ": their histories, path and files)" + limit + ": fewer depths" + fewer +
+                         ", a coarser step or a shorter record");
     }
     throw InputError(motion.name + ": " + std::to_string(motion.accel_g.size()) + " samples with the profile's " +
-                     "sublayers need about " + bytes_text(need.total()) + " (histories and transfer functions)" + limit +
-                     ": fewer sublayers ([discretization] max_frequency, wavelength_fraction), a coarser step or a "
-                     "shorter record");
+                     "sublayers need about " + bytes_text(need.total()) + held + " (histories and transfer functions)" +
+                     limit + ": fewer sublayers ([discretization] max_frequency, wavelength_fraction)" + fewer +
+                     ", a coarser step or a shorter record");
 }
 
 }  // namespace dampmatch_site

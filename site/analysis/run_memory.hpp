@@ -37,9 +37,11 @@ MemoryNeed run_memory_need(const Profile& profile, const Motion& motion, const s
 std::optional<double> available_memory_bytes();
 
 // Throws InputError naming the output depths and the motion's samples, or
-// else the sublayers, when `need` is more than `available_bytes`.
+// else the sublayers, when `need` is more than `available_bytes`. `need` is
+// that of `runs` runs held together, the methods' or libraries' as
+// `runs_of` says ("methods", "libraries"); fewer libraries is a remedy.
 void check_run_memory(const MemoryNeed& need, std::size_t output_depths, const Motion& motion,
-                      std::optional<double> available_bytes);
+                      std::optional<double> available_bytes, std::size_t runs = 1, const std::string& runs_of = "");
 
 // "1.63 GB"
 std::string bytes_text(double bytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,7 @@
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
+#include "result_records/model_fit_warnings.hpp"
 #include "result_records/result_summaries.hpp"
 #include "spectra/response_spectrum.hpp"
 #include "spectra/surface_spectra.hpp"
@@ -49,6 +51,25 @@ StressStrainPath curve_backbone(const std::vector<Sublayer>& sublayers, double d
         backbone.stress_kpa.push_back(nearest->gmax_kpa * (strain_percent / 100) * nearest->curve_values[curve_rows + i]);
     }
     return backbone;
+}
+
+// A nonlinear column on a rigid base at a depth: its base and layers end
+// there, the base's material the one below it.
+void end_at_rigid_base(SiteResults& results, const std::vector<Sublayer>& sublayers) {
+    const double base_m = results.nonlinear_base->depth_m;
+    for (const Sublayer& s : sublayers) {
+        if (s.top_m + s.thickness_m <= base_m) continue;
+        results.base.vs_m_s = s.vs_m_s;
+        results.base.unit_weight_kn_m3 = s.density_t_m3 * gravity_m_s2;
+        results.base.damping_percent = s.curve_values.size() > 2 * static_cast<std::size_t>(curve_rows)
+                                           ? s.curve_values[2 * static_cast<std::size_t>(curve_rows)]
+                                           : 0.0;
+        break;
+    }
+    results.base.depth_m = base_m;
+    std::vector<LayerResult>& layers = results.layers;
+    while (layers.size() > 1 && layers.back().top_m >= base_m * (1 - 1e-12)) layers.pop_back();
+    layers.back().bottom_m = std::min(layers.back().bottom_m, base_m);
 }
 
 // One fit for each run of a layer's sublayers that share their curves.
@@ -110,17 +131,103 @@ bool motion_at_base(const Profile& profile, const SiteOptions& options) {
 }
 
 void check_motion_depth(const Profile& profile, const SiteOptions& options) {
-    if (!options.motion_depth_m) return;
-    check_output_depths({*options.motion_depth_m}, profile, options.motion_depth_key);
-    if (!(options.max_amplification >= 1) || !std::isfinite(options.max_amplification)) {
-        throw InputError(options.max_amplification_key + " " + number_text(options.max_amplification) +
-                         ": the bound on the amplification below the motion's depth is a finite number of at least 1");
-    }
+    check_input_depth(profile, bounded_input(options));
 }
 
+EquivalentLinearOptions equivalent_linear_options(const Profile& profile, const SiteOptions& options,
+                                                  const std::vector<double>& depths) {
+    EquivalentLinearOptions equivalent;
+    equivalent.frequency_dependent = options.method == "frequency-dependent";
+    equivalent.strain_shape = options.strain_shape;
+    equivalent.magnitude = options.magnitude;
+    equivalent.output_depths_m = depths;
+    equivalent.input = bounded_input(options);
+    const EquivalentLinearSettings& given = options.equivalent_linear;
+    const EquivalentLinearSettings& profiles = profile.equivalent_linear;
+    equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
+    equivalent.tolerance_percent =
+        given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
+    equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
+    equivalent.threads = static_cast<std::size_t>(std::max(1, options.threads));
+    return equivalent;
+}
+
+// The method that takes an outcrop motion at a depth in the column down to
+// the column's base for the nonlinear method: the equivalent-linear, whose
+// properties are compatible with the strains the motion makes on its way.
+const char* const taking_down_method = "equivalent-linear";
+
+// An outcrop motion at a depth in the column, taken to the base as the
+// outcrop motion there (twice the half-space's up-going wave): what the
+// nonlinear column, on its elastic half-space, is driven by. What the
+// equivalent-linear run found (the bound acting, no convergence) goes into
+// `warnings`, saying where it comes from.
+Motion outcrop_taken_to_base(const Profile& profile, const Motion& motion, const SiteOptions& options,
+                             NonlinearBase& base, std::vector<std::string>& warnings) {
+    const double base_m = column_depth_m(profile);
+    SiteOptions down = options;
+    down.method = taking_down_method;
+    const SiteResults taken = run_equivalent_linear(profile, split_into_sublayers(profile), motion, MotionType::outcrop,
+                                                    equivalent_linear_options(profile, down, {base_m}));
+    Motion at_base = motion;
+    at_base.warnings.clear();
+    at_base.accel_g = taken.depths.front().outcrop_accel_g;
+    for (const std::string& warning : taken.warnings) {
+        if (std::find(profile.warnings.begin(), profile.warnings.end(), warning) != profile.warnings.end()) continue;
+        warnings.push_back("the outcrop motion taken to the base by the " + std::string(taking_down_method) +
+                           " method: " + warning);
+    }
+    const RunStatistics& statistics = taken.statistics;
+    base.taken_down_by = taking_down_method;
+    base.taken_down_iterations = statistics.equivalent_linear_iterations;
+    base.taken_down_converged = statistics.equivalent_linear_converged;
+    return at_base;
+}
+
+// Where the nonlinear column ends with the motion at a depth in it, and how
+// it is driven there; checks the depths asked of the run against it.
+NonlinearBase nonlinear_base(const Profile& profile, const SiteOptions& options) {
+    NonlinearBase base;
+    const double depth_m = *options.motion_depth_m;
+    if (options.motion_type == MotionType::outcrop) {
+        base.depth_m = column_depth_m(profile);
+        return base;
+    }
+    if (depth_m <= 0) {
+        throw InputError(options.motion_depth_key + " " + number_text(depth_m) +
+                         ": a within motion at the surface leaves the nonlinear column no height; give a surface "
+                         "record as an outcrop motion, which the equivalent-linear method takes down first, or write "
+                         "the motion at the base with a frequency-domain method (" + options.base_motion_key + ")");
+    }
+    base.depth_m = depth_m;
+    base.rigid = true;
+    if (options.loops_at_depth_m && *options.loops_at_depth_m > depth_m) {
+        throw InputError(options.loops_at_key + " " + number_text(*options.loops_at_depth_m) +
+                         ": the nonlinear column ends at the within motion's depth, " + number_text(depth_m) +
+                         " m; give a depth down to it");
+    }
+    return base;
+}
+
+std::string nonlinear_base_note(const NonlinearBase& base, const SiteOptions& options) {
+    const std::string at = number_text(*options.motion_depth_m) + " m";
+    if (base.rigid) {
+        return "the nonlinear column ends at the within motion's depth, " + at +
+               ", on a rigid base that moves with it (a vertical array's downhole record); nothing below it is "
+               "computed";
+    }
+    return "the outcrop motion at " + at + " taken to the column's base, " + number_text(base.depth_m) + " m, by the " +
+           base.taken_down_by + " method (" + std::to_string(base.taken_down_iterations) + " iterations" +
+           (base.taken_down_converged ? "" : ", not converged") +
+           "); the nonlinear column runs from there on its elastic half-space";
+}
+
+// `among_methods`: run beside the others (--method all), whose depths below
+// a nonlinear column's rigid base it leaves out with a warning; alone, it
+// refuses them.
 SiteResults run_method(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
-                       const SiteOptions& options) {
-    const std::vector<double> depths = unsigned_zero_depths(output_depths(profile, options));
+                       const SiteOptions& options, bool among_methods) {
+    std::vector<double> depths = unsigned_zero_depths(output_depths(profile, options));
     check_output_depths(depths, profile, "output depths");
     check_motion_depth(profile, options);
     if (options.method == "nonlinear") {
@@ -128,38 +235,62 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
             throw InputError(options.base_motion_key + ": the linear, equivalent-linear and frequency-dependent methods take a "
                              "motion down to the base; give one of them as the method");
         }
-        if (!motion_at_base(profile, options)) {
-            throw InputError(options.motion_depth_key + " " + number_text(*options.motion_depth_m) +
-                             ": the nonlinear method takes its motion at the column's base; give the depth of the "
-                             "base, or run a frequency-domain method");
-        }
         NonlinearOptions nonlinear;
         nonlinear.motion_type = options.motion_type;
         nonlinear.loops_at_depth_m = options.loops_at_depth_m;
         nonlinear.progress = options.progress;
+        nonlinear.threads = options.threads;
+        std::optional<NonlinearBase> base;
+        std::optional<Motion> taken_down;
+        std::vector<std::string> warnings;
+        if (!motion_at_base(profile, options)) {
+            base = nonlinear_base(profile, options);
+            if (base->rigid) {
+                std::vector<double> below;
+                for (double depth_m : depths) {
+                    if (depth_m > base->depth_m) below.push_back(depth_m);
+                }
+                if (!below.empty()) {
+                    std::string listed;
+                    for (double depth_m : below) listed += (listed.empty() ? "" : ", ") + number_text(depth_m);
+                    const std::string why = ": the nonlinear column ends at the within motion's depth, " +
+                                            number_text(base->depth_m) + " m, on a rigid base";
+                    if (!among_methods && options.compare_with && options.compare_with->depth_m > base->depth_m) {
+                        throw InputError(options.compare_with->depth_key + " " +
+                                         number_text(options.compare_with->depth_m) + why +
+                                         "; compare a record down to it");
+                    }
+                    if (!among_methods) throw InputError("output depths " + listed + " m" + why + "; give depths down to it");
+                    warnings.push_back("no nonlinear results at " + listed + " m" + why);
+                    depths.erase(std::remove_if(depths.begin(), depths.end(),
+                                                [&](double depth_m) { return depth_m > base->depth_m; }),
+                                 depths.end());
+                }
+                nonlinear.rigid_base_m = base->depth_m;
+            } else {
+                taken_down = outcrop_taken_to_base(profile, motion, options, *base, warnings);
+            }
+            base->note = nonlinear_base_note(*base, options);
+        }
         nonlinear.output_depths_m = depths;
-        SiteResults results = run_nonlinear(profile, motion, library, nonlinear);
+        SiteResults results = run_nonlinear(profile, taken_down ? *taken_down : motion, library, nonlinear);
         results.library_path = options.library_path;
+        if (taken_down) {
+            // The results' input is the motion as given, at its depth.
+            results.input_pga_g = 0;
+            for (double a : motion.accel_g) results.input_pga_g = std::max(results.input_pga_g, std::fabs(a));
+        }
+        results.nonlinear_base = base;
+        results.warnings.insert(results.warnings.end(), warnings.begin(), warnings.end());
         return results;
     }
     if (options.method == "linear") {
         return run_linear(profile, split_into_sublayers(profile), motion, options.motion_type, depths,
-                          bounded_input(options));
+                          bounded_input(options), static_cast<std::size_t>(std::max(1, options.threads)));
     }
     if (options.method == "equivalent-linear" || options.method == "frequency-dependent") {
-        EquivalentLinearOptions equivalent;
-        equivalent.frequency_dependent = options.method == "frequency-dependent";
-        equivalent.strain_shape = options.strain_shape;
-        equivalent.magnitude = options.magnitude;
-        equivalent.output_depths_m = depths;
-        equivalent.input = bounded_input(options);
-        const EquivalentLinearSettings& given = options.equivalent_linear;
-        const EquivalentLinearSettings& profiles = profile.equivalent_linear;
-        equivalent.strain_ratio = given.strain_ratio ? given.strain_ratio : profiles.strain_ratio;
-        equivalent.tolerance_percent =
-            given.tolerance_percent.value_or(profiles.tolerance_percent.value_or(equivalent.tolerance_percent));
-        equivalent.max_iterations = given.iterations.value_or(profiles.iterations.value_or(equivalent.max_iterations));
-        return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type, equivalent);
+        return run_equivalent_linear(profile, split_into_sublayers(profile), motion, options.motion_type,
+                                     equivalent_linear_options(profile, options, depths));
     }
     throw std::invalid_argument("unknown method " + options.method);
 }
@@ -169,22 +300,67 @@ SiteResults run_method(const Profile& profile, const Motion& motion, const dampm
 struct InputSpectra {
     std::vector<double> frequency_hz;  // of the amplification
     std::vector<double> smoothed_amplitude;
-    std::vector<double> psa_g;
+    MotionMeasures input_motion;
 };
 
+// Made before the method, as ever: the Fourier transform and the
+// integrated histories of a long motion are a large part of its memory, and
+// are freed before the method's own is taken.
 InputSpectra input_spectra(const Profile& profile, const Motion& motion) {
     InputSpectra input;
     input.frequency_hz = result_frequencies(profile.discretization.max_frequency_hz, motion.dt_s);
     input.smoothed_amplitude = smoothed_fourier_amplitude(motion.accel_g, motion.dt_s, input.frequency_hz);
-    input.psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    // Integrated from rest as every method's surface motion is.
+    const VelocityAndDisplacement integrated = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
+    input.input_motion =
+        motion_measures(motion.accel_g, integrated.velocity_m_s, integrated.displacement_m, motion.dt_s);
     return input;
 }
 
+// And what they take from the input and the column alone, in little memory:
+// made beside the method.
+struct ColumnTheory {
+    std::vector<double> input_psa_g;
+    std::vector<double> linear_amplification;
+    SiteMeasures site;
+};
+
+ColumnTheory column_theory(const Profile& profile, const Motion& motion, const SiteOptions& options,
+                           const std::vector<double>& frequency_hz) {
+    ColumnTheory theory;
+    theory.input_psa_g = pseudo_spectral_acceleration(motion.accel_g, motion.dt_s, spectrum_periods());
+    theory.linear_amplification = linear_surface_amplification(profile, split_into_sublayers(profile),
+                                                               options.motion_type, frequency_hz,
+                                                               bounded_input(options).depth);
+    theory.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    return theory;
+}
+
+// A run of more than one thread makes the column's theory on a thread of its
+// own beside the method; a run of one (a study's realization) makes it in
+// turn after the method. A failure of the input's spectra is reported before
+// the method's, and the method's before the theory's.
+struct InputParts {
+    InputSpectra spectra;
+    std::shared_future<ColumnTheory> theory;
+};
+
+InputParts input_parts(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                       const SiteOptions& options) {
+    InputParts parts{input_spectra(profile, *motion), {}};
+    const std::launch how = options.threads > 1 ? std::launch::async : std::launch::deferred;
+    parts.theory = std::async(how, [&profile, motion, &options, frequency_hz = parts.spectra.frequency_hz] {
+                       return column_theory(profile, *motion, options, frequency_hz);
+                   }).share();
+    return parts;
+}
+
 SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>& shared,
-                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputSpectra& input,
-                    const std::optional<AlignedRecord>& record) {
+                    const dampmatch::ModelLibrary& library, const SiteOptions& options, const InputParts& parts,
+                    const std::optional<AlignedRecord>& record, bool among_methods) {
     const Motion& motion = *shared;
-    SiteResults results = run_method(profile, motion, library, options);
+    const InputSpectra& input = parts.spectra;
+    SiteResults results = run_method(profile, motion, library, options, among_methods);
     results.surface.input_accel_g = std::shared_ptr<const std::vector<double>>(shared, &motion.accel_g);
     std::vector<std::string> warnings = options.input_warnings;
     for (std::string& warning : results.warnings) {
@@ -192,26 +368,32 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     }
     results.warnings = std::move(warnings);
     results.record = options.record;
-    results.spectra = response_spectra(input.psa_g, results.surface.surface_accel_g, motion.dt_s);
+    // The surface's Fourier amplitude beside its response spectrum.
+    const std::vector<double>& surface_g = results.surface.surface_accel_g;
+    std::future<std::vector<double>> ratio =
+        std::async(options.threads > 1 ? std::launch::async : std::launch::deferred, [&] {
+            return fourier_amplification(input.smoothed_amplitude, surface_g, motion.dt_s, input.frequency_hz);
+        });
+    // (A failure below leaves `ratio` to finish before the results go: the
+    // future of an async call waits for it.)
+    const ColumnTheory& theory = parts.theory.get();
+    results.spectra = response_spectra(theory.input_psa_g, surface_g, motion.dt_s, options.threads);
     results.amplification.frequency_hz = input.frequency_hz;
     results.amplification.input_amplitude = input.smoothed_amplitude;
-    results.amplification.ratio =
-        fourier_amplification(input.smoothed_amplitude, results.surface.surface_accel_g, motion.dt_s, input.frequency_hz);
-    if (options.method == "linear") {
-        results.amplification.theory = linear_surface_amplification(
-            profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
-    }
+    results.amplification.ratio = ratio.get();
+    if (options.method == "linear") results.amplification.theory = theory.linear_amplification;
     results.transfer.frequency_hz = input.frequency_hz;
-    results.transfer.linear_theory = linear_surface_amplification(
-        profile, split_into_sublayers(profile), options.motion_type, input.frequency_hz, bounded_input(options).depth);
+    results.transfer.linear_theory = theory.linear_amplification;
     results.transfer.fourier_ratio = results.amplification.ratio;
     complete_profile_results(results, profile);
     const std::vector<Sublayer> sublayers = split_into_sublayers(profile);
     for (DepthResult& depth : results.depths) {
         depth.backbone = curve_backbone(sublayers, depth.sublayer_depth_m);
-        depth.within_psa_g = pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods());
+        depth.within_psa_g =
+            pseudo_spectral_acceleration(depth.accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         if (!depth.outcrop_accel_g.empty()) {
-            depth.outcrop_psa_g = pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods());
+            depth.outcrop_psa_g =
+                pseudo_spectral_acceleration(depth.outcrop_accel_g, motion.dt_s, spectrum_periods(), 0.05, options.threads);
         }
     }
     results.motion_depth_m = options.motion_depth_m;
@@ -232,15 +414,16 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
         }
     }
     results.layers = layer_results(profile, results.sublayers);
-    if (options.model_fit && options.method == "nonlinear") add_model_fits(results.layers, sublayers, options.model_fit);
-    // Integrated from rest as every method's surface motion is.
-    const VelocityAndDisplacement input_motion = integrate_from_rest(motion.accel_g, motion.dt_s, gravity_m_s2);
-    results.input_motion =
-        motion_measures(motion.accel_g, input_motion.velocity_m_s, input_motion.displacement_m, motion.dt_s);
+    if (results.nonlinear_base && results.nonlinear_base->rigid) end_at_rigid_base(results, sublayers);
+    if (options.model_fit && options.method == "nonlinear") {
+        add_model_fits(results.layers, sublayers, options.model_fit);
+        for (std::string& warning : model_fit_warnings(results.layers)) results.warnings.push_back(std::move(warning));
+    }
+    results.input_motion = input.input_motion;
     const SurfaceHistories& surface = results.surface;
     results.surface_motion = motion_measures(surface.surface_accel_g, surface.surface_velocity_m_s,
                                              surface.surface_displacement_m, motion.dt_s);
-    results.site = site_measures(profile, split_into_sublayers(profile), options.motion_type);
+    results.site = theory.site;
     results.warnings.insert(results.warnings.end(), motion.warnings.begin(), motion.warnings.end());
     if (record) results.warnings.insert(results.warnings.end(), record->warnings.begin(), record->warnings.end());
     for (std::string& warning :
@@ -250,9 +433,10 @@ SiteResults analyse(const Profile& profile, const std::shared_ptr<const Motion>&
     return results;
 }
 
-// The runs of `methods` are all held at the end, with their depths.
+// The runs of `methods` are all held at the end, with their depths;
+// `several` names them in the refusal when they are more than one.
 void check_memory(const Profile& profile, const Motion& motion, const std::vector<std::string>& methods,
-                  const SiteOptions& options) {
+                  const SiteOptions& options, const std::string& several = "") {
     const std::size_t depths = output_depths(profile, options).size();
     check_output_depth_count(depths, "output depths");
     if (!options.check_memory) return;
@@ -262,7 +446,7 @@ void check_memory(const Profile& profile, const Motion& motion, const std::vecto
         need.depths_bytes += one.depths_bytes;
         need.run_bytes += one.run_bytes;
     }
-    check_run_memory(need, depths, motion, available_memory_bytes());
+    check_run_memory(need, depths, motion, available_memory_bytes(), methods.size(), several);
 }
 
 }  // namespace
@@ -277,7 +461,7 @@ SiteResults run_site_analysis(const Profile& profile, const std::shared_ptr<cons
     check_analysis_bounds(profile, *motion, options.method);
     check_memory(profile, *motion, {options.method}, options);
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    return analyse(profile, motion, library, options, input_spectra(profile, *motion), record);
+    return analyse(profile, motion, library, options, input_parts(profile, motion, options), record, false);
 }
 
 SiteResults run_site_analysis(const Profile& profile, const Motion& motion, const dampmatch::ModelLibrary& library,
@@ -288,14 +472,34 @@ SiteResults run_site_analysis(const Profile& profile, const Motion& motion, cons
 std::vector<SiteResults> run_all_methods(const Profile& profile, const std::shared_ptr<const Motion>& motion,
                                          const dampmatch::ModelLibrary& library, const SiteOptions& options) {
     check_analysis_bounds(profile, *motion, "all");
-    check_memory(profile, *motion, method_names(), options);
+    check_memory(profile, *motion, method_names(), options, "methods");
     const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
-    const InputSpectra input = input_spectra(profile, *motion);
+    const InputParts input = input_parts(profile, motion, options);
     std::vector<SiteResults> runs;
     for (const std::string& method : method_names()) {
         SiteOptions one = options;
         one.method = method;
-        runs.push_back(analyse(profile, motion, library, one, input, record));
+        runs.push_back(analyse(profile, motion, library, one, input, record, true));
+    }
+    return runs;
+}
+
+std::vector<SiteResults> run_library_comparison(const Profile& profile, const std::shared_ptr<const Motion>& motion,
+                                                const std::vector<ComparedLibrary>& libraries,
+                                                const SiteOptions& options) {
+    check_analysis_bounds(profile, *motion, "nonlinear");
+    check_memory(profile, *motion, std::vector<std::string>(libraries.size(), "nonlinear"), options, "libraries");
+    const std::optional<AlignedRecord> record = aligned_record(profile, *motion, options);
+    const InputParts input = input_parts(profile, motion, options);
+    std::vector<SiteResults> runs;
+    for (const ComparedLibrary& library : libraries) {
+        SiteOptions one = options;
+        one.method = "nonlinear";
+        one.library_path = library.library_path;
+        one.record = library.record;
+        one.model_fit = library.model_fit;
+        runs.push_back(analyse(profile, motion, library.library, one, input, record, false));
+        runs.back().name = library.name;
     }
     return runs;
 }

@@ -14,6 +14,8 @@ void request_stop() noexcept { stop.store(true, std::memory_order_relaxed); }
 
 bool stop_requested() noexcept { return stop.load(std::memory_order_relaxed); }
 
+void clear_stop_request() noexcept { stop.store(false, std::memory_order_relaxed); }
+
 void stop_if_requested() {
     if (stop_requested()) throw RunInterrupted();
 }

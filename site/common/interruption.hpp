@@ -3,7 +3,8 @@
 // the run looks at it where it can stop cleanly (between steps, between
 // realizations, before a result set is put in place) and unwinds with
 // RunInterrupted, so that no half-built set is left and the previous one is
-// kept. Nothing sets the flag but a handler the program installs.
+// kept. Nothing sets the flag but a handler the program installs (or the
+// Python package, on a KeyboardInterrupt).
 #include <stdexcept>
 
 namespace dampmatch_site {
@@ -15,6 +16,10 @@ struct RunInterrupted : std::runtime_error {
 // Async-signal-safe: a lock-free atomic store.
 void request_stop() noexcept;
 bool stop_requested() noexcept;
+
+// After a stop has been taken, for a process that runs on (the Python
+// package): the next run starts without it.
+void clear_stop_request() noexcept;
 
 // Throws RunInterrupted once a stop is requested.
 void stop_if_requested();

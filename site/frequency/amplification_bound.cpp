@@ -26,10 +26,11 @@ std::string band_text(const Band& band) {
     return range + " Hz (up to " + number_text(band.largest, 3) + ")";
 }
 
-}  // namespace
-
-std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input,
-                                        double df_hz, double max_frequency_hz) {
+// `next_to(a, b)`: bins a and b neighbours, b above a; `bins`: how many the
+// grid has up to max_frequency_hz.
+template <typename NextTo>
+std::string bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input, NextTo next_to,
+                          std::size_t bins, double max_frequency_hz) {
     if (bounded.empty()) return "";
     std::vector<Band> bands;
     Band above;
@@ -43,7 +44,7 @@ std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bou
             continue;
         }
         ++in_band;
-        if (!bands.empty() && bin.frequency_hz - bands.back().to_hz < 1.5 * df_hz) {
+        if (!bands.empty() && next_to(bands.back().to_hz, bin.frequency_hz)) {
             bands.back().to_hz = bin.frequency_hz;
             bands.back().largest = std::max(bands.back().largest, bin.amplification);
         } else {
@@ -52,7 +53,6 @@ std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bou
     }
     const double bound = input.depth.max_amplification;
     const double depth_m = input.depth.depth_m.value_or(0.0);
-    const std::size_t bins = df_hz > 0 ? static_cast<std::size_t>(std::floor(max_frequency_hz / df_hz)) : 0;
     if (bins > 0 && 2 * in_band > bins) {
         double largest = 0;
         for (const Band& band : bands) largest = std::max(largest, band.largest);
@@ -78,6 +78,28 @@ std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bou
                 " Hz (the band the sublayers resolve), " + band_text(above);
     }
     return text;
+}
+
+}  // namespace
+
+std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input,
+                                        double df_hz, double max_frequency_hz) {
+    const std::size_t bins = df_hz > 0 ? static_cast<std::size_t>(std::floor(max_frequency_hz / df_hz)) : 0;
+    return bound_warning(
+        bounded, input, [df_hz](double below, double hz) { return hz - below < 1.5 * df_hz; }, bins,
+        max_frequency_hz);
+}
+
+std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input,
+                                        const std::vector<double>& frequency_hz, double max_frequency_hz) {
+    const std::size_t bins = static_cast<std::size_t>(
+        std::count_if(frequency_hz.begin(), frequency_hz.end(), [&](double hz) { return hz > 0 && hz <= max_frequency_hz; }));
+    // Neighbours on the grid: nothing of it lies between them.
+    const auto next_to = [&](double below, double hz) {
+        const auto after = std::upper_bound(frequency_hz.begin(), frequency_hz.end(), below);
+        return after != frequency_hz.end() && *after == hz;
+    };
+    return bound_warning(bounded, input, next_to, bins, max_frequency_hz);
 }
 
 }  // namespace dampmatch_site

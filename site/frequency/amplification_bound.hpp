@@ -31,4 +31,9 @@ struct BoundedInput {
 std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input,
                                         double df_hz, double max_frequency_hz);
 
+// The same on a grid of any spacing, increasing (the RVT's, even in log):
+// neighbouring bins of the grid make a band.
+std::string amplification_bound_warning(const std::vector<BoundedFrequency>& bounded, const BoundedInput& input,
+                                        const std::vector<double>& frequency_hz, double max_frequency_hz);
+
 }  // namespace dampmatch_site

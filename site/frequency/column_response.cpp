@@ -24,15 +24,37 @@ using Complex = std::complex<double>;
 // `factor` maps the input's acceleration spectrum (in g) at each bin onto
 // the quantity wanted.
 template <class Factor>
-const std::vector<double>& history(ResponseWorkspace& workspace, Factor factor) {
-    const Spectrum& input = workspace.input;
-    Spectrum& out = workspace.history;
+const Spectrum& history_spectrum(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
+    Spectrum& out = buffers.history;
     out.df_hz = input.df_hz;
     out.values.resize(input.values.size());
     // The motion's spectrum and the transfer functions are finite.
     for (std::size_t f = 0; f < input.values.size(); ++f) out.values[f] = finite_product(factor(f), input.values[f]);
-    inverse_spectrum(workspace.transform, out, workspace.samples);
-    return workspace.samples;
+    return out;
+}
+
+template <class Factor>
+const std::vector<double>& history(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, Factor factor) {
+    inverse_spectrum(buffers.transform, history_spectrum(input, buffers, factor), buffers.samples);
+    return buffers.samples;
+}
+
+// The peak of the history's first `count` samples, where the rest of it is
+// not wanted.
+template <class Factor>
+double history_peak(const Spectrum& input, ResponseWorkspace::HistoryBuffers& buffers, std::size_t count,
+                    Factor factor) {
+    return inverse_spectrum_peak(buffers.transform, history_spectrum(input, buffers, factor), buffers.samples, count);
+}
+
+// part(m, buffers) for every sublayer, on the workspace's threads.
+template <class Part>
+void each_sublayer(ResponseWorkspace& workspace, std::size_t count, Part part) {
+    if (!workspace.pool) {
+        for (std::size_t m = 0; m < count; ++m) part(m, workspace.buffers[0]);
+        return;
+    }
+    workspace.pool->run(count, [&](std::size_t m, std::size_t thread) { part(m, workspace.buffers[thread]); });
 }
 
 // The peak of the first `count` samples (the motion's duration).
@@ -141,8 +163,17 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     require_transform_fits(layers, motion, quiet_s, length);
     // The motion is transformed once for every response of the same length.
     const bool remade = workspace.transform.length != length;
+    if (!workspace.pool && workspace.threads > 1 && layers.size() > 1)
+        workspace.pool = std::make_shared<WorkPool>(workspace.threads);
+    const std::size_t threads = workspace.pool ? workspace.pool->threads() : 1;
     if (remade) {
         workspace.transform = make_fourier_transform(length, dt);
+        workspace.buffers.clear();
+    }
+    // The first thread's plan is the forward transform's.
+    for (std::size_t t = workspace.buffers.size(); t < threads; ++t)
+        workspace.buffers.push_back({t == 0 ? workspace.transform : make_fourier_transform(length, dt), {}, {}});
+    if (remade) {
         forward_spectrum(workspace.transform, motion.accel_g, workspace.input);
         const std::size_t bins = workspace.input.values.size();
         workspace.frequency_hz.resize(bins);
@@ -165,7 +196,8 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     const TransferParts parts = strains_kept                           ? TransferParts::tops
                                 : detail == ResponseDetail::everything ? TransferParts::everything
                                                                        : TransferParts::strains;
-    transfer_functions(transfer, parts, layers, base, type, frequency_hz, viscous, at_frequency, input_depth);
+    transfer_functions(transfer, parts, layers, base, type, frequency_hz, viscous, at_frequency, input_depth,
+                       workspace.pool.get());
 
     ColumnResponse response;
     response.fft_length = length;
@@ -176,23 +208,23 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
         response.max_strain = workspace.max_strain;
     } else {
         response.max_strain.resize(n);
-        for (std::size_t m = 0; m < n; ++m) {
+        each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers& buffers) {
             const auto& strain = transfer.mid_strain_per_m[m];
-            response.max_strain[m] = peak_of(history(workspace, [&](std::size_t f) {
+            response.max_strain[m] = history_peak(input, buffers, count, [&](std::size_t f) {
                 return strain[f] * displacement_per_g[f];
-            }), count);
-        }
+            });
+        });
         workspace.max_strain = response.max_strain;
     }
     if (detail == ResponseDetail::strains_and_spectra) {
         response.df_hz = input.df_hz;
         response.strain_amplitude.assign(n, std::vector<double>(frequency_hz.size()));
-        for (std::size_t m = 0; m < n; ++m) {
+        each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers&) {
             for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
                 response.strain_amplitude[m][f] =
                     std::abs(finite_product(transfer.mid_strain_per_m[m][f] * displacement_per_g[f], input.values[f]));
             }
-        }
+        });
     }
     if (detail != ResponseDetail::everything && !strains_kept) return response;
 
@@ -200,21 +232,31 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
     std::vector<std::vector<Complex>> moduli;
     if (at_frequency) {
         moduli.assign(n, std::vector<Complex>(frequency_hz.size()));
-        std::vector<ColumnLayer> now;
-        for (std::size_t f = 0; f < frequency_hz.size(); ++f) {
-            now = layers;
-            at_frequency(frequency_hz[f], now);
-            const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
-            for (std::size_t m = 0; m < n; ++m) {
-                moduli[m][f] = complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added, now[m].modulus_form);
+        // In ranges of frequencies, on the workspace's threads.
+        const std::size_t range = 256, ranges = (frequency_hz.size() + range - 1) / range;
+        const auto moduli_in = [&](std::size_t r, std::size_t) {
+            std::vector<ColumnLayer> now;
+            for (std::size_t f = r * range; f < std::min(frequency_hz.size(), (r + 1) * range); ++f) {
+                now = layers;
+                at_frequency(frequency_hz[f], now);
+                const double added = f > 0 ? viscous_damping_ratio(viscous, frequency_hz[f]) : 0.0;
+                for (std::size_t m = 0; m < n; ++m) {
+                    moduli[m][f] =
+                        complex_modulus_kpa(now[m].shear_modulus_kpa, now[m].damping + added, now[m].modulus_form);
+                }
             }
+        };
+        if (workspace.pool) {
+            workspace.pool->run(ranges, moduli_in);
+        } else {
+            for (std::size_t r = 0; r < ranges; ++r) moduli_in(r, 0);
         }
     }
 
     response.max_stress_kpa.resize(n);
     response.top_pga_g.resize(n);
     response.top_max_displacement_m.resize(n);
-    for (std::size_t m = 0; m < n; ++m) {
+    each_sublayer(workspace, n, [&](std::size_t m, ResponseWorkspace::HistoryBuffers& buffers) {
         const auto& strain = transfer.mid_strain_per_m[m];
         const auto& top = transfer.top[m];
         const auto modulus = [&](std::size_t f) {
@@ -223,21 +265,27 @@ ColumnResponse column_response(const std::vector<ColumnLayer>& layers, const Hal
             return complex_modulus_kpa(layers[m].shear_modulus_kpa, layers[m].damping + added,
                                        layers[m].modulus_form);
         };
-        response.max_stress_kpa[m] = peak_of(history(workspace, [&](std::size_t f) {
+        response.max_stress_kpa[m] = history_peak(input, buffers, count, [&](std::size_t f) {
             return finite_product(modulus(f), strain[f]) * displacement_per_g[f];
-        }), count);
-        const std::vector<double>& accel = history(workspace, [&](std::size_t f) { return top[f]; });
-        response.top_pga_g[m] = peak_of(accel, count);
-        if (m == 0) response.surface_accel_g = first(accel, count);
+        });
+        const auto accel = [&](std::size_t f) { return top[f]; };
+        if (m == 0) {
+            response.surface_accel_g = first(history(input, buffers, accel), count);
+            response.top_pga_g[m] = peak_of(response.surface_accel_g, count);
+        } else {
+            response.top_pga_g[m] = history_peak(input, buffers, count, accel);
+        }
         // Relative to the base, from rest as every displacement here.
-        const std::vector<double>& relative = history(workspace, [&](std::size_t f) { return top[f] - transfer.base[f]; });
+        const std::vector<double>& relative =
+            history(input, buffers, [&](std::size_t f) { return top[f] - transfer.base[f]; });
         response.top_max_displacement_m[m] =
             peak_of(integrate_from_rest(first(relative, count), dt, gravity_m_s2).displacement_m, count);
-    }
+    });
     VelocityAndDisplacement surface = integrate_from_rest(response.surface_accel_g, dt, gravity_m_s2);
     response.surface_velocity_m_s = std::move(surface.velocity_m_s);
     response.surface_displacement_m = std::move(surface.displacement_m);
-    response.base_pga_g = peak_of(history(workspace, [&](std::size_t f) { return transfer.base[f]; }), count);
+    response.base_pga_g =
+        history_peak(input, workspace.buffers[0], count, [&](std::size_t f) { return transfer.base[f]; });
     return response;
 }
 

@@ -2,8 +2,10 @@
 // The response of a linear visco-elastic column to a motion: the input's
 // Fourier transform times the transfer functions, transformed back.
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "common/work_pool.hpp"
 #include "frequency/soil_column.hpp"
 #include "frequency/transfer_functions.hpp"
 #include "motion/motion.hpp"
@@ -55,15 +57,26 @@ constexpr double max_transfer_function_bytes = 4.0 * (1 << 30);
 // the motion's spectrum and the buffers of each history, made by the first
 // response and kept while the transform's length stays, and the transfer
 // functions' arrays, kept while the column's sublayers stay as many.
+//
+// `threads` share a response's sublayers (their histories) and ranges of
+// its frequencies (the transfer functions), each with its own transform's
+// plan and buffers: the same numbers as on one thread. The pool is started by
+// the first response that has more than one sublayer and kept.
 struct ResponseWorkspace {
     FourierTransform transform;
     Spectrum input;                 // the motion's acceleration (g), transformed
     std::vector<double> frequency_hz;        // of its bins
     std::vector<double> displacement_per_g;  // input displacement (m) per g at each bin
-    Spectrum history;               // one history's spectrum
-    std::vector<double> samples;    // and the history, the transform's length long
+    struct HistoryBuffers {
+        FourierTransform transform;  // this thread's plan of the same transform
+        Spectrum history;            // one history's spectrum
+        std::vector<double> samples; // and the history, the transform's length long
+    };
+    std::vector<HistoryBuffers> buffers;  // one a thread
     TransferFunctions transfer;
     std::vector<double> max_strain;  // of the last response
+    std::size_t threads = 1;
+    std::shared_ptr<WorkPool> pool;
 };
 
 // Throws InputError, naming the motion, the step and the sublayers, for a

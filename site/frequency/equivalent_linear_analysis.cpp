@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/work_pool.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
@@ -106,6 +107,7 @@ SiteResults run_equivalent_linear(const Profile& profile, const std::vector<Subl
     const LayersAtFrequency none;
     const LayersAtFrequency& by_frequency = options.frequency_dependent ? at_frequency : none;
     ResponseWorkspace workspace;  // the motion transformed once for every solution
+    workspace.threads = threads_for_run(options.threads, count);
     StrainShapeSmoothing smoothing;  // the strain spectra's windows, made for their bins once
     std::vector<double> last_solved_at;  // the solution whose strains the workspace holds
     const FixedPointMap solve = [&](const std::vector<double>& x) {

@@ -32,6 +32,9 @@ struct EquivalentLinearOptions {
     // Where the motion is given (InputDepth): every solution's strains, the
     // deconvolved motion's own where it is taken down, come from it there.
     BoundedInput input;
+    // Threads that share each solution's sublayers and frequencies
+    // (ResponseWorkspace; 0: up to 4), at most the cores it may run on.
+    std::size_t threads = 1;
 };
 
 // Effective over largest strain: (M - 1) / 10 for a magnitude M, else 0.65.

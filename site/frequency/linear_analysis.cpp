@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "common/work_pool.hpp"
 #include "frequency/column_response.hpp"
 #include "frequency/curve_properties.hpp"
 #include "frequency/depth_response.hpp"
@@ -23,12 +24,18 @@ std::vector<ColumnLayer> smallest_strain_column(const std::vector<Sublayer>& sub
 }  // namespace
 
 SiteResults run_linear(const Profile& profile, const std::vector<Sublayer>& sublayers, const Motion& motion,
-                       MotionType type, const std::vector<double>& output_depths_m, const BoundedInput& input) {
+                       MotionType type, const std::vector<double>& output_depths_m, const BoundedInput& input,
+                       std::size_t threads) {
     const auto start = std::chrono::steady_clock::now();
     check_damping_for_modulus_form(profile, sublayers);
     const std::vector<ColumnLayer> column = smallest_strain_column(sublayers, profile.complex_modulus);
-    const ColumnResponse response = column_response(column, half_space(profile.bedrock, profile.complex_modulus), type,
-                                                    motion, ResponseDetail::everything, {}, {}, input.depth);
+    // The workspace's transfer functions are let go before the results are made.
+    const ColumnResponse response = [&] {
+        ResponseWorkspace workspace;
+        workspace.threads = threads_for_run(threads, sublayers.size());
+        return column_response(column, half_space(profile.bedrock, profile.complex_modulus), type, motion,
+                               ResponseDetail::everything, {}, workspace, {}, input.depth);
+    }();
     const std::string bound_warning = amplification_bound_warning(response.bounded, input, response.df_hz,
                                                                   profile.discretization.max_frequency_hz);
     SiteResults results = frequency_domain_results("linear", profile, sublayers, motion, type, response);

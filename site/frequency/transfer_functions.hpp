@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/work_pool.hpp"
 #include "frequency/soil_column.hpp"
 #include "motion/motion.hpp"
 #include "profile/viscous_damping.hpp"
@@ -68,10 +69,12 @@ TransferFunctions transfer_functions(const std::vector<ColumnLayer>& layers, con
 
 // The same into `into`, whose arrays are kept where they already have the
 // sizes: an iteration over the same column and frequencies allocates and
-// clears nothing, every value being written afresh.
+// clears nothing, every value being written afresh. With a pool, ranges of
+// frequencies are solved on its threads (`at_frequency` is then called from
+// several at once), every value the same as on one.
 void transfer_functions(TransferFunctions& into, TransferParts parts, const std::vector<ColumnLayer>& layers,
                         const HalfSpace& base, MotionType type, const std::vector<double>& frequency_hz,
                         const ViscousDamping& viscous = {}, const LayersAtFrequency& at_frequency = {},
-                        const InputDepth& input = {});
+                        const InputDepth& input = {}, WorkPool* pool = nullptr);
 
 }  // namespace dampmatch_site

@@ -1,12 +1,15 @@
 #include "motion/synthetic_motion.hpp"
 
 #include <cmath>
+#include <complex>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/number_text.hpp"
 #include "common/pi.hpp"
+#include "motion/baseline_correction.hpp"
 #include "reading/input_error.hpp"
 #include "spectra/fourier.hpp"
 
@@ -91,6 +94,24 @@ std::vector<double> gaussian_noise(std::uint64_t seed, std::size_t count) {
     return noise;
 }
 
+// The Brune source's phase: 1/(1 + i f/fc)^2 over its amplitude, the
+// transform of its causal displacement pulse t exp(-2 pi fc t).
+std::complex<double> causal_phase(double frequency_hz, double fc) {
+    const std::complex<double> z(1.0, frequency_hz / fc);
+    return std::norm(z) / (z * z);
+}
+
+// A causal fourth-order Butterworth high-pass at 0.05 Hz, s = i f/f0: two
+// sections s^2 / (s^2 + 2 sin(theta) s + 1), theta = pi/8 and 3 pi/8.
+std::complex<double> low_cut(double frequency_hz) {
+    constexpr double corner_hz = 0.05;
+    if (!(frequency_hz > 0)) return 0.0;
+    const std::complex<double> s(0.0, frequency_hz / corner_hz);
+    std::complex<double> response = 1.0;
+    for (double theta : {pi / 8, 3 * pi / 8}) response *= s * s / (s * s + 2 * std::sin(theta) * s + 1.0);
+    return response;
+}
+
 }  // namespace
 
 std::string crustal_amplification_name(CrustalAmplification amplification) {
@@ -136,16 +157,28 @@ double point_source_fourier_amplitude(const PointSource& source, double frequenc
 }
 
 // Windowed white noise, made white again in the mean and given the target
-// amplitude. The target has zero phase, so it spreads each part of the motion
-// both ways in time, over about 1/fc: the noise starts after a quiet lead of
-// that length, so that the record starts at rest instead of in the wrapped-round
-// tail of its strong part, and the quiet time after it is as long as the window.
+// amplitude, then made to start and end at rest. The noise starts after a
+// quiet lead of 1/fc, and the quiet time after it is as long as the window.
+//
+// The target's phase is that of a causal source and a causal filter: the
+// Brune source's 1/(1 + i f/fc)^2, whose amplitude is the target's
+// 1/(1 + (f/fc)^2), and a fourth-order Butterworth low-cut at 0.05 Hz, as
+// strong-motion records of such earthquakes are processed. A zero-phase
+// target spreads each part of the motion both ways in time, by about
+// 1/(2 pi fc): its acceleration then rises one-signed through the quiet lead
+// and the ground moves before the shaking (at M 6.5, 20 km: 0.035 m/s and
+// 2.8 cm by the time the noise starts). Below 0.05 Hz, where the f^2 source
+// spectrum leaves a displacement as large as the source's whole pulse, the
+// low-cut keeps the peak displacement to that of the records the ground-motion
+// relations come from. Last, a 5 % cosine taper at each end and a polynomial
+// baseline correction (baseline_correction.hpp) leave the record at rest at
+// both ends, as the outputs integrate it.
 Motion synthetic_motion(const PointSource& source) {
     check_point_source(source);
     const double t_eta = 2 * point_source_duration_s(source);
     const auto window_samples = static_cast<std::size_t>(std::ceil(t_eta / dt_s)) + 1;
-    const double lead_s = 1 / corner_frequency_hz(source);
-    const auto lead_samples = static_cast<std::size_t>(std::ceil(lead_s / dt_s));
+    const double fc = corner_frequency_hz(source);
+    const auto lead_samples = static_cast<std::size_t>(std::ceil(1 / fc / dt_s));
     const std::size_t length = fft_length(lead_samples + 2 * window_samples);
 
     const std::vector<double> window_noise = gaussian_noise(source.seed, window_samples);
@@ -160,15 +193,19 @@ Motion synthetic_motion(const PointSource& source) {
     const double unit = 1 / std::sqrt(mean_square);
     for (std::size_t k = 0; k < spectrum.values.size(); ++k) {
         const double f = static_cast<double>(k) * spectrum.df_hz;
-        spectrum.values[k] *= unit * point_source_fourier_amplitude(source, f);
+        spectrum.values[k] *= unit * point_source_fourier_amplitude(source, f) * causal_phase(f, fc) * low_cut(f);
     }
+
+    std::vector<double> accel_g = inverse_spectrum(spectrum, length, dt_s, length);
+    for (double& a : accel_g) a /= g_cm_s2;
+    taper_ends(accel_g, 0.05);
+    correct_baseline(accel_g, dt_s);
 
     Motion motion;
     motion.name = "synthetic M" + number_text(source.magnitude) + " at " + number_text(source.distance_km) +
                   " km, seed " + std::to_string(source.seed);
     motion.dt_s = dt_s;
-    motion.accel_g = inverse_spectrum(spectrum, length, dt_s, length);
-    for (double& a : motion.accel_g) a /= g_cm_s2;
+    motion.accel_g = std::move(accel_g);
     return motion;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "common/index_team.hpp"
 #include "common/interruption.hpp"
 #include "common/number_text.hpp"
 #include "nonlinear/base_input.hpp"
@@ -39,6 +40,12 @@ struct Analysis {
     const NonlinearOptions& options;
     double dt_s;  // the step at split depth 0
     RunStatistics& statistics;
+    IndexTeam& team;  // over the sublayers: their trials, accepts and discards
+    // The model's accept or discard of the last step, made for each
+    // sublayer just before its next trial (or at the end of the run): one
+    // pass over the sublayers fewer a step, each layer's calls in the order
+    // they were.
+    enum class Pending { none, accept, discard } pending = Pending::none;
     StressStrainPath* loops = nullptr;
     std::size_t loops_sublayer = 0;
     // The paths of the output depths, and the sublayers they follow.
@@ -68,10 +75,10 @@ struct Analysis {
 
 Analysis make_analysis(const Profile& profile, const ShearColumn& column, const ModelLayers& model,
                        const BaseInput& input, const NonlinearOptions& options, double dt_s,
-                       RunStatistics& statistics) {
+                       RunStatistics& statistics, IndexTeam& team) {
     const std::size_t count = column.sublayers.size();
     const std::size_t unknowns = static_cast<std::size_t>(column.unknowns);
-    Analysis run{profile, column, model, input, options, dt_s, statistics};
+    Analysis run{profile, column, model, input, options, dt_s, statistics, team};
     for (std::vector<double>* per_node : {&run.u, &run.v, &run.a, &run.u_next, &run.v_next, &run.a_next}) {
         per_node->assign(count + 1, 0.0);
     }
@@ -188,22 +195,45 @@ void newmark_rates(Analysis& run, double dt) {
     }
 }
 
-// One sublayer's stress at `strain`, tried against its accepted state.
-double tried_stress(Analysis& run, double t, int depth, std::size_t j, double strain) {
-    const dampmatch::TrialResult result = dampmatch::trial(run.model.library, run.model.layers[j], strain);
-    run.branch_changed[j] = result.branch_changed != 0;
-    if (!std::isfinite(result.stress)) {
-        throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
-                            number_text(result.stress, 6) + " kPa at strain " + number_text(strain * 100, 6) + " %");
+// The accept or discard the sublayer's model layer is owed.
+void settle(const Analysis& run, std::size_t j) {
+    if (run.pending == Analysis::Pending::accept) {
+        dampmatch::accept(run.model.library, run.model.layers[j]);
+    } else if (run.pending == Analysis::Pending::discard) {
+        dampmatch::discard(run.model.library, run.model.layers[j]);
     }
-    return result.stress;
 }
 
-// Every sublayer's strain from the iterate, tried against its accepted state.
+void settle_all(Analysis& run) {
+    if (run.pending == Analysis::Pending::none) return;
+    auto settle_sublayer = [&run](std::size_t j) { settle(run, j); };
+    run.team.run(settle_sublayer);
+    run.pending = Analysis::Pending::none;
+}
+
+void owe(Analysis& run, Analysis::Pending pending) {
+    settle_all(run);
+    run.pending = pending;
+}
+
+// Every sublayer's strain from the iterate, tried against its accepted
+// state; each sublayer's trial writes its own results alone, whichever
+// thread of the team makes it.
 void try_strains(Analysis& run, double t, int depth) {
-    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+    auto try_sublayer = [&run](std::size_t j) {
+        settle(run, j);
         run.strain[j] = (run.u_next[j] - run.u_next[j + 1]) / run.thickness[j];
-        run.stress[j] = tried_stress(run, t, depth, j, run.strain[j]);
+        const dampmatch::TrialResult result = dampmatch::trial(run.model.library, run.model.layers[j], run.strain[j]);
+        run.branch_changed[j] = result.branch_changed != 0;
+        run.stress[j] = result.stress;
+    };
+    run.team.run(try_sublayer);
+    run.pending = Analysis::Pending::none;
+    for (std::size_t j = 0; j < run.materials.size(); ++j) {
+        if (std::isfinite(run.stress[j])) continue;
+        throw AnalysisError(place(run, t, depth, j) + ": the model library returned the stress " +
+                            number_text(run.stress[j], 6) + " kPa at strain " + number_text(run.strain[j] * 100, 6) +
+                            " %");
     }
 }
 
@@ -367,7 +397,7 @@ void accept_materials(Analysis& run) {
 }
 
 void accept_step(Analysis& run, int iterations) {
-    run.model.accept_all();
+    owe(run, Analysis::Pending::accept);
     std::swap(run.u, run.u_next);
     std::swap(run.v, run.v_next);
     std::swap(run.a, run.a_next);
@@ -391,7 +421,7 @@ void accept_step(Analysis& run, int iterations) {
 // The halves of a step that did not converge start from the elastic
 // stiffness, the safe one.
 void discard_step(Analysis& run) {
-    run.model.discard_all();
+    owe(run, Analysis::Pending::discard);
     for (SublayerMaterial& material : run.materials) restart_at_accepted(material);
 }
 
@@ -425,6 +455,17 @@ void advance(Analysis& run, double t, int depth) {
     ++run.statistics.split_steps;
     advance(run, t, depth + 1);
     advance(run, t + dt / 2, depth + 1);
+}
+
+// A thread of the team costs each iteration what one core takes to see
+// another's writes and back, about a microsecond here, against a few
+// hundred nanoseconds a sublayer's trial: fewer sublayers than this a
+// thread lose more than they gain.
+constexpr std::size_t sublayers_a_thread = 24;
+
+int trial_threads(int threads, std::size_t sublayers) {
+    const std::size_t worth = std::max<std::size_t>(1, sublayers / sublayers_a_thread);
+    return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(std::max(1, threads)), worth));
 }
 
 std::size_t sublayer_at(const std::vector<Sublayer>& sublayers, double depth_m) {
@@ -463,8 +504,11 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
 
     const int substeps = substeps_per_motion_step(
         motion.dt_s, options.max_step_s.value_or(1 / (10 * profile.discretization.max_frequency_hz)));
-    const ShearColumn column =
-        make_shear_column(profile, options.motion_type, motion.dt_s / substeps, options.mass_matrix);
+    if (options.rigid_base_m && options.motion_type != MotionType::within) {
+        throw std::invalid_argument("run_nonlinear: a rigid base at a depth holds a within motion");
+    }
+    const ShearColumn column = make_shear_column(profile, options.motion_type, motion.dt_s / substeps,
+                                                 options.mass_matrix, options.rigid_base_m);
     const BaseInput input = make_base_input(motion, substeps, options.input_interpolation);
     const ModelLayers model(library, column.sublayers);
     const std::size_t count = column.sublayers.size();
@@ -474,7 +518,8 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
     RunStatistics& statistics = results.statistics;
     statistics.sublayers = static_cast<int>(count);
     statistics.dt_s = motion.dt_s / substeps;
-    Analysis run = make_analysis(profile, column, model, input, options, statistics.dt_s, statistics);
+    IndexTeam team(count, trial_threads(options.threads, count));
+    Analysis run = make_analysis(profile, column, model, input, options, statistics.dt_s, statistics, team);
     if (options.loops_at_depth_m) {
         run.loops_sublayer = sublayer_at(column.sublayers, *options.loops_at_depth_m);
         const Sublayer& sublayer = column.sublayers[run.loops_sublayer];
@@ -560,6 +605,8 @@ SiteResults run_nonlinear(const Profile& profile, const Motion& motion, const da
             if (options.progress) options.progress(static_cast<double>(k + 2) / samples);
         }
     }
+
+    settle_all(run);
 
     for (std::size_t j = 0; j < count; ++j) {
         const Sublayer& sublayer = column.sublayers[j];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "common/pi.hpp"
 #include "profile/sublayers.hpp"
@@ -37,9 +38,11 @@ double consistent_share(const Sublayer& sublayer, double dt_s, double frequency_
 
 }  // namespace
 
-ShearColumn make_shear_column(const Profile& profile, MotionType motion_type, double dt_s, MassMatrix mass_matrix) {
+ShearColumn make_shear_column(const Profile& profile, MotionType motion_type, double dt_s, MassMatrix mass_matrix,
+                              std::optional<double> rigid_base_m) {
     ShearColumn column;
     column.sublayers = split_into_sublayers(profile);
+    if (rigid_base_m) column.sublayers = sublayers_above(std::move(column.sublayers), *rigid_base_m);
     const std::size_t count = column.sublayers.size();
     const double max_frequency_hz = profile.discretization.max_frequency_hz;
     column.node_mass_t_m2.assign(count + 1, 0.0);

@@ -1,6 +1,7 @@
 #pragma once
 // The shear beam of a profile, per unit area (t, m, s, kN): nodes at the
 // sublayer boundaries, top down, the last one at the top of the bedrock.
+#include <optional>
 #include <vector>
 
 #include "motion/motion.hpp"
@@ -35,7 +36,10 @@ struct ShearColumn {
 };
 
 // dt_s: the analysis step, which the dispersion-matched mass allows for.
+// rigid_base_m: a within run's column ends at that depth, on a rigid base
+// (sublayers_above); empty: at the profile's base.
 ShearColumn make_shear_column(const Profile& profile, MotionType motion_type, double dt_s,
-                              MassMatrix mass_matrix = MassMatrix::dispersion_matched);
+                              MassMatrix mass_matrix = MassMatrix::dispersion_matched,
+                              std::optional<double> rigid_base_m = std::nullopt);
 
 }  // namespace dampmatch_site

@@ -166,14 +166,19 @@ std::string comparison_loops_plot_script(const std::vector<SiteResults>& runs, s
 }
 
 std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs) {
-    const std::vector<SublayerResult>& first = runs.front().sublayers;
+    const std::vector<SublayerResult>& first = deepest_run(runs).sublayers;
     std::string script = png_preamble(1000, 680);
+    // A run without the row (a nonlinear column ending above the profile's
+    // base) has a gap there.
+    const auto value = [](const SiteResults& run, std::size_t m, double SublayerResult::*of) {
+        return m < run.sublayers.size() ? " " + plot_number(run.sublayers[m].*of) : std::string(" NaN");
+    };
     // Strains as steps over each sublayer, PGA at the sublayer tops.
     begin_block(script, "strain");
     for (std::size_t m = 0; m < first.size(); ++m) {
         for (double depth : {first[m].top_m, first[m].top_m + first[m].thickness_m}) {
             script += plot_number(depth);
-            for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].max_strain_percent);
+            for (const SiteResults& run : runs) script += value(run, m, &SublayerResult::max_strain_percent);
             script += '\n';
         }
     }
@@ -181,7 +186,7 @@ std::string comparison_profile_plot_script(const std::vector<SiteResults>& runs)
     begin_block(script, "pga");
     for (std::size_t m = 0; m < first.size(); ++m) {
         script += plot_number(first[m].top_m);
-        for (const SiteResults& run : runs) script += " " + plot_number(run.sublayers[m].pga_g);
+        for (const SiteResults& run : runs) script += value(run, m, &SublayerResult::pga_g);
         script += '\n';
     }
     end_block(script);

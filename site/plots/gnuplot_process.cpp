@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/usable_cores.hpp"
 #include "reading/input_error.hpp"
 #include "reading/utf8_files.hpp"
 
@@ -305,7 +306,7 @@ std::vector<std::string> render_in_one_process(const std::vector<const std::stri
 std::vector<std::string> render_pngs(const std::vector<const std::string*>& scripts) {
     // A few pictures a process, as many processes at a time as processors.
     constexpr std::size_t pictures_a_process = 3;
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t processors = usable_cores();
     const std::size_t processes = std::min(processors, (scripts.size() + pictures_a_process - 1) / pictures_a_process);
     std::vector<std::vector<const std::string*>> batches(processes);
     for (std::size_t i = 0; i < scripts.size(); ++i) batches[i * processes / scripts.size()].push_back(scripts[i]);

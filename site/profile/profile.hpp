@@ -93,6 +93,15 @@ struct EquivalentLinearSettings {
     std::optional<int> iterations;  // at most
 };
 
+// One key of a profile's [rvt] as --rvt would read it: a number as the
+// shortest text that reads back as the same double, a fas or psa file
+// relative to the profile's directory; with its line, for messages.
+struct ProfileRvtKey {
+    std::string key;
+    std::string value;
+    int line = 0;
+};
+
 struct Profile {
     std::string source;  // the file name, or "built-in example"
     std::string sha256;  // of the file's bytes; empty for a profile from text
@@ -111,6 +120,9 @@ struct Profile {
     // [input] depth: where the motion is given (m from the surface), as
     // --motion-depth gives it, which goes over it; empty: the column's base.
     std::optional<double> motion_depth_m;
+    // [rvt]: the profile's runs are RVT runs with these keys (none: the
+    // built-in point source's defaults), --rvt's going over them.
+    std::optional<std::vector<ProfileRvtKey>> rvt;
     std::vector<double> output_depths_m;  // [output] depths: results at these depths, max_output_depths at most
     std::optional<StudySettings> variation;  // [variation]: a randomized study of the profile
     // `library = "mkz"`: the model library the nonlinear method loads where

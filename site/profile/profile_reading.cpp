@@ -11,6 +11,7 @@
 #include "profile/curve_forms.hpp"
 #include "profile/library_names.hpp"
 #include "profile/plausibility_checks.hpp"
+#include "profile/rvt_table.hpp"
 #include "profile/strength_checks.hpp"
 #include "profile/strength_fields.hpp"
 #include "profile/sublayers.hpp"
@@ -176,7 +177,7 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
                      const ImplausibleValues& implausible) {
     const TableFields top{root, source, "profile"};
     top.reject_unknown({"title", "water_table", "layer", "bedrock", "discretization", "damping", "equivalent_linear",
-                        "variation", "output", "library", "input"});
+                        "variation", "output", "library", "input", "rvt"});
     Profile profile;
     profile.source = source;
     profile.title = top.optional_text("title").value_or("");
@@ -219,6 +220,21 @@ Profile read_profile(const toml::table& root, const std::string& source, const s
     if (top.find("input")) {
         input_fields.reject_unknown({"depth"});
         profile.motion_depth_m = input_fields.optional_non_negative("depth");
+    }
+    if (top.find("rvt")) {
+        // An RVT run gives peaks from spectra (its input may be at [input]
+        // depth): no histories at output depths, no time series for a study
+        // to run.
+        const TableFields rvt{table_at(top, "rvt"), source, "rvt"};
+        for (const char* table : {"variation", "output"}) {
+            if (const toml::node* node = top.find(table)) {
+                throw InputError(located_message(
+                    source, static_cast<int>(node->source().begin.line),
+                    std::string("[") + table + "] is for a motion's history; with [rvt] the profile's runs are RVT "
+                    "runs, peaks from spectra: leave one of the two out"));
+            }
+        }
+        profile.rvt = read_rvt_table(rvt, directory);
     }
     if (!top.find("bedrock")) top.fail_missing("[bedrock]");
     std::vector<std::string> bedrock_warnings;

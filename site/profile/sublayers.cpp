@@ -57,4 +57,16 @@ std::vector<Sublayer> split_into_sublayers(const Profile& profile) {
     return sublayers;
 }
 
+std::vector<Sublayer> sublayers_above(std::vector<Sublayer> sublayers, double depth_m) {
+    std::size_t kept = 0;
+    while (kept < sublayers.size() && sublayers[kept].top_m < depth_m * (1 - 1e-12)) ++kept;
+    sublayers.resize(std::max<std::size_t>(kept, 1));
+    Sublayer& last = sublayers.back();
+    if (last.top_m + last.thickness_m > depth_m * (1 + 1e-12)) {
+        last.thickness_m = depth_m - last.top_m;
+        last.depth_m = last.top_m + 0.5 * last.thickness_m;
+    }
+    return sublayers;
+}
+
 }  // namespace dampmatch_site

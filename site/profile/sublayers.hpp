@@ -20,4 +20,10 @@ double sublayer_count(const ProfileLayer& layer, const Discretization& discretiz
 // sublayers each with the curves of its own mean effective stress.
 std::vector<Sublayer> split_into_sublayers(const Profile& profile);
 
+// The sublayers above depth_m, the one holding it cut there: the column of a
+// within motion given at that depth, on a rigid base. The cut sublayer keeps
+// its curves and stresses, those of the whole it is part of; a depth within
+// rounding of a sublayer's base ends the column at that base.
+std::vector<Sublayer> sublayers_above(std::vector<Sublayer> sublayers, double depth_m);
+
 }  // namespace dampmatch_site

@@ -1,5 +1,6 @@
 #include "profile/toml_fields.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,14 +86,15 @@ std::optional<std::string> TableFields::optional_text(const char* key) const {
 }
 
 void TableFields::reject_unknown(std::initializer_list<const char*> known) const {
+    reject_unknown(std::vector<std::string>(known.begin(), known.end()));
+}
+
+void TableFields::reject_unknown(const std::vector<std::string>& known) const {
     for (const auto& [key, node] : table) {
-        bool listed = false;
-        for (const char* name : known) listed = listed || key.str() == name;
-        if (!listed) {
-            const std::vector<std::string> names(known.begin(), known.end());
+        if (std::find(known.begin(), known.end(), key.str()) == known.end()) {
             throw InputError(located_message(source, static_cast<int>(node.source().begin.line),
                                              place + ": unknown key '" + printable(key.str()) + "'" +
-                                                 did_you_mean(key.str(), names)));
+                                                 did_you_mean(key.str(), known)));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dampmatch_site {
 
@@ -33,6 +34,7 @@ struct TableFields {
 
     // Any key not in `known` is an error naming it.
     void reject_unknown(std::initializer_list<const char*> known) const;
+    void reject_unknown(const std::vector<std::string>& known) const;
 };
 
 // A number, integer or floating point; nothing for any other kind of node.

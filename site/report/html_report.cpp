@@ -165,6 +165,7 @@ void add_record_comparison(Page& page, const SiteResults& run, const PictureOpti
 void add_method(Page& page, const SiteResults& run, const PictureOptions& pictures) {
     page.section("Method: " + run.method);
     page.add("<p class=\"note\">" + html_escaped(method_line(run)) + "</p>\n");
+    if (run.nonlinear_base) page.add("<p class=\"note\">" + html_escaped(run.nonlinear_base->note) + ".</p>\n");
     Table layers;
     layers.header({"layer", "depth (m)", "largest strain (%)", "largest stress (kPa)", "largest τ/σ'<sub>v</sub>",
                    "PGA (g)"});

@@ -74,11 +74,16 @@ std::string comparison_profile_csv(const std::vector<SiteResults>& runs) {
     for (const SiteResults& run : runs) text += "," + column_stem(run_name(run)) + "_max_strain_percent";
     for (const SiteResults& run : runs) text += "," + column_stem(run_name(run)) + "_pga_g";
     text += '\n';
-    const std::vector<SublayerResult>& first = runs.front().sublayers;
-    for (std::size_t m = 0; m < first.size(); ++m) {
-        text += number_text(first[m].depth_m) + "," + number_text(first[m].top_m);
-        for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].max_strain_percent);
-        for (const SiteResults& run : runs) text += "," + number_text(run.sublayers[m].pga_g);
+    // A nonlinear column on a rigid base above the profile's base has no
+    // rows below it: its cells there are empty.
+    const std::vector<SublayerResult>& rows = deepest_run(runs).sublayers;
+    const auto cell = [](const SiteResults& run, std::size_t m, double SublayerResult::*value) {
+        return m < run.sublayers.size() ? "," + number_text(run.sublayers[m].*value) : std::string(",");
+    };
+    for (std::size_t m = 0; m < rows.size(); ++m) {
+        text += number_text(rows[m].depth_m) + "," + number_text(rows[m].top_m);
+        for (const SiteResults& run : runs) text += cell(run, m, &SublayerResult::max_strain_percent);
+        for (const SiteResults& run : runs) text += cell(run, m, &SublayerResult::pga_g);
         text += '\n';
     }
     return text;

@@ -239,7 +239,9 @@ nlohmann::ordered_json model_fit_json(const ModelFit& fit) {
             {"worst_modulus_misfit", fit.worst_modulus_misfit},
             {"worst_modulus_row", fit.worst_modulus_row},
             {"worst_damping_misfit_percent", fit.worst_damping_misfit_percent},
-            {"worst_damping_row", fit.worst_damping_row}};
+            {"worst_damping_row", fit.worst_damping_row},
+            {"follows_modulus", fit.follows_modulus},
+            {"follows_damping", fit.follows_damping}};
 }
 
 }  // namespace
@@ -260,6 +262,16 @@ std::string summary_json(const SiteResults& results) {
         {"dt_s", statistics.dt_s},
     };
     if (results.motion_depth_m) summary["inputs"]["motion_depth_m"] = *results.motion_depth_m;
+    if (const std::optional<NonlinearBase>& base = results.nonlinear_base) {
+        nlohmann::ordered_json entry = {{"depth_m", base->depth_m}, {"rigid", base->rigid}};
+        if (!base->taken_down_by.empty()) {
+            entry["motion_taken_down_by"] = base->taken_down_by;
+            entry["taken_down_iterations"] = base->taken_down_iterations;
+            entry["taken_down_converged"] = base->taken_down_converged;
+        }
+        entry["note"] = base->note;
+        summary["inputs"]["nonlinear_column_base"] = entry;
+    }
     add_run_record(summary, results.record);
     summary["input_pga_g"] = results.input_pga_g;
     summary["surface_pga_g"] = results.surface_pga_g;

@@ -19,11 +19,11 @@ ResponseSpectra response_spectra(const Motion& motion, const SurfaceHistories& s
 }
 
 ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,
-                                 double dt_s) {
+                                 double dt_s, int threads) {
     ResponseSpectra spectra;
     spectra.period_s = spectrum_periods();
     spectra.input_psa_g = input_psa_g;
-    spectra.surface_psa_g = pseudo_spectral_acceleration(surface_accel_g, dt_s, spectra.period_s);
+    spectra.surface_psa_g = pseudo_spectral_acceleration(surface_accel_g, dt_s, spectra.period_s, 0.05, threads);
     for (std::size_t i = 0; i < spectra.period_s.size(); ++i) {
         spectra.ratio.push_back(spectra.input_psa_g[i] > 0 ? spectra.surface_psa_g[i] / spectra.input_psa_g[i] : 0.0);
     }

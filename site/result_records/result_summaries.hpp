@@ -16,7 +16,7 @@ ResponseSpectra response_spectra(const Motion& motion, const SurfaceHistories& s
 // The same with the input's PSA at the standard periods already known, as
 // every method run on one motion shares it.
 ResponseSpectra response_spectra(const std::vector<double>& input_psa_g, const std::vector<double>& surface_accel_g,
-                                 double dt_s);
+                                 double dt_s, int threads = 1);
 
 // What the sublayer's soil is, beside what the method found in it: the stress
 // a model layer's curves were made at and their reference strain.

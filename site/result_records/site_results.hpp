@@ -123,6 +123,10 @@ struct ModelFit {
     int worst_modulus_row = 0;
     double worst_damping_misfit_percent = 0;
     int worst_damping_row = 0;
+    // Whether every row from 1e-4 % to 1 % lies within the published scatter
+    // of such curves: what `dampmatch check --library` warns by.
+    bool follows_modulus = true;
+    bool follows_damping = true;
 };
 
 // A layer's extremes over its sublayers, for the table a run prints.
@@ -226,6 +230,18 @@ struct RunStatistics {
     double run_time_s = 0;
 };
 
+// A within motion at a depth makes that depth a rigid base of the nonlinear
+// column; an outcrop one is taken to the column's base by a frequency-domain
+// method first, and the column runs from there on its half-space.
+struct NonlinearBase {
+    double depth_m = 0;  // where the nonlinear column ends
+    bool rigid = false;
+    std::string taken_down_by;  // the method that took an outcrop motion to the base; empty for a within one
+    int taken_down_iterations = 0;
+    bool taken_down_converged = true;
+    std::string note;  // the above in one line, as the terminal and summary.json give it
+};
+
 struct SiteResults {
     std::string method;  // "nonlinear", "linear", "equivalent-linear"
     // What a comparison calls the run where its method does not tell it from
@@ -243,6 +259,9 @@ struct SiteResults {
     double motion_scale = 1;
     MotionType motion_type = MotionType::outcrop;
     std::optional<double> motion_depth_m;  // where the motion was given; empty: the base
+    // A nonlinear run's motion given at a depth in the column: where its
+    // column ended and how it was driven there.
+    std::optional<NonlinearBase> nonlinear_base;
     // The motion at the column's base (within, or the outcrop there), where
     // the run was asked for it: a surface or downhole record taken down, as a
     // motion the other methods read.
@@ -276,6 +295,16 @@ struct SiteResults {
 // The run's folder and column name in a comparison.
 inline const std::string& run_name(const SiteResults& results) {
     return results.name.empty() ? results.method : results.name;
+}
+
+// The run of the most sublayers: the rows of the runs side by side (a
+// nonlinear column on a rigid base above the profile's base has fewer).
+inline const SiteResults& deepest_run(const std::vector<SiteResults>& runs) {
+    const SiteResults* deepest = &runs.front();
+    for (const SiteResults& run : runs) {
+        if (run.sublayers.size() > deepest->sublayers.size()) deepest = &run;
+    }
+    return *deepest;
 }
 
 }  // namespace dampmatch_site

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/index_team.hpp"
 #include "common/interruption.hpp"
 #include "plots/gnuplot_process.hpp"
 #include "reading/input_error.hpp"
@@ -283,24 +284,43 @@ void check_relative_path(const std::string& relative) {
     if (!plain || relative == result_set_marker) throw std::logic_error("result set file name " + relative);
 }
 
+// Files of a set written at once.
+constexpr std::size_t files_at_once = 8;
+
 // A table formatted a few thousand rows at a time, each piece's numbers
-// checked before it is written: at most one piece is ever held as text.
+// checked before it is written: a few pieces formatted side by side, at most
+// that few ever held as text.
+constexpr std::size_t rows_a_piece = 4096;
+constexpr std::size_t pieces_at_once = 4;
+
 void write_table(const std::string& path, const ResultFile& file) {
-    constexpr std::size_t rows_a_piece = 4096;
     const TableRows& table = file.table;
-    std::string piece;
-    std::size_t next_row = 0;
+    const std::size_t pieces = (table.rows + rows_a_piece - 1) / rows_a_piece;
+    std::vector<std::string> window(std::min(pieces, pieces_at_once));
+    std::size_t first_piece = 0;  // of the window
+    std::size_t next_piece = 0;   // to be written
+    auto format_piece = [&](std::size_t w) {
+        const std::size_t first = (first_piece + w) * rows_a_piece;
+        std::string& piece = window[w];
+        piece.clear();
+        if (first >= table.rows) return;
+        const std::size_t end = std::min(table.rows, first + rows_a_piece);
+        for (std::size_t row = first; row < end; ++row) table.append_row(row, piece);
+        check_finite_rows(file, table.header, piece, first);
+    };
+    IndexTeam formatters(window.size(), static_cast<int>(window.size()));
     bool header_given = false;
     write_new_file(path, [&]() -> std::string_view {
         if (!header_given) {
             header_given = true;
             return table.header;
         }
-        piece.clear();
-        const std::size_t first = next_row;
-        for (; next_row < table.rows && next_row - first < rows_a_piece; ++next_row) table.append_row(next_row, piece);
-        check_finite_rows(file, table.header, piece, first);
-        return piece;
+        if (next_piece >= pieces) return {};
+        if (next_piece == first_piece + window.size() || next_piece == 0) {
+            first_piece = next_piece;
+            formatters.run(format_piece);
+        }
+        return window[next_piece++ - first_piece];
     });
 }
 
@@ -428,22 +448,49 @@ void write_result_set(const ResultSet& set, const std::string& directory, StaleT
     std::string writing = result_set_marker;
     try {
         std::set<std::string> folders;
-        std::size_t picture = 0;
         for (const ResultFile& file : set.files) {
-            stop_if_requested();
             writing = file.path;
             make_folders(building.path, file.path, folders);
-            const std::string path = u8(building.path / fs::u8path(file.path));
-            if (file.table.append_row) {
-                write_table(path, file);
-            } else if (!file.svg_scripts.empty()) {
-                write_new_file(path, page_with_pictures(file, pictures, picture));
-            } else {
-                write_new_file(path, file.plot_script.empty() ? file.bytes : pictures[picture++]);
-            }
         }
-        writing = result_set_marker;
-        write_new_file(u8(building.path / result_set_marker), marker_with_listing(set));
+        // The files, and the marker last in the list, written side by side:
+        // most of a small set's time is each file's wait for the disk. A
+        // failure is the one of the first file in the list that failed.
+        std::vector<std::size_t> first_picture(set.files.size());
+        std::size_t pictures_before = 0;
+        for (std::size_t f = 0; f < set.files.size(); ++f) {
+            first_picture[f] = pictures_before;
+            const ResultFile& file = set.files[f];
+            pictures_before += !file.svg_scripts.empty() ? file.svg_scripts.size() : !file.plot_script.empty() ? 1 : 0;
+        }
+        std::vector<std::string> failures(set.files.size() + 1);
+        auto write_one = [&](std::size_t f) {
+            stop_if_requested();
+            try {
+                if (f == set.files.size()) {
+                    write_new_file(u8(building.path / result_set_marker), marker_with_listing(set));
+                    return;
+                }
+                const ResultFile& file = set.files[f];
+                const std::string path = u8(building.path / fs::u8path(file.path));
+                std::size_t picture = first_picture[f];
+                if (file.table.append_row) {
+                    write_table(path, file);
+                } else if (!file.svg_scripts.empty()) {
+                    write_new_file(path, page_with_pictures(file, pictures, picture));
+                } else {
+                    write_new_file(path, file.plot_script.empty() ? file.bytes : pictures[picture]);
+                }
+            } catch (const DiskError& error) {
+                failures[f] = error.what();
+            }
+        };
+        IndexTeam writers(failures.size(), static_cast<int>(std::min<std::size_t>(failures.size(), files_at_once)));
+        writers.run(write_one);
+        for (std::size_t f = 0; f < failures.size(); ++f) {
+            if (failures[f].empty()) continue;
+            writing = f < set.files.size() ? set.files[f].path : result_set_marker;
+            throw DiskError(failures[f]);
+        }
         writing = "the directory";
         for (const std::string& folder : folders) sync_directory(u8(building.path / fs::u8path(folder)));
         sync_directory(u8(building.path));

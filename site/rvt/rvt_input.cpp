@@ -10,6 +10,7 @@
 #include "common/number_text.hpp"
 #include "motion/acceleration_units.hpp"
 #include "motion/motion_checks.hpp"
+#include "profile/rvt_keys.hpp"
 #include "reading/input_error.hpp"
 #include "reading/table_reading.hpp"
 #include "rvt/rvt_response_spectrum.hpp"
@@ -36,9 +37,12 @@ std::string text_of(double value) {
     return text;
 }
 
-constexpr const char* rvt_keys =
-    "magnitude, distance, fas, psa, duration, peak_factor, duration_model, region, site_duration, stress_drop, kappa, "
-    "q0, eta, hinge, crustal_amplification";
+// "magnitude, distance, fas, ...": every key, for messages.
+std::string rvt_keys_text() {
+    std::string text;
+    for (const RvtKeyName& name : rvt_key_names()) text += (text.empty() ? "" : ", ") + std::string(name.key);
+    return text;
+}
 
 double number_in(const std::string& option, const std::string& key, const std::string& value, double lower,
                  double upper, bool lower_included, const char* what) {
@@ -235,9 +239,19 @@ RvtMotion table_motion(const RvtInput& input) {
     return motion;
 }
 
+void reject_twice(const RvtItems& items, const std::string& option) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (items[j].first == items[i].first)
+                throw InputError(option + ": " + items[i].first + " is given twice (" + items[i].first + "=" +
+                                 items[j].second + " and " + items[i].first + "=" + items[i].second + ")");
+        }
+    }
+}
+
 }  // namespace
 
-RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
+RvtItems rvt_items(const std::string& text, const std::string& option) {
     RvtItems items;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -249,7 +263,7 @@ RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
         if (equals == std::string::npos) {
             // "fas=site 1,2.csv": the comma of a file's name cut it in two.
             const bool after_file = !items.empty() && (items.back().first == "fas" || items.back().first == "psa");
-            throw InputError(option + ": '" + item + "' is not KEY=VALUE (keys: " + std::string(rvt_keys) + ")" +
+            throw InputError(option + ": '" + item + "' is not KEY=VALUE (keys: " + rvt_keys_text() + ")" +
                              (after_file ? "; a ',' separates the keys, so a file name cannot hold one: rename '" +
                                                items.back().second + "," + item + "'" +
                                                (option == "--rvt" ? "" : ", or give the keys as a dict")
@@ -257,114 +271,129 @@ RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
         }
         items.emplace_back(item.substr(0, equals), item.substr(equals + 1));
     }
-    return rvt_input_from_items(items, option);
+    return items;
+}
+
+RvtInput parse_rvt_input(const std::string& text, const std::string& option) {
+    return rvt_input_from_items(rvt_items(text, option), option);
 }
 
 RvtInput rvt_input_from_items(const RvtItems& items, const std::string& option) {
-    RvtInput input;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& [key, value] = items[i];
-        for (std::size_t j = 0; j < i; ++j) {
-            if (items[j].first == key)
-                throw InputError(option + ": " + key + " is given twice (" + key + "=" + items[j].second + " and " +
-                                 key + "=" + value + ")");
-        }
-        if (key == "magnitude") {
-            input.magnitude = number_value(option, key, value);
-            if (!(*input.magnitude >= 3 && *input.magnitude <= 9))
-                throw InputError(option + ": magnitude=" + value + " is outside 3 to 9");
-        } else if (key == "distance") {
-            input.distance_km = number_value(option, key, value);
-            if (!(*input.distance_km > 0 && *input.distance_km <= 500))
-                throw InputError(option + ": distance=" + value + " is not a distance above 0 and at most 500 km");
-        } else if (key == "duration") {
-            input.duration_s = number_value(option, key, value);
-            if (!(*input.duration_s > 0 && *input.duration_s <= 1000))
-                throw InputError(option + ": duration=" + value + " is not a duration above 0 and at most 1000 s");
-        } else if (key == "fas") {
-            if (value.empty()) throw InputError(option + ": fas= needs a file name");
-            input.fas_file = value;
-        } else if (key == "psa") {
-            if (value.empty()) throw InputError(option + ": psa= needs a file name");
-            input.psa_file = value;
-        } else if (key == "stress_drop") {
-            input.stress_drop_bar = number_in(option, key, value, 1, 1000, true, "a stress drop of 1 to 1000 bar");
-        } else if (key == "kappa") {
-            input.kappa_s = number_in(option, key, value, 0, 0.2, true, "a kappa of 0 to 0.2 s");
-        } else if (key == "q0") {
-            input.q0 = number_in(option, key, value, 0, 10000, false, "a Q0 above 0 and at most 10000");
-        } else if (key == "eta") {
-            input.eta = number_in(option, key, value, 0, 1, true, "an exponent of Q(f) = Q0 f^eta from 0 to 1");
-        } else if (key == "hinge") {
-            input.hinge_km = number_in(option, key, value, 0, 500, false, "a hinge distance above 0 and at most 500 km");
-        } else if (key == "crustal_amplification") {
-            if (value == "none") input.crustal_amplification = CrustalAmplification::none;
-            else if (value == "generic-rock") input.crustal_amplification = CrustalAmplification::generic_rock;
-            else if (value == "very-hard-rock") input.crustal_amplification = CrustalAmplification::very_hard_rock;
-            else throw InputError(option + ": crustal_amplification=" + value + " is none, generic-rock or very-hard-rock");
-        } else if (key == "duration_model") {
-            const DurationModel models[] = {DurationModel::boore_joyner_1984, DurationModel::liu_pezeshk_1999,
-                                            DurationModel::boore_thompson_2012, DurationModel::boore_thompson_2015};
-            const auto named = std::find_if(std::begin(models), std::end(models),
-                                            [&value = value](DurationModel m) { return duration_model_name(m) == value; });
-            if (named == std::end(models))
-                throw InputError(option + ": duration_model=" + value + " is not boore-joyner-1984, liu-pezeshk-1999, "
-                                 "boore-thompson-2012 or boore-thompson-2015");
-            input.oscillator.model = *named;
-        } else if (key == "region") {
-            if (value == "wna") input.region = CrustRegion::wna;
-            else if (value == "cena") input.region = CrustRegion::cena;
-            else throw InputError(option + ": region=" + value + " is neither wna (western North America) nor cena "
-                                  "(central and eastern North America)");
-        } else if (key == "site_duration") {
-            if (value != "wang-rathje-2018")
-                throw InputError(option + ": site_duration=" + value + " is not wang-rathje-2018 (the one form offered)");
-            input.site_duration = true;
-        } else if (key == "peak_factor") {
-            if (value == "cartwright-longuet-higgins") input.peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
-            else if (value == "vanmarcke") input.peak_factor = PeakFactorMethod::vanmarcke;
-            else throw InputError(option + ": peak_factor=" + value + " is neither cartwright-longuet-higgins nor vanmarcke");
-        } else {
-            throw InputError(option + ": unknown key '" + key + "' (keys: " + std::string(rvt_keys) + ")");
-        }
+    reject_twice(items, option);
+    std::vector<RvtKeyGiven> keys;
+    for (const auto& [key, value] : items) keys.push_back({key, value, option});
+    return rvt_input_from_keys(keys, option);
+}
+
+namespace {
+
+// One key's value read into `input`, or an error naming it by its place.
+void read_rvt_key(RvtInput& input, const RvtKeyGiven& given) {
+    const std::string& key = given.key;
+    const std::string& value = given.value;
+    const std::string& option = given.by;
+    if (key == "magnitude") {
+        input.magnitude = number_value(option, key, value);
+        if (!(*input.magnitude >= 3 && *input.magnitude <= 9))
+            throw InputError(option + ": magnitude=" + value + " is outside 3 to 9");
+    } else if (key == "distance") {
+        input.distance_km = number_value(option, key, value);
+        if (!(*input.distance_km > 0 && *input.distance_km <= 500))
+            throw InputError(option + ": distance=" + value + " is not a distance above 0 and at most 500 km");
+    } else if (key == "duration") {
+        input.duration_s = number_value(option, key, value);
+        if (!(*input.duration_s > 0 && *input.duration_s <= 1000))
+            throw InputError(option + ": duration=" + value + " is not a duration above 0 and at most 1000 s");
+    } else if (key == "fas") {
+        if (value.empty()) throw InputError(option + ": fas= needs a file name");
+        input.fas_file = value;
+    } else if (key == "psa") {
+        if (value.empty()) throw InputError(option + ": psa= needs a file name");
+        input.psa_file = value;
+    } else if (key == "stress_drop") {
+        input.stress_drop_bar = number_in(option, key, value, 1, 1000, true, "a stress drop of 1 to 1000 bar");
+    } else if (key == "kappa") {
+        input.kappa_s = number_in(option, key, value, 0, 0.2, true, "a kappa of 0 to 0.2 s");
+    } else if (key == "q0") {
+        input.q0 = number_in(option, key, value, 0, 10000, false, "a Q0 above 0 and at most 10000");
+    } else if (key == "eta") {
+        input.eta = number_in(option, key, value, 0, 1, true, "an exponent of Q(f) = Q0 f^eta from 0 to 1");
+    } else if (key == "hinge") {
+        input.hinge_km = number_in(option, key, value, 0, 500, false, "a hinge distance above 0 and at most 500 km");
+    } else if (key == "crustal_amplification") {
+        if (value == "none") input.crustal_amplification = CrustalAmplification::none;
+        else if (value == "generic-rock") input.crustal_amplification = CrustalAmplification::generic_rock;
+        else if (value == "very-hard-rock") input.crustal_amplification = CrustalAmplification::very_hard_rock;
+        else throw InputError(option + ": crustal_amplification=" + value + " is none, generic-rock or very-hard-rock");
+    } else if (key == "duration_model") {
+        const DurationModel models[] = {DurationModel::boore_joyner_1984, DurationModel::liu_pezeshk_1999,
+                                        DurationModel::boore_thompson_2012, DurationModel::boore_thompson_2015};
+        const auto named = std::find_if(std::begin(models), std::end(models),
+                                        [&value = value](DurationModel m) { return duration_model_name(m) == value; });
+        if (named == std::end(models))
+            throw InputError(option + ": duration_model=" + value + " is not boore-joyner-1984, liu-pezeshk-1999, "
+                             "boore-thompson-2012 or boore-thompson-2015");
+        input.oscillator.model = *named;
+    } else if (key == "region") {
+        if (value == "wna") input.region = CrustRegion::wna;
+        else if (value == "cena") input.region = CrustRegion::cena;
+        else throw InputError(option + ": region=" + value + " is neither wna (western North America) nor cena "
+                              "(central and eastern North America)");
+    } else if (key == "site_duration") {
+        if (value != "wang-rathje-2018")
+            throw InputError(option + ": site_duration=" + value + " is not wang-rathje-2018 (the one form offered)");
+        input.site_duration = true;
+    } else if (key == "peak_factor") {
+        if (value == "cartwright-longuet-higgins") input.peak_factor = PeakFactorMethod::cartwright_longuet_higgins;
+        else if (value == "vanmarcke") input.peak_factor = PeakFactorMethod::vanmarcke;
+        else throw InputError(option + ": peak_factor=" + value + " is neither cartwright-longuet-higgins nor vanmarcke");
+    } else {
+        throw InputError(option + ": unknown key '" + key + "' (keys: " + rvt_keys_text() + ")");
     }
+}
+
+}  // namespace
+
+RvtInput rvt_input_from_keys(const std::vector<RvtKeyGiven>& keys, const std::string& together) {
+    RvtInput input;
+    for (const RvtKeyGiven& given : keys) read_rvt_key(input, given);
     if (!input.fas_file.empty() && !input.psa_file.empty())
-        throw InputError(option + ": fas and psa are two inputs; give one");
+        throw InputError(together + ": fas and psa are two inputs; give one");
     const std::string& file = input.fas_file.empty() ? input.psa_file : input.fas_file;
     const char* key = input.fas_file.empty() ? "psa" : "fas";
     const bool boore_thompson = is_boore_thompson(input.oscillator.model);
     const std::string model = duration_model_name(input.oscillator.model);
     if (!file.empty()) {
         if (input.distance_km && !boore_thompson)
-            throw InputError(option + ": distance is the point source's, not a " + key + " table's (with duration_model=" +
+            throw InputError(together + ": distance is the point source's, not a " + key + " table's (with duration_model=" +
                              "boore-thompson-2012 or -2015 it is the one their durations are taken at)");
         if (!input.duration_s)
-            throw InputError(option + ": " + key + "=" + file + " needs duration=S, the strong motion's");
+            throw InputError(together + ": " + key + "=" + file + " needs duration=S, the strong motion's");
         const std::pair<const char*, bool> source_keys[] = {
             {"stress_drop", input.stress_drop_bar.has_value()}, {"kappa", input.kappa_s.has_value()},
             {"q0", input.q0.has_value()}, {"eta", input.eta.has_value()}, {"hinge", input.hinge_km.has_value()},
             {"crustal_amplification", input.crustal_amplification.has_value()}};
         for (const auto& [source_key, given] : source_keys)
-            if (given) throw InputError(option + ": " + source_key + " is the point source's, not a " + key + " table's");
+            if (given) throw InputError(together + ": " + source_key + " is the point source's, not a " + key + " table's");
         if (boore_thompson && (!input.magnitude || !input.distance_km))
-            throw InputError(option + ": duration_model=" + model + " beside a " + key +
+            throw InputError(together + ": duration_model=" + model + " beside a " + key +
                              " table needs the magnitude= and distance= its durations are taken at");
     } else if (input.duration_s) {
-        throw InputError(option + ": duration is a fas or psa table's; the point source's is 1/fc + 0.05 R");
+        throw InputError(together + ": duration is a fas or psa table's; the point source's is 1/fc + 0.05 R");
     }
     if (input.region && !boore_thompson)
-        throw InputError(option + ": region is Boore and Thompson's (duration_model=boore-thompson-2012 or -2015), "
+        throw InputError(together + ": region is Boore and Thompson's (duration_model=boore-thompson-2012 or -2015), "
                          "not " + model + "'s");
     if (boore_thompson) {
         if (!input.region)
-            throw InputError(option + ": duration_model=" + model + " needs region=wna or region=cena (the crust its "
+            throw InputError(together + ": duration_model=" + model + " needs region=wna or region=cena (the crust its "
                              "coefficients were fit for)");
         const double magnitude = input.magnitude.value_or(PointSource{}.magnitude);
         const double distance_km = input.distance_km.value_or(PointSource{}.distance_km);
         const std::optional<std::array<double, 7>> c =
             boore_thompson_coefficients(input.oscillator.model, *input.region, magnitude, distance_km);
         if (!c)
-            throw InputError(option + ": duration_model=" + model + " at magnitude " + text_of(magnitude) + " and " +
+            throw InputError(together + ": duration_model=" + model + " at magnitude " + text_of(magnitude) + " and " +
                              text_of(distance_km) + " km is outside its coefficients' range (magnitude " +
                              (input.oscillator.model == DurationModel::boore_thompson_2012 ? "4" : "2") +
                              " to 8, distance 2 to 1262 km)");
@@ -391,6 +420,24 @@ RvtMotion rvt_motion(const RvtInput& input) {
     if (!input.fas_file.empty()) return table_motion(input);
     if (!input.psa_file.empty()) return target_motion(input);
     return point_source_rvt_motion(rvt_point_source(input));
+}
+
+RvtInput run_rvt_input(const Profile& profile, const RvtItems& given, const std::string& option) {
+    if (!profile.rvt) return rvt_input_from_items(given, option);
+    reject_twice(given, option);
+    std::vector<RvtKeyGiven> keys;
+    RvtInput alone;  // each of the profile's values is checked, those given over it too
+    for (const ProfileRvtKey& key : *profile.rvt) {
+        keys.push_back({key.key, key.value, located_message(profile.source, key.line, "rvt")});
+        read_rvt_key(alone, keys.back());
+    }
+    for (const auto& [key, value] : given) {
+        const auto over = std::find_if(keys.begin(), keys.end(), [&key = key](const RvtKeyGiven& k) { return k.key == key; });
+        if (over != keys.end()) *over = {key, value, option};
+        else keys.push_back({key, value, option});
+    }
+    const std::string together = given.empty() ? profile.source + ": [rvt]" : option + " over " + profile.source + "'s [rvt]";
+    return rvt_input_from_keys(keys, together);
 }
 
 std::optional<double> rvt_magnitude(const RvtInput& input) {

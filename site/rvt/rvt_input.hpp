@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "profile/profile.hpp"
 #include "rvt/oscillator_duration.hpp"
 #include "rvt/peak_factors.hpp"
 #include "rvt/rvt_motion.hpp"
@@ -48,6 +49,26 @@ RvtInput parse_rvt_input(const std::string& text, const std::string& option);
 // taken whole, so a file name may hold a comma and a value cannot add keys.
 using RvtItems = std::vector<std::pair<std::string, std::string>>;
 RvtInput rvt_input_from_items(const RvtItems& items, const std::string& option);
+
+// The text's KEY=VALUE items as given, not yet read (the errors of
+// parse_rvt_input for an item that is not KEY=VALUE).
+RvtItems rvt_items(const std::string& text, const std::string& option);
+
+// One key with the place that gave it, which its messages name: "--rvt",
+// "rvt", "site.toml:14: rvt".
+struct RvtKeyGiven {
+    std::string key, value, by;
+};
+
+// The keys read, each named in its errors by its own place, and checked
+// together, naming `together` where they do not go together. No key is
+// given twice.
+RvtInput rvt_input_from_keys(const std::vector<RvtKeyGiven>& keys, const std::string& together);
+
+// A run's input: the profile's [rvt] keys with those given (by `option`:
+// "--rvt", "rvt") over them key by key; only those given when the profile
+// has no [rvt]. A profile's key is named in its errors by its file and line.
+RvtInput run_rvt_input(const Profile& profile, const RvtItems& given, const std::string& option);
 
 // The point source's spectrum; or the table's (checked: two columns, rising
 // frequencies above 0, amplitudes at least 0 and not all 0, units in the

@@ -65,6 +65,7 @@ std::string summary_json(const RvtSiteResults& r, const RvtRunDescription& run) 
     summary["motion"] = {{"name", r.input.name},
                          {"type", run.motion_type == MotionType::within ? "within" : "outcrop"},
                          {"duration_s", r.input.duration_s}};
+    if (r.motion_depth_m) summary["motion"]["depth_m"] = *r.motion_depth_m;
     summary["peak_factor"] = {{"method", peak_factor_method_name(r.peak_factor)},
                               {"oscillator_rms_duration", duration_model_form(r.oscillator.model)},
                               {"ground_motion_duration_s", r.input.duration_s}};

@@ -74,6 +74,7 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
     results.oscillator = options.oscillator;
     results.site_duration = options.site_duration;
     results.input = input;
+    results.motion_depth_m = options.input_place.depth.depth_m;
     results.warnings = input.warnings;
     results.strain_ratio = options.strain_ratio ? *options.strain_ratio : effective_strain_ratio(options.magnitude);
 
@@ -81,8 +82,13 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
     for (std::size_t m = 0; m < count; ++m) properties[m] = smallest_strain_properties(sublayers[m].curve_values);
     std::vector<double> effective(count, 0.0);
     // The linear solution; the equivalent-linear iteration solves again.
-    TransferFunctions transfer = transfer_functions(column_layers(sublayers, properties, profile.complex_modulus), base, type,
-                                                    input.frequency_hz);
+    // Each solution makes the strains alone, into the same arrays; the
+    // surface's transfer function is made once, for the results' properties.
+    const InputDepth& place = options.input_place.depth;
+    TransferFunctions transfer;
+    transfer_functions(transfer, options.equivalent_linear ? TransferParts::strains : TransferParts::everything,
+                       column_layers(sublayers, properties, profile.complex_modulus), base, type, input.frequency_hz,
+                       {}, {}, place);
     std::vector<double> peaks = peak_strains(transfer, input, options.peak_factor);
 
     if (options.equivalent_linear) {
@@ -102,7 +108,9 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
             for (std::size_t m = 0; m < count; ++m) {
                 properties[m] = properties_at_strain(sublayers[m].curve_values, std::exp(solved_at[m]));
             }
-            transfer = transfer_functions(column_layers(sublayers, properties, profile.complex_modulus), base, type, input.frequency_hz);
+            transfer_functions(transfer, TransferParts::strains,
+                               column_layers(sublayers, properties, profile.complex_modulus), base, type,
+                               input.frequency_hz, {}, {}, place);
             peaks = peak_strains(transfer, input, options.peak_factor);
             for (std::size_t m = 0; m < count; ++m) {
                 const std::vector<double>& curves = sublayers[m].curve_values;
@@ -130,6 +138,13 @@ RvtSiteResults run_rvt_site(const Profile& profile, const std::vector<Sublayer>&
         }
     }
 
+    if (options.equivalent_linear) {
+        transfer_functions(transfer, TransferParts::tops, column_layers(sublayers, properties, profile.complex_modulus),
+                           base, type, input.frequency_hz, {}, {}, place);
+    }
+    const std::string bound_warning = amplification_bound_warning(transfer.bounded, options.input_place, input.frequency_hz,
+                                                                  profile.discretization.max_frequency_hz);
+    if (!bound_warning.empty()) results.warnings.push_back(bound_warning);
     results.surface_fas_g_s.resize(input.frequency_hz.size());
     results.amplification.resize(input.frequency_hz.size());
     for (std::size_t i = 0; i < input.frequency_hz.size(); ++i) {

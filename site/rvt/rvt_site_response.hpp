@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frequency/amplification_bound.hpp"
 #include "motion/motion.hpp"
 #include "profile/profile.hpp"
 #include "rvt/oscillator_duration.hpp"
@@ -26,6 +27,10 @@ struct RvtSiteOptions {
     std::optional<double> magnitude;
     int max_iterations = 20;
     double tolerance_percent = 1.0;  // on the strains' estimated distance from the fixed point, and G and damping
+    // Where the spectrum is given (InputDepth): the column's transfer
+    // functions are taken relative to the motion there, those below it
+    // bounded; empty depth: the base.
+    BoundedInput input_place;
 };
 
 struct RvtSublayerResult {
@@ -44,6 +49,7 @@ struct RvtSiteResults {
     bool site_duration = false;
     SiteModes site_modes;  // the column's, the surface durations added around (with site_duration)
     RvtMotion input;
+    std::optional<double> motion_depth_m;  // where the input was given; empty: the base
     std::vector<double> surface_fas_g_s;  // at input.frequency_hz
     std::vector<double> amplification;    // |surface / input| of the column the results are from
     std::vector<double> period_s;

@@ -17,6 +17,10 @@ bool has_only_small_factors(std::size_t n) {
     return n == 1;
 }
 
+// What the inverse transform's sum is multiplied by: 1/n, as the FFT's own
+// scaling forms it.
+double inverse_per_point(std::size_t length) { return 1. / static_cast<double>(static_cast<Eigen::Index>(length)); }
+
 }  // namespace
 
 // A multiple of 4 (the transform of real samples then runs at half length)
@@ -36,6 +40,8 @@ FourierTransform make_fourier_transform(std::size_t length, double dt_s) {
     if (length < 2) throw std::invalid_argument("make_fourier_transform: length " + std::to_string(length));
     auto plan = std::make_shared<FourierPlan>();
     plan->fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    // The inverse's 1/n is applied here, with the 1/dt after it, in one pass.
+    plan->fft.SetFlag(Eigen::FFT<double>::Unscaled);
     return {length, dt_s, std::move(plan)};
 }
 
@@ -62,9 +68,26 @@ void inverse_spectrum(const FourierTransform& transform, const Spectrum& spectru
                                     " bins do not make a transform of " + std::to_string(length) + " samples");
     samples.resize(length);
     transform.plan->fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
-    // The FFT divides by n; the continuous inverse integrates over df = 1 / (n dt).
-    const double per_dt = 1 / transform.dt_s;
-    for (double& sample : samples) sample *= per_dt;
+    // The FFT's sum over n, divided by n; the continuous inverse integrates
+    // over df = 1 / (n dt).
+    const double per_point = inverse_per_point(length), per_dt = 1 / transform.dt_s;
+    for (double& sample : samples) sample = sample * per_point * per_dt;
+}
+
+double inverse_spectrum_peak(const FourierTransform& transform, const Spectrum& spectrum, std::vector<double>& samples,
+                             std::size_t count) {
+    const std::size_t length = transform.length;
+    if (spectrum.values.size() != length / 2 + 1 || count > length)
+        throw std::invalid_argument("inverse_spectrum_peak: " + std::to_string(spectrum.values.size()) +
+                                    " bins do not make a transform of " + std::to_string(length) +
+                                    " samples with the first " + std::to_string(count) + " wanted");
+    samples.resize(length);
+    transform.plan->fft.inv(samples.data(), spectrum.values.data(), static_cast<Eigen::Index>(length));
+    // Rounding is monotonic and symmetric: the largest |x| scaled is the
+    // largest of the |x|s scaled, the same bits as scaling every sample.
+    double peak = 0;
+    for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::abs(samples[k]));
+    return peak * inverse_per_point(length) * (1 / transform.dt_s);
 }
 
 Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length) {

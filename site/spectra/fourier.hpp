@@ -37,6 +37,12 @@ void forward_spectrum(const FourierTransform& transform, const std::vector<doubl
 // samples into `samples` (resized to the length; its storage is reused).
 void inverse_spectrum(const FourierTransform& transform, const Spectrum& spectrum, std::vector<double>& samples);
 
+// The largest |sample| of the first `count` of that inverse, the same bits as
+// the peak of inverse_spectrum's samples, without scaling them all (`samples`
+// is left holding them unscaled).
+double inverse_spectrum_peak(const FourierTransform& transform, const Spectrum& spectrum, std::vector<double>& samples,
+                             std::size_t count);
+
 // One transform on its own, a plan made for it.
 Spectrum forward_spectrum(const std::vector<double>& samples, double dt_s, std::size_t length);
 

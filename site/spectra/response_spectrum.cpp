@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/index_team.hpp"
 #include "common/pi.hpp"
 
 namespace dampmatch_site {
@@ -114,7 +115,7 @@ void lanes_of_peak_displacements(int lanes, const std::vector<double>& accel, in
 // follows the input itself and ten looks per step suffice. Periods of the
 // same split count run up to eight at a time.
 std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& accel, double dt_s,
-                                                 const std::vector<double>& period_s, double damping) {
+                                                 const std::vector<double>& period_s, double damping, int threads) {
     if (!(dt_s > 0)) throw std::invalid_argument("pseudo_spectral_acceleration: time step " + std::to_string(dt_s));
     if (!(damping >= 0 && damping < 1))
         throw std::invalid_argument("pseudo_spectral_acceleration: damping " + std::to_string(damping));
@@ -128,14 +129,27 @@ std::vector<double> pseudo_spectral_acceleration(const std::vector<double>& acce
         splits[j] = static_cast<int>(std::min(10.0, std::ceil(10 * dt_s / period_s[j])));
         matrices[j] = step_matrices(omega, damping, dt_s / splits[j]);
     }
-    std::vector<double> peak(count, 0.0);
+    struct Lanes {
+        std::size_t first;
+        int count;
+    };
+    std::vector<Lanes> groups;
     for (std::size_t j = 0; j < count;) {
         std::size_t same = 1;
         while (same < 8 && j + same < count && splits[j + same] == splits[j]) ++same;
         const int lanes = same == 8 ? 8 : same >= 4 ? 4 : same >= 2 ? 2 : 1;
-        lanes_of_peak_displacements(lanes, accel, splits[j], &matrices[j], &peak[j]);
+        groups.push_back({j, lanes});
         j += static_cast<std::size_t>(lanes);
     }
+    // Each group of periods writes its own peaks: the same bits on any
+    // number of threads.
+    std::vector<double> peak(count, 0.0);
+    auto group_peaks = [&](std::size_t g) {
+        const std::size_t j = groups[g].first;
+        lanes_of_peak_displacements(groups[g].count, accel, splits[j], &matrices[j], &peak[j]);
+    };
+    IndexTeam team(groups.size(), threads);
+    team.run(group_peaks);
     std::vector<double> psa(count);
     for (std::size_t j = 0; j < count; ++j) {
         const double omega = 2 * pi / period_s[j];

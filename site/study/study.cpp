@@ -14,6 +14,7 @@
 
 #include "analysis/run_memory.hpp"
 #include "common/interruption.hpp"
+#include "common/usable_cores.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "profile/sublayers.hpp"
 #include "reading/input_error.hpp"
@@ -327,6 +328,7 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
     const auto shared_motion = std::make_shared<const Motion>(motion);  // one copy for every run
     run_options.loops_at_depth_m.reset();
     run_options.check_memory = false;  // checked here for the threads together
+    run_options.threads = 1;           // the realizations are what go side by side
     // The longest runs first (by their sublayers), so that the threads end
     // together; each result still goes to its own index.
     std::vector<double> cost(count);
@@ -356,8 +358,8 @@ StudyResults run_study(const Profile& median, const Motion& motion, const dampma
             progress(++done, count);
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t workers = std::min<std::size_t>(count, threads > 0 ? static_cast<unsigned>(threads) : cores);
+    const std::size_t cores = usable_cores();
+    std::size_t workers = std::min<std::size_t>(count, threads > 0 ? static_cast<std::size_t>(threads) : cores);
     const std::string fewer_threads = options.check_memory ? threads_that_fit(study, run_order, motion, workers) : "";
     std::vector<std::thread> pool;
     for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);

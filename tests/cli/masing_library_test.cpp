@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "command_runner.hpp"
@@ -55,6 +56,39 @@ TEST(MasingLibraries, CheckReportsTheFitAndWarnsWhereItCannotFollow) {
             << plateau.out;
         EXPECT_NE(plateau.out.find("loops cannot follow this damping curve"), std::string::npos) << plateau.out;
         EXPECT_NE(plateau.out.find(": 0 errors, "), std::string::npos) << plateau.out;
+    }
+}
+
+// curves --library sets the example's target against the loops the library
+// makes through its entry points. A Masing loop dissipates nothing at small
+// strain: with the curves' first damping (0.6 %) given back, as viscous
+// damping would, the loops lie within 0.5 % of the target damping and 0.015
+// of its G/Gmax at every row: inside the published scatter of such curves at
+// any of them (Darendeli 2001, Eqs. 7.29 and 7.30: at least 0.015 in G/Gmax
+// and 0.6 % of damping).
+TEST(MasingLibraries, CurvesSetsTheTargetAgainstEachModelsLoops) {
+    const std::string main = run_dampmatch({"curves"}).out;
+    for (const char* name : {"mkz", "gqh"}) {
+        const CommandResult result = run_dampmatch({"curves", "--library", name});
+        ASSERT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_NE(result.out, main) << name;
+        std::istringstream lines(result.out);
+        std::string line;
+        int rows = 0;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            int row = 0;
+            double strain = 0, target_ratio = 0, model_ratio = 0, target_damping = 0, model_damping = 0;
+            // The table's own rows begin with their number; the strains between them do not.
+            if (line.size() < 3 || line[2] == ' ' ||
+                !(fields >> row >> strain >> target_ratio >> model_ratio >> target_damping >> model_damping)) {
+                continue;
+            }
+            ++rows;
+            EXPECT_NEAR(model_ratio, target_ratio, 0.015) << name << " row " << row;
+            EXPECT_NEAR(model_damping + 0.6, target_damping, 0.5) << name << " row " << row;
+        }
+        EXPECT_EQ(rows, 15) << result.out;
     }
 }
 

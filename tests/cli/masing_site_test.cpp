@@ -158,6 +158,76 @@ TEST(MasingSite, CompareLibrariesRunsEachAndWritesTheComparison) {
     }
 }
 
+// G/Gmax falls to half and stays flat; the damping climbs where the curve is
+// still all but linear: neither Masing backbone can follow it.
+std::string plateau_profile(const std::string& directory) {
+    const double strains[] = {0.0001, 0.0003, 0.001, 0.003, 0.01, 0.02, 0.03, 0.05, 0.1, 0.2, 0.3, 0.5, 1, 2, 3};
+    const double ratios[] = {1, 1, 0.99, 0.95, 0.6, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5};
+    const double damping[] = {1, 6, 11, 14, 16, 18, 19, 20, 20, 20, 20, 20, 20, 20, 20};
+    std::ofstream curves(directory + "/plateau.csv");
+    curves << "strain_percent,g_over_gmax,damping_percent\n";
+    for (int i = 0; i < 15; ++i) curves << strains[i] << "," << ratios[i] << "," << damping[i] << "\n";
+    const std::string path = directory + "/plateau.toml";
+    std::ofstream(path) << rayleigh << R"(
+[[layer]]
+name = "plateau"
+thickness = 10.0
+unit_weight = 18.0
+vs = 200.0
+curves = { file = "plateau.csv" }
+[[layer]]
+name = "clay"
+thickness = 20.0
+unit_weight = 18.0
+vs = 300.0
+curves = { model = "darendeli", plasticity_index = 20 }
+[bedrock]
+vs = 800.0
+unit_weight = 22.0
+)";
+    return path;
+}
+
+std::vector<std::string> fit_warnings(const nlohmann::json& summary) {
+    std::vector<std::string> found;
+    for (const nlohmann::json& w : summary["warnings"]) {
+        if (w.get<std::string>().find(" fit cannot follow its curves") != std::string::npos) found.push_back(w);
+    }
+    return found;
+}
+
+// A site run warns of a layer whose curves the library's fit cannot follow,
+// as check --library does, once for the layer, in summary.json too; each
+// library of a comparison of its own fit, the main model of none.
+TEST(MasingSite, WarnsOfTheLayerWhoseCurvesTheFitCannotFollow) {
+    const std::string directory = make_temp_directory();
+    const std::string profile = plateau_profile(directory);
+    const CommandResult one = run_dampmatch({"site", profile, "--library", "gqh", "--out", "out"}, directory);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string warning = "dampmatch: warning: layer 1 (plateau): the GQ/H fit cannot follow its curves: it "
+                                "misses its G/Gmax by ";
+    const std::size_t at = one.err.find(warning);
+    EXPECT_NE(at, std::string::npos) << one.err;
+    EXPECT_EQ(one.err.find(" fit cannot follow", at + warning.size()), std::string::npos) << one.err;
+    const nlohmann::json summary = summary_of(directory);
+    ASSERT_EQ(fit_warnings(summary).size(), 1u) << summary["warnings"];
+    EXPECT_EQ("dampmatch: warning: " + fit_warnings(summary)[0] + "\n",
+              one.err.substr(at, one.err.find('\n', at) + 1 - at));
+    EXPECT_FALSE(summary["layers"][0]["model_fit"][0]["follows_modulus"].get<bool>());
+    for (const nlohmann::json& fit : summary["layers"][1]["model_fit"]) EXPECT_TRUE(fit["follows_modulus"].get<bool>());
+
+    const CommandResult compared =
+        run_dampmatch({"site", profile, "--compare-libraries", "default,mkz,gqh", "--out", "out"}, directory);
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    for (const char* name : {"default", "mkz", "gqh"}) {
+        const std::vector<std::string> found =
+            fit_warnings(nlohmann::json::parse(read_file(directory + "/out/" + name + "/summary.json")));
+        const std::string model = std::string(name) == "mkz" ? "MKZ" : "GQ/H";
+        EXPECT_EQ(found.size(), std::string(name) == "default" ? 0u : 1u) << name;
+        if (!found.empty()) EXPECT_EQ(found[0].rfind("layer 1 (plateau): the " + model + " fit", 0), 0u) << found[0];
+    }
+}
+
 TEST(MasingSite, CompareLibrariesRefusesWhatItCannotRun) {
     const std::string directory = make_temp_directory();
     const std::string profile = profile_file(directory, rayleigh);

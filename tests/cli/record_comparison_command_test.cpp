@@ -70,6 +70,25 @@ TEST(RecordComparisonCommand, ARunAgainstARecordOfItsOwnSurfaceScoresTenAndWrite
               "response_spectra,fourier_spectra,cross_correlation,mean");
 }
 
+// Each library of a comparison is held against the record in its own folder.
+TEST(RecordComparisonCommand, EachComparedLibrarysRunAgainstTheRecordInItsFolder) {
+    const std::string dir = make_temp_directory();
+    const std::string record = surface_record(dir);
+    const std::string out = dir + "/libraries";
+    const CommandResult result = run_dampmatch(
+        {"site", "--compare-libraries", "default,mkz", "--compare-with", record, "--at", "0", "--out", out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const std::string name : {"default", "mkz"}) {
+        const std::size_t line = result.out.find("against the " + name + " run: goodness of fit ");
+        ASSERT_NE(line, std::string::npos) << result.out;
+        const std::string folder = "; in " + out + "/" + name + ": record_histories.csv";
+        EXPECT_NE(result.out.substr(line, result.out.find('\n', line) - line).find(folder), std::string::npos)
+            << result.out;
+        EXPECT_EQ(first_line(read_file(out + "/" + name + "/record_spectra.csv")),
+                  "period_s,recorded_psa_g,computed_psa_g,residual");
+    }
+}
+
 TEST(RecordComparisonCommand, ARecordThatCannotBeComparedIsOneLineAndLeavesTheResultsAsTheyWere) {
     const std::string dir = make_temp_directory();
     const std::string record = surface_record(dir);

@@ -506,6 +506,10 @@ TEST(SiteCommand, RefusesARunTheMemoryCannotHold) {
     std::ofstream(directory + "/fine.toml") << "[[layer]]\nthickness = 500.0\nunit_weight = 18.0\nvs = 100.0\n"
                                                "curves = \"example\"\n[bedrock]\nvs = 800.0\nunit_weight = 22.0\n"
                                                "[discretization]\nmax_frequency = 50.0\nwavelength_fraction = 0.01\n";
+    // Rayleigh damping, so that the Masing libraries run without a warning.
+    std::ofstream(directory + "/damped.toml") << "[[layer]]\nthickness = 30.0\nunit_weight = 18.0\nvs = 200.0\n"
+                                                 "curves = \"example\"\n[bedrock]\nvs = 800.0\nunit_weight = 22.0\n"
+                                                 "[damping]\nrayleigh = { damping = 1.0, frequencies = [1.0, 10.0] }\n";
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -518,6 +522,16 @@ TEST(SiteCommand, RefusesARunTheMemoryCannotHold) {
          "dampmatch: synthetic M6.5 at 20 km, seed 1: 5832 samples with the profile's sublayers need about "},
         {"StudysRealization", {"site", "fine.toml", "--method", "linear", "--realizations", "2"},
          "dampmatch: realization "},
+        // The libraries of a comparison run one after the other, and their
+        // results are all held until they are written: three times one's.
+        {"OneLibrary", {"site", "damped.toml", "--library", "mkz", "--output-depths", depth_list(1000)},
+         "dampmatch: output depths: 1000 depths of 5832 samples of synthetic M6.5 at 20 km, seed 1 need about 2.01 GB "
+         "(344 bytes a depth and sample: their histories, path and files), more than the "},
+        {"ComparedLibraries",
+         {"site", "damped.toml", "--compare-libraries", "default,mkz,gqh", "--output-depths", depth_list(1000)},
+         "dampmatch: output depths: 1000 depths of 5832 samples of synthetic M6.5 at 20 km, seed 1 need about 6.02 GB "
+         "for the 3 libraries' runs held together (344 bytes a depth and sample a run: their histories, path and "
+         "files), more than the "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -269,6 +270,133 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"key_given_twice", {"--rvt", "magnitude=6,distance=10,magnitude=7"},
                     "--rvt: magnitude is given twice (magnitude=6 and magnitude=7)"},
         RefusedCase{"with_a_motion", {"--rvt", "magnitude=6.5", "--motion", "a.csv"}, "--rvt replaces --motion"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A profile of one layer over rock, with `tables` after it ([rvt], ...).
+std::string write_profile(const std::string& dir, const std::string& name, const std::string& tables) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << "title = \"clay over rock\"\n"
+                           "[[layer]]\nthickness = 12\nunit_weight = 18\nvs = 220\ncurves = \"example\"\n"
+                           "[bedrock]\nvs = 900\nunit_weight = 22\ndamping = 1\n"
+                        << tables;
+    return path;
+}
+
+bool same_files(const std::string& a, const std::string& b) {
+    for (const char* name : {"spectra.csv", "fas.csv", "profile.csv"}) {
+        if (read_file(a + "/" + name).empty() || read_file(a + "/" + name) != read_file(b + "/" + name)) {
+            ADD_FAILURE() << name << " differs between " << a << " and " << b;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The profile's [rvt] is the run --rvt gives with the same keys, file for
+// file: numbers as written (an integer, a fraction with no exact binary
+// form), the named choices, and a table's file relative to the profile's
+// directory, run from another.
+TEST(SiteRvtCommand, AProfilesRvtTableGivesTheFilesTheSameRvtOptionGives) {
+    const std::string dir = make_temp_directory();
+    ASSERT_EQ(run_dampmatch({"site", "--rvt", "magnitude=6,distance=15", "--method", "linear", "--out",
+                             dir + "/source"}).status, 0);
+    ASSERT_EQ(std::system(("mkdir " + dir + "/site").c_str()), 0);
+    {
+        std::ofstream table(dir + "/site/input.csv");
+        table << "frequency (Hz),amplitude (g s)\n";
+        table.precision(17);
+        for (const auto& row : csv_rows(read_file(dir + "/source/fas.csv"))) table << row[0] << "," << row[1] << "\n";
+    }
+    const std::string plain = write_profile(dir + "/site", "plain.toml", "");
+    const struct {
+        const char* name;
+        std::string table;
+        std::string option;
+        std::vector<std::string> more;  // beside --rvt on the profile without the table
+    } cases[] = {
+        {"point source", "[rvt]\nmagnitude = 7\ndistance = 30.1\nkappa = 0.03\nstress_drop = 50\n"
+                         "duration_model = \"boore-thompson-2015\"\nregion = \"cena\"\n"
+                         "site_duration = \"wang-rathje-2018\"\npeak_factor = \"vanmarcke\"\n",
+         "magnitude=7,distance=30.1,kappa=0.03,stress_drop=50,duration_model=boore-thompson-2015,region=cena,"
+         "site_duration=wang-rathje-2018,peak_factor=vanmarcke", {}},
+        {"table", "[rvt]\nfas = \"input.csv\"\nduration = 6.25\n",
+         "fas=" + dir + "/site/input.csv,duration=6.25", {}},
+        {"at a depth", "[input]\ndepth = 3\n[rvt]\nmagnitude = 6\n", "magnitude=6", {"--motion-depth", "3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string profile = write_profile(dir + "/site", "rvt.toml", c.table);
+        const CommandResult from_profile = run_dampmatch({"site", profile, "--out", dir + "/profile"}, dir);
+        ASSERT_EQ(from_profile.status, 0) << from_profile.err;
+        EXPECT_NE(from_profile.out.find("equivalent-linear (RVT)"), std::string::npos) << from_profile.out;
+        std::vector<std::string> args{"site", plain, "--rvt", c.option, "--out", dir + "/option"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const CommandResult from_option = run_dampmatch(args, dir);
+        ASSERT_EQ(from_option.status, 0) << from_option.err;
+        EXPECT_TRUE(same_files(dir + "/profile", dir + "/option"));
+    }
+}
+
+// --rvt goes over the profile's keys one by one: the keys it gives are its
+// own, the others the profile's.
+TEST(SiteRvtCommand, RvtGoesOverTheProfilesTableKeyByKey) {
+    const std::string dir = make_temp_directory();
+    const std::string profile = write_profile(
+        dir, "rvt.toml", "[rvt]\nmagnitude = 6\ndistance = 15\npeak_factor = \"vanmarcke\"\n");
+    const std::string plain = write_profile(dir, "plain.toml", "");
+    ASSERT_EQ(run_dampmatch({"site", profile, "--rvt", "magnitude=7,kappa=0.02", "--method", "linear", "--out",
+                             dir + "/over"}).status, 0);
+    ASSERT_EQ(run_dampmatch({"site", plain, "--rvt", "magnitude=7,distance=15,peak_factor=vanmarcke,kappa=0.02",
+                             "--method", "linear", "--out", dir + "/whole"}).status, 0);
+    EXPECT_TRUE(same_files(dir + "/over", dir + "/whole"));
+    ASSERT_EQ(run_dampmatch({"site", profile, "--method", "linear", "--out", dir + "/own"}).status, 0);
+    EXPECT_NE(read_file(dir + "/own/spectra.csv"), read_file(dir + "/over/spectra.csv"));
+}
+
+struct ProfileRefusal {
+    const char* name;
+    const char* tables;
+    std::vector<std::string> args;
+    const char* says;  // after "dampmatch: "; PROFILE stands for the profile's path
+};
+
+class SiteRvtProfileRefuses : public ::testing::TestWithParam<ProfileRefusal> {};
+
+// Every bad [rvt] is one line naming the file, the line, the key and the
+// value, whether or not --rvt goes over that key.
+TEST_P(SiteRvtProfileRefuses, InOneLineNamingTheFileLineKeyAndValue) {
+    const std::string dir = make_temp_directory();
+    const std::string profile = write_profile(dir, "p.toml", GetParam().tables);
+    std::vector<std::string> args = {"site", profile, "--out", dir + "/out"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const CommandResult run = run_dampmatch(args, dir);
+    EXPECT_EQ(run.status, 2) << run.err;
+    std::string says = GetParam().says;
+    if (const std::size_t at = says.find("PROFILE"); at != std::string::npos) says.replace(at, 7, profile);
+    EXPECT_NE(run.err.find("dampmatch: " + says), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, SiteRvtProfileRefuses,
+    ::testing::Values(
+        ProfileRefusal{"misspelled_key", "[rvt]\nmagnitude = 6\ndistnce = 15\n", {},
+                       "PROFILE:13: rvt: unknown key 'distnce' (did you mean 'distance'?)"},
+        ProfileRefusal{"out_of_range", "[rvt]\nmagnitude = 12\n", {}, "PROFILE:12: rvt: magnitude=12 is outside 3 to 9"},
+        ProfileRefusal{"out_of_range_under_the_option", "[rvt]\nmagnitude = 12\n", {"--rvt", "magnitude=7"},
+                       "PROFILE:12: rvt: magnitude=12 is outside 3 to 9"},
+        ProfileRefusal{"number_as_text", "[rvt]\ndistance = \"far\"\n", {}, "PROFILE:12: rvt: distance 'far' is not a number"},
+        ProfileRefusal{"text_as_number", "[rvt]\nsite_duration = 2018\n", {},
+                       "PROFILE:12: rvt: site_duration 2018 is not a text"},
+        ProfileRefusal{"unknown_choice", "[rvt]\npeak_factor = \"davenport\"\n", {},
+                       "PROFILE:12: rvt: peak_factor=davenport is neither cartwright-longuet-higgins nor vanmarcke"},
+        ProfileRefusal{"with_a_study", "[rvt]\nmagnitude = 6\n[variation]\nrealizations = 5\n", {},
+                       "PROFILE:13: [variation] is for a motion's history; with [rvt] the profile's runs are RVT runs"},
+        ProfileRefusal{"keys_that_do_not_go_together", "[rvt]\nfas = \"f.csv\"\nduration = 5\n",
+                       {"--rvt", "distance=20"},
+                       "--rvt over PROFILE's [rvt]: distance is the point source's, not a fas table's"},
+        ProfileRefusal{"with_a_motion", "[rvt]\nmagnitude = 6\n", {"--motion", "a.csv"},
+                       "PROFILE's [rvt] replaces --motion"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,9 @@
 # Runs the native build's dampmatch on the files the Windows command tests
 # use, in FIXTURES, and keeps what it printed and its exit status in OUT:
 # NAME.out, NAME.err, NAME.status.
-# The site analysis of EXAMPLES/profile.toml writes its result files into
-# OUT/site.
+# The curves and loops runs are made with the main library and, named
+# NAME_mkz and NAME_gqh, with --library mkz and gqh. The site analysis of
+# EXAMPLES/profile.toml writes its result files into OUT/site.
 #   cmake -DNATIVE=build/default/dampmatch -DFIXTURES=tests/cli/fixtures -DEXAMPLES=examples -DOUT=dir
 #         -P native_command_outputs.cmake
 file(REMOVE_RECURSE ${OUT})
@@ -17,4 +18,8 @@ run(check_warnings check damping_overshoot.csv)
 run(check_errors check strain_not_increasing.csv)
 run(curves_csv curves --csv example_rows.csv)
 run(loops_csv loops example_rows.csv --csv --amplitudes 0.01,0.1,1)
+foreach(library mkz gqh)
+  run(curves_csv_${library} curves --library ${library} --csv example_rows.csv)
+  run(loops_csv_${library} loops --library ${library} example_rows.csv --csv --amplitudes 0.01,0.1,1)
+endforeach()
 run(site site ${EXAMPLES}/profile.toml --out ${OUT}/site)

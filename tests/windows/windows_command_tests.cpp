@@ -1,7 +1,8 @@
 // dampmatch.exe run as a Windows user runs it, under wine: on files whose
 // directory and name hold spaces and letters outside any ANSI code page, with
 // and without gnuplot.exe on PATH, and with what it prints compared against
-// the Linux build's output on the same files.
+// the Linux build's output on the same files; curves, loops and the lookup of
+// the DLL beside the command also with --library mkz and gqh.
 //   windows_command_tests [gtest flags] <dampmatch.exe> <native outputs> <fixtures> <fake gnuplot dir> <examples>
 #include <gtest/gtest.h>
 
@@ -227,6 +228,37 @@ void expect_same_numbers(const std::string& windows, const std::string& linux_bu
 
 // ---- the tests ----
 
+namespace {
+
+// The model libraries as `--library` names them, each with the DLL it loads
+// from beside the command; the main one is loaded without the option.
+struct NamedLibrary {
+    const char* name;
+    const wchar_t* dll;
+};
+const NamedLibrary kLibraries[] = {
+    {"default", L"dampmatch.dll"},
+    {"mkz", L"dampmatch_mkz.dll"},
+    {"gqh", L"dampmatch_gqh.dll"},
+};
+
+class EachLibrary : public testing::TestWithParam<NamedLibrary> {
+protected:
+    static bool is_main() { return std::string(GetParam().name) == "default"; }
+    // `args` with --library NAME after the subcommand, but for the main one.
+    static std::vector<std::wstring> with_library(std::vector<std::wstring> args) {
+        if (!is_main()) args.insert(args.begin() + 1, {L"--library", fs::u8path(GetParam().name).wstring()});
+        return args;
+    }
+    // What native_command_outputs.cmake named the Linux build's run of it.
+    static std::string native_run(const std::string& name) { return is_main() ? name : name + "_" + GetParam().name; }
+    static std::string described(const std::string& what) {
+        return is_main() ? what : what + " --library " + GetParam().name;
+    }
+};
+
+}  // namespace
+
 TEST(WindowsCommand, CheckReportsAsTheLinuxBuildDoesOnAFileWithAnAwkwardName) {
     const struct {
         const char* fixture;
@@ -253,15 +285,15 @@ TEST(WindowsCommand, CheckOpensAFileByItsFullAwkwardPath) {
     EXPECT_EQ(windows.out, utf8(file) + ": 0 errors, 0 warnings\n");
 }
 
-TEST(WindowsCommand, CurvesAndLoopsGiveTheLinuxBuildsNumbers) {
+TEST_P(EachLibrary, CurvesAndLoopsGiveTheLinuxBuildsNumbers) {
     const fs::path file = awkward_copy("example_rows.csv");
-    const RunResult curves = run_command({L"curves", L"--csv", file.wstring()}, file.parent_path());
+    const RunResult curves = run_command(with_library({L"curves", L"--csv", file.wstring()}), file.parent_path());
     ASSERT_EQ(curves.status, 0u) << curves.err;
-    expect_same_numbers(curves.out, native("curves_csv").out, "curves --csv");
-    const RunResult loops = run_command({L"loops", file.wstring(), L"--csv", L"--amplitudes", L"0.01,0.1,1"},
-                                  file.parent_path());
+    expect_same_numbers(curves.out, native(native_run("curves_csv")).out, described("curves --csv"));
+    const RunResult loops = run_command(
+        with_library({L"loops", file.wstring(), L"--csv", L"--amplitudes", L"0.01,0.1,1"}), file.parent_path());
     ASSERT_EQ(loops.status, 0u) << loops.err;
-    expect_same_numbers(loops.out, native("loops_csv").out, "loops --csv");
+    expect_same_numbers(loops.out, native(native_run("loops_csv")).out, described("loops --csv"));
 }
 
 TEST(WindowsCommand, PlotWithoutGnuplotOnPathSaysSoInOneLineAfterTheResults) {
@@ -317,8 +349,9 @@ TEST(WindowsCommand, GnuplotInARelativePathEntryIsNotRun) {
 // accelerations carry the step-to-step noise of the iterations, agree to
 // 1e-3 of their largest value, and the spectra and the largest strains,
 // stresses and PGAs of the sublayers, which the noise hardly reaches, to
-// 1e-5 (a converged run lies about 1e-4 of the peak from one converged ten
-// thousand times tighter). A wrong motion, unit or sublayer is off by far more.
+// 1e-4, the distance of a converged run from one converged ten thousand times
+// tighter (the two builds' spectra differ by about 2e-5 of their largest
+// value). A wrong motion, unit or sublayer is off by far more.
 TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
     const fs::path dir = fresh_directory(awkward_dir_name);
     fs::copy_file(examples / L"curves.csv", dir / awkward_file_name);
@@ -330,7 +363,7 @@ TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
     const RunResult site = run_command({L"site", L"Profil \u00f6 \u03c0.toml", L"--out", out.wstring()}, dir);
     ASSERT_EQ(site.status, static_cast<DWORD>(native("site").status)) << site.err;
     const double histories = 1e-3;
-    const double results = 1e-5;
+    const double results = 1e-4;
     const struct {
         const char* file;
         std::map<std::string, double> relative;
@@ -348,21 +381,33 @@ TEST(WindowsCommand, SiteAnalysisOfTheExampleGivesTheLinuxBuildsResults) {
     }
 }
 
-// Unpacked anywhere, the command loads the DLL beside it and no other.
-TEST(WindowsCommand, LoadsTheDllBesideItWhereverItIsUnpacked) {
+// Unpacked anywhere, the command loads the DLL beside it and no other: the
+// library's name stands for its file there, whether or not the main DLL lies
+// beside it too.
+TEST_P(EachLibrary, LoadsTheDllBesideItWhereverItIsUnpacked) {
     const fs::path dir = fresh_directory(L"Programme \u00c4 \u03b2");
     fs::copy_file(command_path, dir / L"dampmatch.exe");
-    const RunResult alone = run(dir / L"dampmatch.exe", {L"curves"}, fs::temp_directory_path());
+    const RunResult alone = run(dir / L"dampmatch.exe", with_library({L"curves"}), fs::temp_directory_path());
     EXPECT_EQ(alone.status, 2u);
-    EXPECT_NE(alone.err.find(utf8(dir / L"dampmatch.dll")), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find(utf8(dir / GetParam().dll)), std::string::npos) << alone.err;
 
-    fs::copy_file(command_path.parent_path() / L"dampmatch.dll", dir / L"dampmatch.dll");
-    const RunResult version = run(dir / L"dampmatch.exe", {L"--version"}, fs::temp_directory_path());
-    EXPECT_EQ(version.status, 0u) << version.err;
-    EXPECT_EQ(version.out, "dampmatch " DAMPMATCH_VERSION "\nmodel library: " + utf8(dir / L"dampmatch.dll") + "\n");
-    const RunResult curves = run(dir / L"dampmatch.exe", {L"curves"}, fs::temp_directory_path());
+    fs::copy_file(command_path.parent_path() / GetParam().dll, dir / GetParam().dll);
+    if (is_main()) {
+        const RunResult version = run(dir / L"dampmatch.exe", {L"--version"}, fs::temp_directory_path());
+        EXPECT_EQ(version.status, 0u) << version.err;
+        EXPECT_EQ(version.out,
+                  "dampmatch " DAMPMATCH_VERSION "\nmodel library: " + utf8(dir / L"dampmatch.dll") + "\n");
+    }
+    const RunResult curves = run(dir / L"dampmatch.exe", with_library({L"curves"}), fs::temp_directory_path());
     EXPECT_EQ(curves.status, 0u) << curves.err;
+    const RunResult built = run_command(with_library({L"curves"}), fs::temp_directory_path());
+    EXPECT_EQ(curves.out, built.out) << "not the build tree's " << utf8(GetParam().dll);
 }
+
+namespace {
+std::string library_name(const testing::TestParamInfo<NamedLibrary>& info) { return info.param.name; }
+}  // namespace
+INSTANTIATE_TEST_SUITE_P(WindowsCommand, EachLibrary, testing::ValuesIn(kLibraries), library_name);
 
 // What Windows users meet, each answered with what to do: a path starting
 // with / is a file, not an option; profiles saved by Notepad as "Unicode" or
@@ -428,7 +473,10 @@ TEST(WindowsCommand, ProgramAndDllCarryTheirVersionAndManifest) {
     const struct {
         fs::path file;
         LPCWSTR manifest_id;
-    } files[] = {{command_path, MAKEINTRESOURCEW(1)}, {command_path.parent_path() / L"dampmatch.dll", MAKEINTRESOURCEW(2)}};
+    } files[] = {{command_path, MAKEINTRESOURCEW(1)},
+                 {command_path.parent_path() / L"dampmatch.dll", MAKEINTRESOURCEW(2)},
+                 {command_path.parent_path() / L"dampmatch_mkz.dll", MAKEINTRESOURCEW(2)},
+                 {command_path.parent_path() / L"dampmatch_gqh.dll", MAKEINTRESOURCEW(2)}};
     for (const auto& f : files) {
         DWORD ignored = 0;
         const DWORD size = ::GetFileVersionInfoSizeW(f.file.c_str(), &ignored);

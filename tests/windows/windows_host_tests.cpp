@@ -1,7 +1,10 @@
-// The DLL driven through the host layer, as a Windows host would, under wine.
-//   windows_host_tests [gtest flags] <dampmatch.dll> [<native stress records>]
-// The second file is the output of the native build's dampmatch_stress_dump;
-// the AgreementWithNativeBuild tests compare against it.
+// The DLLs driven through the host layer, as a Windows host would, under
+// wine: every test on the main model's DLL and on the MKZ and GQ/H ones,
+// which export the same five entry points.
+//   windows_host_tests [gtest flags] <DLL directory> [<native stress records directory>]
+// The second directory holds, for each library, the output of the native
+// build's dampmatch_stress_dump on its .so, as <name>.txt (default.txt,
+// mkz.txt, gqh.txt); the AgreementWithNativeBuild tests compare against it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -23,8 +26,25 @@
 
 namespace {
 
-std::string library_path;
-std::string native_records_path;
+std::string library_directory;
+std::string native_records_directory;
+
+// The libraries by the names `--library` knows them by.
+struct LibraryUnderTest {
+    const char* name;
+    const char* dll;
+};
+const LibraryUnderTest kLibraries[] = {
+    {"default", "dampmatch.dll"},
+    {"mkz", "dampmatch_mkz.dll"},
+    {"gqh", "dampmatch_gqh.dll"},
+};
+
+class EachDll : public testing::TestWithParam<LibraryUnderTest> {
+protected:
+    static std::string path() { return library_directory + "/" + GetParam().dll; }
+    static dampmatch::ModelLibrary load() { return dampmatch::load_model_library(path()); }
+};
 
 constexpr double kGmax = 60000.0;
 
@@ -73,8 +93,12 @@ std::vector<std::string> example_texts() {
 
 }  // namespace
 
-TEST(LoadingTheDll, FindsTheFiveEntryPointsByTheirPlainNames) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+class LoadingTheDll : public EachDll {};
+class HostRecordsOnWindows : public EachDll {};
+class AgreementWithNativeBuild : public EachDll {};
+
+TEST_P(LoadingTheDll, FindsTheFiveEntryPointsByTheirPlainNames) {
+    const dampmatch::ModelLibrary library = load();
     ASSERT_NE(library.user_defined_model, nullptr);
     const char* names = library.query_input();
     EXPECT_EQ(library.query_input(), names);
@@ -85,23 +109,23 @@ TEST(LoadingTheDll, FindsTheFiveEntryPointsByTheirPlainNames) {
 
 // Nothing is set up on load or torn down on unload: a fresh load after the
 // DLL has really left the process computes the same bits.
-TEST(LoadingTheDll, UnloadAndReloadGiveTheSameStresses) {
+TEST_P(LoadingTheDll, UnloadAndReloadGiveTheSameStresses) {
     const dampmatch::StrainPath& path = path_named("earthquake_strong");
     std::vector<double> first;
     {
-        const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+        const dampmatch::ModelLibrary library = load();
         first = stresses_of_new_layer(library, example_texts(), path);
     }
-    EXPECT_EQ(GetModuleHandleA("dampmatch.dll"), nullptr) << "the DLL stayed loaded";
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+    EXPECT_EQ(GetModuleHandleA(GetParam().dll), nullptr) << "the DLL stayed loaded";
+    const dampmatch::ModelLibrary library = load();
     const std::vector<double> second = stresses_of_new_layer(library, example_texts(), path);
     ASSERT_EQ(first.size(), second.size());
     for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(bits_of(first[i]), bits_of(second[i])) << i;
 }
 
 // The header as the MinGW-built DLL sees it is where the host writes and reads.
-TEST(HostRecordsOnWindows, HeaderFieldsKeepTheirPlaces) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+TEST_P(HostRecordsOnWindows, HeaderFieldsKeepTheirPlaces) {
+    const dampmatch::ModelLibrary library = load();
     dampmatch::HostLayer layer = dampmatch::create_layer(library, kGmax, dampmatch::example_curve_set());
     LayerStateHeader& trial = dampmatch::header_of(layer.trial);
     LayerStateHeader& accepted = dampmatch::header_of(layer.accepted);
@@ -128,8 +152,8 @@ TEST(HostRecordsOnWindows, HeaderFieldsKeepTheirPlaces) {
 
 // Text conversion comes from the MinGW runtime here: every spelling of a
 // value must read back as the same double as its shortest form.
-TEST(HostRecordsOnWindows, InputTextsReadLikeTheirNumbers) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+TEST_P(HostRecordsOnWindows, InputTextsReadLikeTheirNumbers) {
+    const dampmatch::ModelLibrary library = load();
     const dampmatch::StrainPath& path = path_named("nested_loops");
     const std::vector<double> expected = stresses_of_new_layer(library, example_texts(), path);
 
@@ -168,8 +192,8 @@ TEST(HostRecordsOnWindows, InputTextsReadLikeTheirNumbers) {
 
 // The exception leaves a DLL with its own copy of the C++ runtime and must
 // still be caught here as std::bad_alloc, with the filled slots releasable.
-TEST(HostRecordsOnWindows, AllocationFailureReachesTheHostAsBadAlloc) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+TEST_P(HostRecordsOnWindows, AllocationFailureReachesTheHostAsBadAlloc) {
+    const dampmatch::ModelLibrary library = load();
     const auto list = dampmatch::make_input_list(example_texts());
     HostStringList huge = list->record;
     // 2^55 strings: the library's list of texts cannot be allocated.
@@ -187,8 +211,8 @@ TEST(HostRecordsOnWindows, AllocationFailureReachesTheHostAsBadAlloc) {
     library.clean(model, first, second);
 }
 
-TEST(HostRecordsOnWindows, LayersOnSeparateThreadsMatchOneAfterAnother) {
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+TEST_P(HostRecordsOnWindows, LayersOnSeparateThreadsMatchOneAfterAnother) {
+    const dampmatch::ModelLibrary library = load();
     const char* names[] = {"earthquake_small", "earthquake_strong", "nested_loops", "decaying_cycles"};
     std::vector<std::vector<double>> one_after_another;
     for (const char* name : names) {
@@ -238,12 +262,13 @@ constexpr double kToleranceInPathUlps = 64.0;
 
 }  // namespace
 
-TEST(AgreementWithNativeBuild, StressesDifferOnlyInTheLastBits) {
-    ASSERT_FALSE(native_records_path.empty()) << "no native stress records given";
-    std::ifstream in(native_records_path);
-    ASSERT_TRUE(in) << "cannot read " << native_records_path;
+TEST_P(AgreementWithNativeBuild, StressesDifferOnlyInTheLastBits) {
+    ASSERT_FALSE(native_records_directory.empty()) << "no native stress records given";
+    const std::string records_path = native_records_directory + "/" + GetParam().name + ".txt";
+    std::ifstream in(records_path);
+    ASSERT_TRUE(in) << "cannot read " << records_path;
     const std::vector<dampmatch::StressRecord> native = dampmatch::read_stress_records(in);
-    const dampmatch::ModelLibrary library = dampmatch::load_model_library(library_path);
+    const dampmatch::ModelLibrary library = load();
     const std::vector<dampmatch::StressRecord> here =
         dampmatch::run_strain_paths(library, kGmax, dampmatch::comparison_strain_paths());
     ASSERT_EQ(here.size(), native.size()) << "the native records come from other strain paths";
@@ -271,18 +296,27 @@ TEST(AgreementWithNativeBuild, StressesDifferOnlyInTheLastBits) {
         worst_ulps = std::max(worst_ulps, ulps_between(a.stress, b.stress));
         worst_path_ulps = std::max(worst_path_ulps, path_ulps);
     }
-    std::printf("%zu of %zu stresses differ from the native build; largest difference %llu ulp of the "
-                "stress itself, %.0f ulp of the path's largest stress\n",
-                differing, here.size(), static_cast<unsigned long long>(worst_ulps), worst_path_ulps);
+    std::printf("%s: %zu of %zu stresses differ from the native build; largest difference %llu ulp of the "
+                "stress itself, %.1f ulp of the path's largest stress\n",
+                GetParam().dll, differing, here.size(), static_cast<unsigned long long>(worst_ulps), worst_path_ulps);
 }
+
+namespace {
+std::string name_of(const testing::TestParamInfo<LibraryUnderTest>& info) { return info.param.name; }
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachLibrary, LoadingTheDll, testing::ValuesIn(kLibraries), name_of);
+INSTANTIATE_TEST_SUITE_P(EachLibrary, HostRecordsOnWindows, testing::ValuesIn(kLibraries), name_of);
+INSTANTIATE_TEST_SUITE_P(EachLibrary, AgreementWithNativeBuild, testing::ValuesIn(kLibraries), name_of);
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s [gtest flags] <dampmatch.dll> [<native stress records>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [gtest flags] <DLL directory> [<native stress records directory>]\n",
+                     argv[0]);
         return 2;
     }
-    library_path = argv[1];
-    if (argc > 2) native_records_path = argv[2];
+    library_directory = argv[1];
+    if (argc > 2) native_records_directory = argv[2];
     return RUN_ALL_TESTS();
 }

@@ -7,11 +7,9 @@
 #endif
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "common/interruption.hpp"
-#include "common/terminal_text.hpp"
+#include "result_sets/interruption_note.hpp"
 
 namespace dampmatch_cli {
 namespace {
@@ -49,23 +47,7 @@ void note_interruption_target(const std::string& path) { target = path; }
 
 int report_interruption() {
     std::fflush(stdout);
-    if (target.empty()) {
-        std::fprintf(stderr, "dampmatch: interrupted: nothing is written\n");
-        return exit_interrupted;
-    }
-    // A set or file is put in place as the run's last step, after which no
-    // stop is taken: what is there now is what was there before.
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(std::filesystem::u8path(target), failed);
-    const std::string shown = dampmatch_site::terminal_text(target);
-    const bool empty = std::filesystem::is_directory(status) && std::filesystem::is_empty(target, failed);
-    if (std::filesystem::is_directory(status) && !empty) {
-        std::fprintf(stderr, "dampmatch: interrupted: the previous results in %s are kept\n", shown.c_str());
-    } else if (std::filesystem::exists(status) && !empty) {
-        std::fprintf(stderr, "dampmatch: interrupted: the previous %s is kept\n", shown.c_str());
-    } else {
-        std::fprintf(stderr, "dampmatch: interrupted: nothing is written to %s\n", shown.c_str());
-    }
+    std::fprintf(stderr, "dampmatch: interrupted: %s\n", dampmatch_site::interruption_note(target).c_str());
     return exit_interrupted;
 }
 

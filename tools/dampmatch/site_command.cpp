@@ -38,7 +38,9 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_option("--motion-depth", options->motion_depth_m,
                      "Depth (m) the motion is given at, 0 the surface (default: the column's base): a within motion "
                      "is the motion there, an outcrop one twice the up-going wave there; the frequency-domain "
-                     "methods compute the column above and below it")
+                     "methods (and --rvt, its spectrum) compute the column above and below it; the nonlinear "
+                     "method ends its column at a within motion's depth, on a rigid base, and runs from the base "
+                     "with an outcrop one the equivalent-linear method took there")
         ->type_name("M");
     site->add_option("--max-amplification", options->max_amplification,
                      "Largest amplification the motion may be given where it is taken down, below --motion-depth "
@@ -81,7 +83,8 @@ Subcommand add_site_command(CLI::App& app) {
                      "point source's stress_drop=BAR, kappa=S, q0=, eta= (Q = q0 f^eta), hinge=KM (1/R to it, then "
                      "1/sqrt(R)) and crustal_amplification=generic-rock or very-hard-rock. Runs --method "
                      "linear or equivalent-linear (the default with --rvt) and writes spectra.csv, fas.csv, "
-                     "profile.csv and summary.json")
+                     "profile.csv and summary.json. A profile's [rvt] table takes the same keys and makes its runs "
+                     "RVT runs; --rvt goes over it key by key")
         ->type_name("KEY=VALUE,...");
     site->add_option("--strain-ratio", options->equivalent_linear.strain_ratio,
                      "Equivalent-linear: effective over largest strain (default: from --magnitude, else 0.65, or "
@@ -181,7 +184,10 @@ Subcommand add_site_command(CLI::App& app) {
     site->add_flag("--strict", options->study.strict,
                    "A study fails if any realization's run did not converge (default: such realizations are left "
                    "out of the statistics and named; also the [variation] table's strict = true)");
-    site->add_option("--threads", options->study.threads, "Threads of a study (default 0: all local cores)")
+    site->add_option("--threads", options->study.threads,
+                     "Threads of a study (default 0: all local cores), or of one run: its spectra beside each other, "
+                     "a nonlinear run's sublayers, about 24 a thread, and a frequency-domain run's sublayers and "
+                     "frequencies (default 0: up to 4 of the local cores); the results are the same for any number")
         ->type_name("T")
         ->check(CLI::Range(0, 1024));
     site->footer(

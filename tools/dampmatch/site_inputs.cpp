@@ -98,6 +98,8 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     const MotionOptions& motion = options.motion;
     if (!options.rvt.empty()) {
         given.push_back({"rvt", options.rvt});
+    } else if (profile.rvt) {
+        // the profile's [rvt] alone: in the profile, whose file is listed
     } else if (motion.file.empty()) {
         given.push_back({"motion", std::string("built-in")});
         given.push_back({"seed", motion.source.seed});
@@ -114,7 +116,8 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (options.motion_depth_m) given.push_back({"motion_depth", *options.motion_depth_m});
     if (options.max_amplification) given.push_back({"max_amplification", *options.max_amplification});
     if (!options.base_motion.empty()) given.push_back({"base_motion", options.base_motion});
-    given.push_back({"method", options.rvt.empty() || options.method_given ? options.method : std::string("equivalent-linear")});
+    const bool rvt = !options.rvt.empty() || profile.rvt;
+    given.push_back({"method", !rvt || options.method_given ? options.method : std::string("equivalent-linear")});
     const dampmatch_site::EquivalentLinearSettings& equivalent = options.equivalent_linear;
     if (equivalent.strain_ratio) given.push_back({"strain_ratio", *equivalent.strain_ratio});
     if (equivalent.tolerance_percent) given.push_back({"eql_tolerance", *equivalent.tolerance_percent});
@@ -138,7 +141,11 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (!library.empty()) given.push_back({"library", dampmatch_site::full_path(library)});
     if (!options.compare_libraries.empty()) {
         std::string libraries;
-        for (const std::string& name : options.compare_libraries) libraries += (libraries.empty() ? "" : ",") + name;
+        for (const std::string& name : options.compare_libraries) {
+            // Names as given, paths in full, as `library` records its own.
+            libraries += (libraries.empty() ? "" : ",") +
+                         (dampmatch_site::is_library_name(name) ? name : dampmatch_site::full_path(name));
+        }
         given.push_back({"compare_libraries", libraries});
     }
     given.push_back({"out", dampmatch_site::full_path(options.out)});
@@ -151,8 +158,9 @@ dampmatch_site::RunRecord run_record(const SiteCommandOptions& options, const da
     if (options.accept_implausible) given.push_back({"accept_implausible", true});
 
     record.files = dampmatch_site::profile_files(profile);
-    if (!options.rvt.empty()) {
-        const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
+    if (rvt) {
+        const dampmatch_site::RvtInput input =
+            dampmatch_site::run_rvt_input(profile, dampmatch_site::rvt_items(options.rvt, "--rvt"), "--rvt");
         if (!input.fas_file.empty()) record.files.push_back(dampmatch_site::input_file("Fourier amplitude", input.fas_file));
         if (!input.psa_file.empty()) record.files.push_back(dampmatch_site::input_file("target spectrum", input.psa_file));
     }
@@ -211,6 +219,8 @@ std::vector<std::string> run_inputs(const SiteCommandOptions& options, const dam
                                     const std::string& library) {
     std::vector<std::string> paths = named_inputs(options);
     for (const dampmatch_site::ProfileLayer& layer : profile.layers) paths.push_back(layer.curves.file_path);
+    for (const dampmatch_site::ProfileRvtKey& key : profile.rvt.value_or(std::vector<dampmatch_site::ProfileRvtKey>{}))
+        if (key.key == "fas" || key.key == "psa") paths.push_back(key.value);
     paths.push_back(library);
     return paths;
 }

@@ -78,6 +78,11 @@ void print_inputs(const dampmatch_site::SiteResults& results) {
                 dampmatch_site::motion_type_name(results.motion_type));
 }
 
+// How a nonlinear run with its motion at a depth was driven, in one line.
+void print_nonlinear_base(const dampmatch_site::SiteResults& run) {
+    if (run.nonlinear_base) std::printf("column   %s\n", shown(run.nonlinear_base->note).c_str());
+}
+
 const char* method_tag(const std::string& method) {
     if (method == "equivalent-linear") return "EQL";
     if (method == "frequency-dependent") return "FD";
@@ -134,6 +139,7 @@ void print_profile_line(const std::string& title, const std::string& source) {
 void print_table(const dampmatch_site::SiteResults& results, const std::string& out,
                  const dampmatch_site::ResultSet& set) {
     print_inputs(results);
+    print_nonlinear_base(results);
     if (!results.library_path.empty()) std::printf("model    %s\n", shown(results.library_path).c_str());
     print_method_line(results);
     std::printf("\n");
@@ -159,6 +165,13 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
                       const dampmatch_site::ResultSet& set) {
     const dampmatch_site::SiteResults& first = runs.front();
     print_inputs(first);
+    // Once: the runs of several libraries share it.
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.nonlinear_base) {
+            print_nonlinear_base(run);
+            break;
+        }
+    }
     if (first.name.empty()) std::printf("model    %s\n", shown(first.library_path).c_str());
     for (const dampmatch_site::SiteResults& run : runs) {
         if (!run.name.empty()) std::printf("model    %s: %s\n", shown(run.name).c_str(), shown(run.library_path).c_str());
@@ -171,15 +184,23 @@ void print_comparison(const std::vector<dampmatch_site::SiteResults>& runs, cons
         }
     }
     std::printf("\n");
-    for (std::size_t i = 0; i < first.layers.size(); ++i) {
-        const dampmatch_site::LayerResult& layer = first.layers[i];
+    // A nonlinear column ending above the profile's base has no values below it.
+    const std::vector<dampmatch_site::LayerResult>& rows = dampmatch_site::deepest_run(runs).layers;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const dampmatch_site::LayerResult& layer = rows[i];
         const std::string name = std::to_string(i + 1) + (layer.name.empty() ? "" : " " + layer.name);
         const std::string depth = dampmatch_site::number_text(layer.top_m, 4) + " - " + dampmatch_site::number_text(layer.bottom_m, 4);
         std::printf("%-22s %13s", shown(name).c_str(), depth.c_str());
         for (const dampmatch_site::SiteResults& run : runs) {
-            std::printf(" %18s", dampmatch_site::number_text(run.layers[i].max_strain_percent, 4).c_str());
+            std::printf(" %18s", i < run.layers.size() ? dampmatch_site::number_text(run.layers[i].max_strain_percent, 4).c_str() : "-");
         }
-        for (const dampmatch_site::SiteResults& run : runs) std::printf(" %18.4f", run.layers[i].pga_g);
+        for (const dampmatch_site::SiteResults& run : runs) {
+            if (i < run.layers.size()) {
+                std::printf(" %18.4f", run.layers[i].pga_g);
+            } else {
+                std::printf(" %18s", "-");
+            }
+        }
         std::printf("\n");
     }
     std::printf("\ninput PGA %.4f g; surface PGA", first.input_pga_g);
@@ -256,7 +277,8 @@ void print_record_comparison(const dampmatch_site::SiteResults& results, const s
     std::printf("record   %s at %s m against the %s run: goodness of fit %s of 10 (%s, Anderson 2004); "
                 "ln(recorded / computed) over 0.05-5 s: PSA %s, Fourier %s; in %s: record_histories.csv, "
                 "record_spectra.csv, record_fourier.csv, record_scores.csv\n",
-                shown(c.record_name).c_str(), dampmatch_site::number_text(c.depth_m).c_str(), results.method.c_str(),
+                shown(c.record_name).c_str(), dampmatch_site::number_text(c.depth_m).c_str(),
+                shown(dampmatch_site::run_name(results)).c_str(),
                 dampmatch_site::number_text(fit, 3).c_str(), grade, statistics(c.residuals.psa).c_str(),
                 statistics(c.residuals.fourier).c_str(), shown(folder).c_str());
 }
@@ -278,8 +300,9 @@ void print_rvt_run(const dampmatch_site::Profile& profile, const dampmatch_site:
     if (input.oscillator.model != dampmatch_site::DurationModel::boore_joyner_1984)
         durations += ", rms durations " + dampmatch_site::duration_model_name(input.oscillator.model);
     if (input.site_duration) durations += ", site duration wang-rathje-2018";
-    std::printf("input    %s (RVT, %s), duration %.4g s, peak factors %s%s\n", shown(rvt_motion.name).c_str(),
-                dampmatch_site::motion_type_name(type), rvt_motion.duration_s,
+    const std::string at = results.motion_depth_m ? " at " + dampmatch_site::number_text(*results.motion_depth_m) + " m" : "";
+    std::printf("input    %s (RVT, %s%s), duration %.4g s, peak factors %s%s\n", shown(rvt_motion.name).c_str(),
+                dampmatch_site::motion_type_name(type), at.c_str(), rvt_motion.duration_s,
                 dampmatch_site::peak_factor_method_name(input.peak_factor).c_str(), durations.c_str());
     if (const std::optional<dampmatch_site::TargetFit>& fit = rvt_motion.target_fit) {
         const bool met = fit->largest_misfit_percent <= dampmatch_site::target_fit_warning_percent;

@@ -2,17 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/equivalent_linear_settings.hpp"
 #include "analysis/output_depths.hpp"
 #include "analysis/scaled_motion_warnings.hpp"
+#include "analysis/comparison_run_names.hpp"
 #include "analysis/site_analysis.hpp"
+#include "common/usable_cores.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "interruption_handling.hpp"
 #include "library_location.hpp"
@@ -20,7 +26,6 @@
 #include "model_options.hpp"
 #include "nonlinear/nonlinear_analysis.hpp"
 #include "plots/gnuplot_process.hpp"
-#include "profile/library_names.hpp"
 #include "profile/profile_reading.hpp"
 #include "profile/sublayers.hpp"
 #include "rvt/rvt_report.hpp"
@@ -40,20 +45,6 @@ namespace {
 
 constexpr int exit_analysis_stopped = 1;
 
-// What a run of --compare-libraries is called, its folder and columns: the
-// library's name, or its file's name up to the first dot, in letters, digits,
-// '-' and '_'.
-std::string comparison_name(const std::string& library, std::size_t index) {
-    if (dampmatch_site::is_library_name(library)) return library;
-    std::string name = std::filesystem::u8path(library).filename().u8string();
-    name = name.substr(0, name.find('.'));
-    for (char& c : name) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-        if (!kept) c = '_';
-    }
-    return name.empty() ? "library" + std::to_string(index + 1) : name;
-}
-
 void check_library_comparison(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
     const std::string what = "--compare-libraries";
     if (!options.library.empty()) {
@@ -68,20 +59,28 @@ void check_library_comparison(const SiteCommandOptions& options, const dampmatch
         throw dampmatch_site::InputError(what + ": not with a randomized study (--realizations, --variation-seed, "
                                                 "--strict or the profile's [variation])");
     }
-    if (options.compare_libraries.size() < 2) {
-        throw dampmatch_site::InputError(what + " " + options.compare_libraries.front() +
-                                         ": give two libraries or more, e.g. default,mkz,gqh");
-    }
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
-        const std::string name = comparison_name(options.compare_libraries[i], i);
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            throw dampmatch_site::InputError(what + ": " + options.compare_libraries[i] +
-                                             " is the second library called " + name +
-                                             " (each run's folder is named after its library)");
-        }
-        names.push_back(name);
-    }
+    dampmatch_site::comparison_run_names(options.compare_libraries, what);
+}
+
+// A run alone takes up to four cores: more gave a nonlinear run's sublayers
+// and the spectra little, and the machine may be shared.
+constexpr int one_run_default_threads = 4;
+
+int one_run_threads(int asked) {
+    if (asked > 0) return asked;
+    const int cores = static_cast<int>(dampmatch_site::usable_cores());
+    return std::clamp(cores, 1, one_run_default_threads);
+}
+
+// One run's threads (its spectra, its files, a nonlinear run's sublayers)
+// allocate little, and each would otherwise get a heap of its own from the C
+// library that keeps what it freed: the transforms of a long motion's
+// spectra, several MB each, held to the end of the run. A study's threads,
+// which allocate a realization's arrays all the time, keep theirs.
+void keep_one_heap() {
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 // The profile read, with the form of G* the command line chooses over its own.
@@ -96,52 +95,71 @@ dampmatch_site::Profile site_profile(const SiteCommandOptions& options) {
     return profile;
 }
 
-// --rvt: the linear or equivalent-linear method on a Fourier amplitude
-// spectrum, with peaks from random vibration theory; no time series.
-int run_rvt(const SiteCommandOptions& options) {
+// --motion-depth over the profile's [input] depth, with its bound, checked.
+dampmatch_site::BoundedInput rvt_input_place(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    dampmatch_site::BoundedInput place;
+    place.depth.depth_m = options.motion_depth_m ? options.motion_depth_m : profile.motion_depth_m;
+    if (!options.motion_depth_m && profile.motion_depth_m) place.depth_key = profile.source + ": [input] depth";
+    if (options.max_amplification && !place.depth.depth_m) {
+        throw dampmatch_site::InputError("--max-amplification: bounds the spectrum taken down from --motion-depth; give "
+                                         "the depth it is at");
+    }
+    if (place.depth.depth_m && *place.depth.depth_m == 0) place.depth.depth_m = 0.0;
+    place.depth.max_amplification = options.max_amplification.value_or(dampmatch_site::default_max_amplification);
+    dampmatch_site::check_input_depth(profile, place);
+    return place;
+}
+
+// What makes a run an RVT run, for messages: "--rvt", or the profile's [rvt].
+std::string rvt_given_by(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    return options.rvt.empty() ? profile.source + "'s [rvt]" : std::string("--rvt");
+}
+
+// --rvt or the profile's [rvt]: the linear or equivalent-linear method on a
+// Fourier amplitude spectrum, with peaks from random vibration theory; no
+// time series. --rvt's keys go over the profile's.
+int run_rvt(const SiteCommandOptions& options, const dampmatch_site::Profile& profile) {
+    const std::string by = rvt_given_by(options, profile);
     const std::string method = options.method_given ? options.method : "equivalent-linear";
     if (method != "linear" && method != "equivalent-linear") {
-        throw dampmatch_site::InputError("--method " + method +
-                                         ": --rvt runs linear or equivalent-linear only (no time series to step through)");
+        throw dampmatch_site::InputError("--method " + method + ": " + by +
+                                         " runs linear or equivalent-linear only (no time series to step through)");
     }
     const MotionOptions& motion = options.motion;
     if (!motion.file.empty() || motion.scale_pga_g || motion.dt_s || !motion.units.empty() || motion.source_given ||
         motion.magnitude_given) {
-        throw dampmatch_site::InputError("--rvt replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
+        throw dampmatch_site::InputError(by + " replaces --motion, --dt, --motion-units, --scale-pga, --seed, "
                                          "--magnitude and --distance (give magnitude= and distance= inside --rvt)");
     }
-    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: --rvt gives peaks, not stress-strain paths");
+    if (options.loops_at_m) throw dampmatch_site::InputError("--loops-at: " + by + " gives peaks, not stress-strain paths");
     if (!options.output_depths_m.empty()) {
-        throw dampmatch_site::InputError("--output-depths: --rvt gives peaks, not histories at depth");
+        throw dampmatch_site::InputError("--output-depths: " + by + " gives peaks, not histories at depth");
     }
-    if (!options.library.empty()) throw dampmatch_site::InputError("--library: --rvt loads no model library");
+    if (!options.library.empty()) throw dampmatch_site::InputError("--library: " + by + " loads no model library");
     if (!options.compare_libraries.empty()) {
-        throw dampmatch_site::InputError("--compare-libraries: --rvt loads no model library");
+        throw dampmatch_site::InputError("--compare-libraries: " + by + " loads no model library");
     }
-    if (options.motion_depth_m || options.max_amplification || !options.base_motion.empty()) {
-        throw dampmatch_site::InputError("--motion-depth: --rvt takes its spectrum at the column's base; --motion-depth, "
-                                         "--max-amplification and --base-motion are for a motion's history");
+    if (!options.base_motion.empty()) {
+        throw dampmatch_site::InputError("--base-motion: " + by + " gives a spectrum, not a motion's history to write "
+                                         "at the base");
     }
     if (!options.compare_with.empty() || options.compare_at_m) {
-        throw dampmatch_site::InputError("--compare-with: --rvt gives peaks, not a history to compare with a record");
+        throw dampmatch_site::InputError("--compare-with: " + by + " gives peaks, not a history to compare with a record");
     }
-    const dampmatch_site::RvtInput input = dampmatch_site::parse_rvt_input(options.rvt, "--rvt");
-    const dampmatch_site::Profile profile = site_profile(options);
-    if (profile.motion_depth_m) {
-        throw dampmatch_site::InputError(profile.source + ": [input] depth: --rvt takes its spectrum at the column's "
-                                         "base; the depth is for a motion's history");
-    }
+    const dampmatch_site::RvtInput input =
+        dampmatch_site::run_rvt_input(profile, dampmatch_site::rvt_items(options.rvt, "--rvt"), "--rvt");
     if (wants_study(options.study, profile) || options.study.strict) {
-        throw dampmatch_site::InputError("--rvt: a randomized study (--realizations, --variation-seed, --strict or the "
-                                         "profile's [variation]) runs time series; not with --rvt");
+        throw dampmatch_site::InputError(by + ": a randomized study (--realizations, --variation-seed, --strict or the "
+                                         "profile's [variation]) runs time series; not with " + by);
     }
     for (const std::string& warning : profile.warnings) std::fprintf(stderr, "dampmatch: %s\n", shown(warning).c_str());
     const dampmatch_site::RvtMotion rvt_motion = dampmatch_site::rvt_motion(input);
     dampmatch_site::check_result_set_target(options.out, run_inputs(options, profile, ""));
     const auto start = std::chrono::steady_clock::now();
-    const dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
+    dampmatch_site::RvtSiteOptions site = dampmatch_site::rvt_site_options(
         profile, options.equivalent_linear, method == "equivalent-linear", dampmatch_site::rvt_magnitude(input),
         input.peak_factor, input.oscillator, input.site_duration);
+    site.input_place = rvt_input_place(options, profile);
     const dampmatch_site::MotionType type =
         options.motion_type == "within" ? dampmatch_site::MotionType::within : dampmatch_site::MotionType::outcrop;
     dampmatch_site::RvtSiteResults results =
@@ -181,14 +199,11 @@ int run_site(const SiteCommandOptions& given) {
     dampmatch_site::check_inputs_outside(options.out, named_inputs(options));
     options.plot = given.plot || given.report;
     if (options.plot) dampmatch_site::require_gnuplot();
-    if (!options.rvt.empty()) {
-        dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
-                                                         {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
-        return run_rvt(options);
-    }
     dampmatch_site::check_equivalent_linear_settings(options.equivalent_linear,
                                                      {"--strain-ratio", "--eql-tolerance", "--eql-iterations"});
     const dampmatch_site::Profile profile = site_profile(options);
+    if (!options.rvt.empty() || profile.rvt) return run_rvt(options, profile);
+    if (!wants_study(options.study, profile)) keep_one_heap();
     check_loops_at(options, profile);
     dampmatch_site::check_output_depths(options.output_depths_m, profile, "--output-depths");
     const std::shared_ptr<const dampmatch_site::Motion> compared_record = read_compared_record(options, profile);
@@ -272,7 +287,12 @@ int run_site(const SiteCommandOptions& given) {
     site.strain_shape = options.strain_shape == "fitted" ? dampmatch_site::StrainShapeForm::fitted
                                                          : dampmatch_site::StrainShapeForm::smoothed;
     site.progress = [&progress](double fraction) { progress.update(fraction); };
-    site.record = run_record(options, profile, site.library_path);
+    site.threads = one_run_threads(options.study.threads);
+    // The digests of the files read (the model library's, a long motion's)
+    // are taken while the run goes; a file that cannot be read is still
+    // reported before anything the run found.
+    std::future<dampmatch_site::RunRecord> record = std::async(
+        std::launch::async, [&options, &profile, library = site.library_path] { return run_record(options, profile, library); });
     if (compared_record) {
         site.compare_with = dampmatch_site::RecordToCompare{compared_record, *options.compare_at_m};
         for (const std::string& warning : compared_record->warnings) {
@@ -296,6 +316,7 @@ int run_site(const SiteCommandOptions& given) {
         dampmatch_site::Profile studied = profile;
         studied.output_depths_m.clear();
         site.output_depths_m.clear();
+        site.record = record.get();
         return run_site_study(options.study, studied, motion, library, site, options.out, options.plot, options.report);
     }
     if (options.study.seed) {
@@ -308,23 +329,38 @@ int run_site(const SiteCommandOptions& given) {
     }
     std::vector<dampmatch_site::SiteResults> runs;
     try {
-        if (comparing) {
-            for (std::size_t i = 0; i < options.compare_libraries.size(); ++i) {
-                const std::string& name = options.compare_libraries[i];
-                dampmatch_site::SiteOptions one = site;
-                one.library_path = library_path(name);
-                one.record = run_record(options, profile, one.library_path);
-                one.model_fit = nullptr;
-                if (const auto masing = masing_family(name)) dampmatch_masing_runs::record_model_fits(one, *masing);
-                runs.push_back(
-                    dampmatch_site::run_site_analysis(profile, shared_motion, i == 0 ? library : compared[i - 1], one));
-                runs.back().name = comparison_name(name, i);
-                progress.clear();
+        try {
+            if (comparing) {
+                const std::vector<std::string> names =
+                    dampmatch_site::comparison_run_names(options.compare_libraries, "--compare-libraries");
+                std::vector<dampmatch_site::ComparedLibrary> libraries;
+                for (std::size_t i = 0; i < names.size(); ++i) {
+                    const std::string& chosen_library = options.compare_libraries[i];
+                    dampmatch_site::ComparedLibrary one;
+                    one.name = names[i];
+                    one.library = i == 0 ? library : compared[i - 1];
+                    one.library_path = library_path(chosen_library);
+                    one.record = run_record(options, profile, one.library_path);
+                    if (const auto masing = masing_family(chosen_library)) {
+                        one.model_fit = [masing](const std::vector<double>& values) {
+                            return dampmatch_masing_runs::model_fit(*masing, values);
+                        };
+                    }
+                    libraries.push_back(std::move(one));
+                }
+                runs = dampmatch_site::run_library_comparison(profile, shared_motion, libraries, site);
+            } else if (options.method == "all") {
+                runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
+            } else {
+                runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
             }
-        } else if (options.method == "all") {
-            runs = dampmatch_site::run_all_methods(profile, shared_motion, library, site);
-        } else {
-            runs.push_back(dampmatch_site::run_site_analysis(profile, shared_motion, library, site));
+        } catch (...) {
+            record.get();
+            throw;
+        }
+        const dampmatch_site::RunRecord digests = record.get();
+        for (dampmatch_site::SiteResults& run : runs) {
+            if (!comparing) run.record = digests;
         }
     } catch (const dampmatch_site::AnalysisError& error) {
         progress.clear();
@@ -351,8 +387,15 @@ int run_site(const SiteCommandOptions& given) {
         return 0;
     }
     print_comparison(runs, options.out, set);
-    print_depth_files(runs.front(), options.out, set, true);
-    for (const dampmatch_site::SiteResults& run : runs) print_record_comparison(run, options.out + "/" + run.method);
+    // The run of the most depths: a nonlinear column on a rigid base leaves out those below it.
+    const dampmatch_site::SiteResults* listed = &runs.front();
+    for (const dampmatch_site::SiteResults& run : runs) {
+        if (run.depths.size() > listed->depths.size()) listed = &run;
+    }
+    print_depth_files(*listed, options.out, set, true);
+    for (const dampmatch_site::SiteResults& run : runs) {
+        print_record_comparison(run, options.out + "/" + dampmatch_site::run_name(run));
+    }
     if (options.report) std::printf("report in %s/report.html\n", shown(options.out).c_str());
     for (const dampmatch_site::SiteResults& run : runs) print_warnings(run, printed);
     return 0;

@@ -51,6 +51,10 @@ dampmatch_site::ModelFit model_fit(dampmatch::MasingFamily family, const std::ve
     record.worst_modulus_row = fit.worst_modulus_row;
     record.worst_damping_misfit_percent = fit.worst_damping_misfit_percent;
     record.worst_damping_row = fit.worst_damping_row;
+    // Nothing fitted (fewer than 45 finite values): nothing to warn of here,
+    // the run itself refuses such curves.
+    record.follows_modulus = fit.follows_modulus || !fit.complete;
+    record.follows_damping = fit.follows_damping || !fit.complete;
     return record;
 }
 

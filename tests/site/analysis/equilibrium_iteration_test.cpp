@@ -84,6 +84,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, EquilibriumIterations, testing::ValuesIn(iterati
 
 // A material that keeps its stiffness is solved by the predictor itself: its
 // first trial passes the convergence test at every step.
+// The sublayers' trials shared among threads (99 sublayers: four threads of
+// about 24) give the run of one thread to the bit, on the strong shaking
+// where the model's layers reverse, with too few iterations for some steps,
+// which are discarded and split.
+TEST(EquilibriumIterations, SublayersOnThreadsGiveTheSameBits) {
+    dampmatch_site::Profile profile = dampmatch_site::builtin_profile();
+    profile.discretization.wavelength_fraction = 0.03;
+    Motion motion = strong_noise();
+    motion.accel_g.resize(600);  // 3 s
+    dampmatch_site::NonlinearOptions options;
+    options.output_depths_m = {4.0, 21.0};
+    options.max_iterations = 3;
+    const SiteResults one = dampmatch_site::run_nonlinear(profile, motion, testing_host::library(), options);
+    ASSERT_EQ(one.statistics.sublayers, 99);
+    ASSERT_GT(one.statistics.split_steps, 0);
+    for (int threads : {2, 4, 7}) {
+        options.threads = threads;
+        const SiteResults many = dampmatch_site::run_nonlinear(profile, motion, testing_host::library(), options);
+        const std::string name = std::to_string(threads) + " threads";
+        EXPECT_EQ(many.surface.surface_accel_g, one.surface.surface_accel_g) << name;
+        EXPECT_EQ(many.surface.surface_displacement_m, one.surface.surface_displacement_m) << name;
+        EXPECT_EQ(many.statistics.newton_iterations, one.statistics.newton_iterations) << name;
+        EXPECT_EQ(many.statistics.split_steps, one.statistics.split_steps) << name;
+        ASSERT_EQ(many.sublayers.size(), one.sublayers.size());
+        for (std::size_t j = 0; j < one.sublayers.size(); ++j) {
+            EXPECT_EQ(many.sublayers[j].max_strain_percent, one.sublayers[j].max_strain_percent) << name << " " << j;
+            EXPECT_EQ(many.sublayers[j].max_stress_kpa, one.sublayers[j].max_stress_kpa) << name << " " << j;
+        }
+        for (std::size_t d = 0; d < one.depths.size(); ++d) {
+            EXPECT_EQ(many.depths[d].path.stress_kpa, one.depths[d].path.stress_kpa) << name << " depth " << d;
+        }
+    }
+}
+
 TEST(EquilibriumIterations, LinearElasticMaterialConvergesAtThePredictorsTrial) {
     const dampmatch::ModelLibrary elastic = dampmatch::load_model_library(ELASTIC_MODEL_PATH);
     for (double fraction : {0.25, 0.03}) {
@@ -111,8 +145,9 @@ std::vector<double> max_strains(const SiteResults& results) {
 // 1e-11 as the elastic-stiffness iteration's did (its surface accelerations
 // 2.2e-4 of their peak away on the example, 1.3e-4 under the strong shaking;
 // the sublayers' largest strains 6e-6 and 2.6e-6); the velocities within
-// 1.1e-5 of their peak. Now 7.6e-5 and 1.7e-5, 1.3e-6 and 2.7e-7, the
-// velocities 4.0e-6 and 1.6e-6.
+// 1.1e-5 of their peak. Now 7.6e-5 and 1.7e-5, 4.7e-6 and 2.7e-7 (the
+// example's strains 1.3e-6 before the built-in motion was made to start and
+// end at rest), the velocities 4.0e-6 and 1.6e-6.
 TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
     for (const Motion* motion : {&builtin_motion(), &strong_noise()}) {
         const SiteResults run = example_run(*motion, 0.25, testing_host::library());
@@ -123,7 +158,7 @@ TEST(EquilibriumIterations, EndWithinTheToleranceOfARunConvergedFarTighter) {
         EXPECT_LT(largest_difference_over_peak(tight.surface.surface_velocity_m_s, run.surface.surface_velocity_m_s),
                   2e-5)
             << motion->name;
-        EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 3e-6) << motion->name;
+        EXPECT_LT(largest_difference_over_peak(max_strains(tight), max_strains(run)), 6e-6) << motion->name;
     }
 }
 

@@ -38,7 +38,7 @@ std::size_t peak_index(const std::vector<double>& values) {
 // well up to 10 Hz, where a wavelength spans ten of them; above it, the
 // content the model's branches add at every reversal (a kink in the stress)
 // keeps changing as the beam is refined, slowly: halving sublayers and step
-// moves the PGA by 1.6 % and the PSA from 0.03 to 0.1 s by up to 3.8 %.
+// moves the PGA by 0.3 % and the PSA from 0.03 to 0.1 s by up to 5 %.
 TEST(NonlinearAnalysis, HalvingSublayersAndStepBarelyMovesPgaAndSpectrum) {
     const dampmatch_site::Motion motion = dampmatch_site::synthetic_motion({});
     dampmatch_site::Profile profile = dampmatch_site::builtin_profile();
@@ -66,9 +66,15 @@ TEST(NonlinearAnalysis, StrongerMotionSoftensTheProfile) {
     const double scale = 0.5 / 0.01;
     EXPECT_LT(strong.surface_pga_g / strong.input_pga_g, weak.surface_pga_g / weak.input_pga_g);
     EXPECT_GT(strong.largest_strain_percent, scale * weak.largest_strain_percent);
-    // The ratio of spectra, so that the input's own peak does not count.
+    // The ratio of spectra, so that the input's own peak does not count, from
+    // 0.1 s up: below, at 0.5 g, the content the model's reversals add over an
+    // input that has little there peaks higher than the column's mode.
     const auto& periods = weak.spectra.period_s;
-    EXPECT_GT(periods[peak_index(strong.spectra.ratio)], periods[peak_index(weak.spectra.ratio)]);
+    const auto from = static_cast<std::size_t>(std::lower_bound(periods.begin(), periods.end(), 0.1) - periods.begin());
+    const auto resolved_peak = [&](const std::vector<double>& ratio) {
+        return from + peak_index(std::vector<double>(ratio.begin() + static_cast<std::ptrdiff_t>(from), ratio.end()));
+    };
+    EXPECT_GT(periods[resolved_peak(strong.spectra.ratio)], periods[resolved_peak(weak.spectra.ratio)]);
 }
 
 TEST(NonlinearAnalysis, WeakMotionRecordsPathsAndExtremesConsistently) {

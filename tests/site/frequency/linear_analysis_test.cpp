@@ -210,3 +210,65 @@ TEST(ColumnResponseWorkspace, StrainsKeptGiveTheBitsOfEverything) {
 
 }  // namespace
 }  // namespace dampmatch_site
+
+namespace dampmatch_site {
+namespace {
+
+// A response shared among threads is the bits of one thread's: with
+// properties that change with frequency, viscous damping, and the motion at
+// a depth whose bound acts (where it acted, in the same order), for
+// iterations and for everything, the pool kept from one solution to the next.
+TEST(ColumnResponseWorkspace, ThreadsGiveTheBitsOfOne) {
+    const Motion motion = weak_synthetic_motion(0.05);
+    const HalfSpace rock{22.0 / 9.81, 760.0, 0.01};
+    const std::vector<ColumnLayer> column{{4.0, 1.8, 5e4, 0.02},  {6.0, 1.9, 9e4, 0.015}, {3.0, 1.9, 1.2e5, 0.02},
+                                          {5.0, 2.0, 1.6e5, 0.01}, {8.0, 2.0, 2e5, 0.01}};
+    const LayersAtFrequency softer_upwards = [](double hz, std::vector<ColumnLayer>& layers) {
+        for (ColumnLayer& l : layers) l.shear_modulus_kpa *= 1.0 - 0.3 * hz / (hz + 5.0);
+    };
+    struct Case {
+        const char* what;
+        ViscousDamping viscous;
+        LayersAtFrequency at_frequency;
+        InputDepth input;
+    };
+    const std::vector<Case> cases{
+        {"constant properties", {}, {}, {}},
+        {"properties by frequency", {}, softer_upwards, {}},
+        {"viscous damping", {0.2, 0.001}, {}, {}},
+        {"within at 9 m, bounded", {}, {}, {9.0, 2.0}},
+    };
+    for (const Case& c : cases) {
+        for (MotionType type : {MotionType::outcrop, MotionType::within}) {
+            ResponseWorkspace one, three;
+            three.threads = 3;
+            for (ResponseDetail detail : {ResponseDetail::strains_and_spectra, ResponseDetail::everything}) {
+                const ColumnResponse a =
+                    column_response(column, rock, type, motion, detail, c.viscous, one, c.at_frequency, c.input);
+                const ColumnResponse b =
+                    column_response(column, rock, type, motion, detail, c.viscous, three, c.at_frequency, c.input);
+                EXPECT_EQ(a.max_strain, b.max_strain) << c.what;
+                EXPECT_EQ(a.strain_amplitude, b.strain_amplitude) << c.what;
+                EXPECT_EQ(a.max_stress_kpa, b.max_stress_kpa) << c.what;
+                EXPECT_EQ(a.top_pga_g, b.top_pga_g) << c.what;
+                EXPECT_EQ(a.top_max_displacement_m, b.top_max_displacement_m) << c.what;
+                EXPECT_EQ(a.surface_accel_g, b.surface_accel_g) << c.what;
+                EXPECT_EQ(a.base_pga_g, b.base_pga_g) << c.what;
+                ASSERT_EQ(a.bounded.size(), b.bounded.size()) << c.what;
+                for (std::size_t k = 0; k < a.bounded.size(); ++k) {
+                    EXPECT_EQ(a.bounded[k].frequency_hz, b.bounded[k].frequency_hz) << c.what;
+                    EXPECT_EQ(a.bounded[k].amplification, b.bounded[k].amplification) << c.what;
+                }
+            }
+            EXPECT_EQ(one.transfer.top, three.transfer.top) << c.what;
+            EXPECT_EQ(one.transfer.base, three.transfer.base) << c.what;
+            EXPECT_EQ(one.transfer.mid_strain_per_m, three.transfer.mid_strain_per_m) << c.what;
+            ASSERT_TRUE(three.pool) << c.what;
+            EXPECT_EQ(three.pool->threads(), 3u);
+            if (c.input.depth_m && type == MotionType::within) EXPECT_FALSE(one.transfer.bounded.empty()) << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dampmatch_site

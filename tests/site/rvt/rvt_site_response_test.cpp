@@ -128,13 +128,13 @@ TEST_P(RvtSite, MatchesTheMedianOfTimeSeriesRunsOnTheSameSource) {
 // period and contrast, linear, against the median of the same 200 seeds'
 // time series (M 6.5 at 20 km; the median's noise is about 2 %), over seven
 // periods within 1.1^3 of each column's first. With the default peak factors
-// and durations RVT lies 19 %, 22 % and 28 % above the median there; the
-// column's addition to the surface oscillators' durations takes off 0.7,
-// 1.1 and 2.6 points of that. Most of the excess is the peak factor's: the
+// and durations RVT lies 17 %, 22 % and 28 % above the median there; the
+// column's addition to the surface oscillators' durations takes off 0.6,
+// 1.1 and 3.2 points of that. Most of the excess is the peak factor's: the
 // surface motion near resonance is narrow-band, which Vanmarcke's counts and
 // Cartwright and Longuet-Higgins' does not. With Vanmarcke's peak factors and
 // Boore and Thompson's (2015) durations, the combination the site duration
-// was fit with, RVT lies within 5 % of the median over the same periods, with
+// was fit with, RVT lies within 6 % of the median over the same periods, with
 // the site's addition or without it.
 struct SiteDurationCase {
     const char* name;

@@ -2,6 +2,7 @@
 // analytic transforms; Konno-Ohmachi smoothing against its window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -53,6 +54,32 @@ TEST(FourierTransform, RoundTripReturnsTheSamples) {
 
 // exp(-(t - t0)^2 / (2 s^2)) transforms to s sqrt(2 pi) exp(-2 pi^2 s^2 f^2)
 // exp(-2 pi i f t0): the scale pins the factor dt, the phase the sign.
+// The peak of the first samples, taken before they are scaled, is the bits of
+// the largest scaled sample: over sizes where the scale's rounding differs
+// from one sample to the next, down to the subnormal, and over counts that
+// leave the largest sample out.
+TEST(FourierTransform, PeakOfTheInverseIsThePeakOfItsSamples) {
+    std::mt19937_64 generator(11);
+    std::uniform_real_distribution<double> uniform(-1, 1);
+    for (std::size_t length : {1000u, 1002u}) {
+        for (double size : {1.0, 3e-300, 7e-310, 2e290}) {
+            std::vector<double> samples(900);
+            for (double& s : samples) s = size * uniform(generator);
+            const FourierTransform transform = make_fourier_transform(length, 0.013);
+            Spectrum spectrum;
+            forward_spectrum(transform, samples, spectrum);
+            std::vector<double> scaled, unscaled;
+            inverse_spectrum(transform, spectrum, scaled);
+            for (std::size_t count : {0u, 1u, 37u, 900u, static_cast<unsigned>(length)}) {
+                double peak = 0;
+                for (std::size_t k = 0; k < count; ++k) peak = std::max(peak, std::abs(scaled[k]));
+                EXPECT_EQ(inverse_spectrum_peak(transform, spectrum, unscaled, count), peak)
+                    << "length " << length << ", size " << size << ", count " << count;
+            }
+        }
+    }
+}
+
 TEST(FourierTransform, GaussianPulseMatchesItsAnalyticTransform) {
     const double dt = 0.005, sigma = 0.1, t0 = 2.0;
     std::vector<double> pulse(1000);

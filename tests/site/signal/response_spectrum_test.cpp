@@ -109,6 +109,17 @@ TEST(PseudoSpectralAcceleration, EachPeriodTheSameToTheBitAloneOrAmongOthers) {
     }
 }
 
+// Shared among threads, each group of periods is still run alone.
+TEST(PseudoSpectralAcceleration, TheSameToTheBitOnAnyNumberOfThreads) {
+    const double dt = 0.005;
+    const std::vector<double> accel = rough_record(dt, 30);
+    const std::vector<double> periods = spectrum_periods();
+    const std::vector<double> one = pseudo_spectral_acceleration(accel, dt, periods, 0.05, 1);
+    for (int threads : {2, 3, 16}) {
+        EXPECT_EQ(pseudo_spectral_acceleration(accel, dt, periods, 0.05, threads), one) << threads << " threads";
+    }
+}
+
 TEST(PseudoSpectralAcceleration, RefusesWhatHasNoResponse) {
     const std::vector<double> accel = {0, 1, 0};
     EXPECT_THROW(pseudo_spectral_acceleration(accel, 0.0, {1.0}), std::invalid_argument);

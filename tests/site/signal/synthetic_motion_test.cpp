@@ -1,12 +1,15 @@
 // The built-in point-source motion against the theory it comes from: its
-// Fourier amplitude follows the target spectrum, and its peak is the one
-// random-vibration theory gives for the same source (0.07 g at M 6.5, 20 km).
+// Fourier amplitude follows the target spectrum, its peak is the one
+// random-vibration theory gives for the same source (0.07 g at M 6.5, 20 km),
+// its peak displacement that of the source's own displacement pulse, and it
+// starts and ends at rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "motion/integration_from_rest.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "reading/input_error.hpp"
@@ -117,8 +120,84 @@ TEST(SyntheticMotion, PeakIsNearTheRandomVibrationEstimate) {
 // a motion computed in cm/s2 and turned into g with another g than 980.665
 // moves it by 3e-4.
 TEST(SyntheticMotion, PeakOfTheFirstSeedIsPinned) {
-    const double pinned_peak_g = 0.0822435156703058;
+    const double pinned_peak_g = 0.07005168806285816;
     EXPECT_NEAR(peak_abs(synthetic_motion(PointSource{6.5, 20.0, 1}).accel_g) / pinned_peak_g, 1.0, 1e-6);
+}
+
+double peak_of(const std::vector<double>& values) {
+    double peak = 0;
+    for (double v : values) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// The velocity and displacement every output integrates (trapezoid and
+// average-acceleration steps, from rest) are zero at the last sample to the
+// rounding of those sums over some 6000 samples (about 1e-14 of the peaks);
+// 1e-9 leaves room for the fit's conditioning. The taper makes the first
+// acceleration exactly 0; the correction, which keeps the last at 0, leaves
+// it at rounding. Before the correction the
+// record ended 3.6 mm away from where it started.
+TEST(SyntheticMotion, StartsAndEndsAtRest) {
+    for (const PointSource& source : {PointSource{6.5, 20.0, 1}, PointSource{6.5, 20.0, 2}, PointSource{5.0, 10.0, 3},
+                                      PointSource{7.5, 20.0, 1}, PointSource{6.5, 100.0, 1}}) {
+        const Motion motion = synthetic_motion(source);
+        const VelocityAndDisplacement histories = integrate_from_rest(motion.accel_g, motion.dt_s, 9.81);
+        const std::string name = motion.name;
+        EXPECT_EQ(motion.accel_g.front(), 0.0) << name;
+        EXPECT_LT(std::abs(motion.accel_g.back()), 1e-12 * peak_abs(motion.accel_g)) << name;
+        EXPECT_LT(std::abs(histories.velocity_m_s.back()), 1e-9 * peak_of(histories.velocity_m_s)) << name;
+        EXPECT_LT(std::abs(histories.displacement_m.back()), 1e-9 * peak_of(histories.displacement_m)) << name;
+    }
+}
+
+// Through the quiet lead before the noise starts (1/fc = 5 s at M 6.5) the
+// ground stays still: a zero-phase source spreads the strong part's long
+// periods back into it, and the ground moved one way, 0.035 m/s (39 % of the
+// PGV) and 2.8 cm (24 % of the PGD) by the time the shaking began.
+TEST(SyntheticMotion, IsAtRestBeforeTheShaking) {
+    const double lead_s = 5.0;
+    for (std::uint64_t seed = 1; seed <= 9; ++seed) {
+        const Motion motion = synthetic_motion({6.5, 20.0, seed});
+        const VelocityAndDisplacement histories = integrate_from_rest(motion.accel_g, motion.dt_s, 9.81);
+        const auto lead = static_cast<std::ptrdiff_t>(lead_s / motion.dt_s);
+        const std::vector<double> lead_velocity(histories.velocity_m_s.begin(), histories.velocity_m_s.begin() + lead);
+        const std::vector<double> lead_displacement(histories.displacement_m.begin(),
+                                                    histories.displacement_m.begin() + lead);
+        EXPECT_LT(peak_of(lead_velocity), 0.03 * peak_of(histories.velocity_m_s)) << "seed " << seed;
+        EXPECT_LT(peak_of(lead_displacement), 0.1 * peak_of(histories.displacement_m)) << "seed " << seed;
+    }
+}
+
+// The peak displacement is that of recorded earthquakes of the same size and
+// distance, and of the source's own pulse. Campbell and Bozorgnia (2008,
+// Earthquake Spectra 24(1), 139-171; Table 2's PGD row, Table 3's sigma)
+// give a median PGD of 4.6 cm at M 6.5, Rrup = Rjb = 20 km, strike-slip, Ztor
+// 0, Vs30 1100 m/s (the point source's crust, 3.5 km/s at its surface, is
+// harder than any Vs30 their site term distinguishes), Z2.5 2 km: ln PGD =
+// 5.06 (magnitude) - 2.70 (distance) - 0.83 (site), sigma 0.83 in ln. The
+// median over 9 seeds lies within a factor 1.5 of it (the zero-phase,
+// unfiltered motion's, 8.9 cm, lay 1.9 times above; its seed 1 gave 11.5 cm,
+// 0.42 m scaled to 0.3 g). The far-field displacement of an omega-squared
+// source is Brune's pulse D0 (2 pi fc)^2 t exp(-2 pi fc t), D0 the
+// displacement spectrum's level C M0 / R, whose peak is D0 2 pi fc / e: 7.5 cm
+// here; a draw spreads it over the window and the 0.05 Hz low-cut takes off
+// the longest periods, so that no seed lies far above it.
+TEST(SyntheticMotion, PeakDisplacementIsThatOfSuchEarthquakes) {
+    const double recorded_median_m = 0.046;
+    const double moment = std::pow(10.0, 1.5 * 6.5 + 16.05);
+    const double c = 0.55 * 2 / std::sqrt(2.0) / (4 * pi * 2.8 * std::pow(3.5e5, 3));
+    const double fc = 4.906e6 * 3.5 * std::cbrt(100 / moment);
+    const double pulse_peak_m = c * moment / 20e5 * 2 * pi * fc / std::exp(1.0) / 100;
+    EXPECT_NEAR(pulse_peak_m, 0.075, 0.005);
+    std::vector<double> peaks;
+    for (std::uint64_t seed = 1; seed <= 9; ++seed) {
+        const Motion motion = synthetic_motion({6.5, 20.0, seed});
+        peaks.push_back(peak_of(integrate_from_rest(motion.accel_g, motion.dt_s, 9.81).displacement_m));
+        EXPECT_LT(peaks.back(), 1.5 * pulse_peak_m) << "seed " << seed;
+    }
+    std::nth_element(peaks.begin(), peaks.begin() + 4, peaks.end());
+    EXPECT_GT(peaks[4], recorded_median_m / 1.5);
+    EXPECT_LT(peaks[4], recorded_median_m * 1.5);
 }
 
 TEST(SyntheticMotion, IsTheSameForASeedAndOtherForAnother) {
