@@ -197,8 +197,9 @@ class Output:
         from ._dampmatch import write_result_set
 
         try:
-            # remove_partials() cleaned OUT, which the lock keeps this batch's.
-            write_result_set(str(self.path / case_id), files, parent_cleaned=True)
+            # remove_partials() cleaned OUT, which the lock keeps this batch's;
+            # the batch writes several sets at once, each from one thread.
+            write_result_set(str(self.path / case_id), files, parent_cleaned=True, side_by_side=False)
         except ValueError as error:  # the writer's message names the file and the system's reason
             raise OutputError(errno.EIO, str(error)) from None
 

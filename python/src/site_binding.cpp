@@ -553,7 +553,8 @@ void bind_site(py::module_& module) {
 
     module.def(
         "write_result_set",
-        [](const py::object& directory, const std::map<std::string, py::bytes>& files, bool parent_cleaned) {
+        [](const py::object& directory, const std::map<std::string, py::bytes>& files, bool parent_cleaned,
+           bool side_by_side) {
             dampmatch_site::ResultSet set;
             for (const auto& [name, bytes] : files) {
                 if (name == dampmatch_site::result_set_marker) continue;  // every set gets its own
@@ -564,13 +565,16 @@ void bind_site(py::module_& module) {
             run_interruptibly([&] {
                 dampmatch_site::write_result_set(set, path,
                                                  parent_cleaned ? dampmatch_site::StaleTemporaries::removed_by_caller
-                                                                : dampmatch_site::StaleTemporaries::removed_here);
+                                                                : dampmatch_site::StaleTemporaries::removed_here,
+                                                 side_by_side ? dampmatch_site::FileWriters::side_by_side
+                                                              : dampmatch_site::FileWriters::caller_only);
             }, path);
         },
-        py::arg("directory"), py::arg("files"), py::arg("parent_cleaned") = false,
+        py::arg("directory"), py::arg("files"), py::arg("parent_cleaned") = false, py::arg("side_by_side") = true,
         "Puts files (name to bytes) in place at the directory as one result set, as Result.save does. "
         "parent_cleaned: the caller holds the directory's parent and removed what killed writers left there, "
-        "so that this writer need not look through it.");
+        "so that this writer need not look through it. side_by_side false: the files are written by the "
+        "calling thread alone, for a caller that writes many sets at once.");
 
     module.def("run_site", &run_site, py::arg("profile"), py::arg("motion"), py::arg("dt"), py::arg("method"),
                py::arg("scale_pga"), py::arg("motion_type"), py::arg("library"), py::arg("seed"),

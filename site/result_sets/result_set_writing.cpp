@@ -407,7 +407,8 @@ void check_result_set_target(const std::string& directory, const std::vector<std
     resolve_target(directory);
 }
 
-void write_result_set(const ResultSet& set, const std::string& directory, StaleTemporaries stale) {
+void write_result_set(const ResultSet& set, const std::string& directory, StaleTemporaries stale,
+                      FileWriters file_writers) {
     stop_if_requested();
     for (const ResultFile& file : set.files) {
         check_relative_path(file.path);
@@ -484,7 +485,8 @@ void write_result_set(const ResultSet& set, const std::string& directory, StaleT
                 failures[f] = error.what();
             }
         };
-        IndexTeam writers(failures.size(), static_cast<int>(std::min<std::size_t>(failures.size(), files_at_once)));
+        const std::size_t threads = file_writers == FileWriters::side_by_side ? files_at_once : 1;
+        IndexTeam writers(failures.size(), static_cast<int>(std::min<std::size_t>(failures.size(), threads)));
         writers.run(write_one);
         for (std::size_t f = 0; f < failures.size(); ++f) {
             if (failures[f].empty()) continue;

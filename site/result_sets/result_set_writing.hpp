@@ -33,6 +33,12 @@ void check_inputs_outside(const std::string& directory, const std::vector<std::s
 // (a batch writing thousands of sets into one directory).
 enum class StaleTemporaries { removed_here, removed_by_caller };
 
+// Who writes the set's files: a few threads of its own side by side (a small
+// set's time is each file's wait for the disk), or the caller's thread alone,
+// which writes many sets at once from threads of its own (a batch: threads
+// of every set's own would only contend).
+enum class FileWriters { side_by_side, caller_only };
+
 // Checks every number of the set (NonFiniteResult), draws its pictures, and
 // puts the set in place at `directory` (InputError with the reason, the
 // previous set left as it was). A `directory` that is a link to a directory
@@ -40,7 +46,8 @@ enum class StaleTemporaries { removed_here, removed_by_caller };
 // before the set is put in place throws RunInterrupted, the set being built
 // removed and the previous one left as it was; replace_file likewise.
 void write_result_set(const ResultSet& set, const std::string& directory,
-                      StaleTemporaries stale = StaleTemporaries::removed_here);
+                      StaleTemporaries stale = StaleTemporaries::removed_here,
+                      FileWriters writers = FileWriters::side_by_side);
 
 // One file replaced whole, as a plot or a curve set the command writes: the
 // bytes go to a new file beside it, which is renamed over it. A link in its
