@@ -15,9 +15,9 @@
 #include "interruptible.hpp"
 #include "numpy_arrays.hpp"
 #include "result_records/method_comparison.hpp"
-#include "result_sets/finite_values.hpp"
 #include "result_sets/result_set_writing.hpp"
 #include "result_sets/run_result_sets.hpp"
+#include "set_files.hpp"
 #include "site_result.hpp"
 
 namespace py = pybind11;
@@ -148,18 +148,7 @@ void bind_comparison(py::module_& module) {
              "set put in place whole.")
         .def("files", [](const Comparison& c) {
             const dampmatch_site::ResultSet set = dampmatch_site::site_result_set(c.runs, false);
-            py::dict files;
-            for (const dampmatch_site::ResultFile& file : set.files) {
-                std::string text = dampmatch_site::file_text(file);
-                if (file.table.append_row) {
-                    dampmatch_site::check_finite_rows(file, file.table.header,
-                                                      std::string_view(text).substr(file.table.header.size()), 0);
-                } else {
-                    dampmatch_site::check_finite_values(file);
-                }
-                files[py::str(file.path)] = py::bytes(text);
-            }
-            return files;
+            return set_files(set);
         }, "The files save() writes, path inside the set to bytes, held in memory: a non-finite value is a "
            "RuntimeError, as there.")
         .def("__repr__", [](const Comparison& c) {

@@ -32,7 +32,6 @@
 #include "motion/synthetic_motion.hpp"
 #include "numpy_arrays.hpp"
 #include "analysis/output_depths.hpp"
-#include "result_sets/finite_values.hpp"
 #include "result_sets/result_set_writing.hpp"
 #include "result_sets/run_result_sets.hpp"
 #include "plots/gnuplot_process.hpp"
@@ -43,6 +42,7 @@
 #include "reading/input_error.hpp"
 #include "result_records/record_comparison_json.hpp"
 #include "result_records/result_files.hpp"
+#include "set_files.hpp"
 #include "site_result.hpp"
 #include "tracing/run_record.hpp"
 
@@ -532,18 +532,7 @@ void bind_site(py::module_& module) {
             // The tables format their rows from the runs, which must outlive them.
             const std::vector<dampmatch_site::SiteResults> runs{r.results};
             const dampmatch_site::ResultSet set = dampmatch_site::site_result_set(runs, false, false, {false});
-            py::dict files;
-            for (const dampmatch_site::ResultFile& file : set.files) {
-                std::string text = dampmatch_site::file_text(file);
-                if (file.table.append_row) {
-                    dampmatch_site::check_finite_rows(file, file.table.header,
-                                                      std::string_view(text).substr(file.table.header.size()), 0);
-                } else {
-                    dampmatch_site::check_finite_values(file);
-                }
-                files[py::str(file.path)] = py::bytes(text);
-            }
-            return files;
+            return set_files(set);
         }, "The files save() writes (without report=), path inside the set to bytes, held in memory: "
            "a non-finite value is a RuntimeError, as there.")
         .def("__repr__", [](const Result& r) {

@@ -71,7 +71,7 @@ std::optional<double> address_space_room() {
 }  // namespace
 
 MemoryNeed run_memory_need(const Profile& profile, const Motion& motion, const std::string& method,
-                           std::size_t output_depths) {
+                           std::size_t output_depths, std::size_t threads) {
     const double samples = static_cast<double>(motion.accel_g.size());
     double sublayers = 0;
     for (const ProfileLayer& layer : profile.layers) sublayers += sublayer_count(layer, profile.discretization);
@@ -88,7 +88,12 @@ MemoryNeed run_memory_need(const Profile& profile, const Motion& motion, const s
     // methods also hold two transfer functions a sublayer, at least as long
     // as the motion (its quiet time left out).
     need.run_bytes = 12 * 8 * samples;
-    if (method != "nonlinear") need.run_bytes += (std::pow(2.0, std::ceil(std::log2(std::max(samples, 2.0)))) / 2 + 1) * 16 * (2 * sublayers + 1);
+    if (method != "nonlinear") {
+        const double transform_points = std::pow(2.0, std::ceil(std::log2(std::max(samples, 2.0))));
+        need.run_bytes += (transform_points / 2 + 1) * 16 * (2 * sublayers + 1);
+        need.run_bytes += static_cast<double>(std::max<std::size_t>(threads, 1) - 1) * thread_bytes_a_transform_point *
+                          transform_points;
+    }
     return need;
 }
 

@@ -26,9 +26,14 @@ struct MemoryNeed {
     double total() const { return depths_bytes + run_bytes; }
 };
 
-// A lower bound on what one run of `method` (not "all") holds at its peak.
+// Each thread of a frequency-domain run past the first keeps its own
+// transform's tables and buffers; measured, about 60 bytes a transform point.
+constexpr double thread_bytes_a_transform_point = 60;
+
+// A lower bound on what one run of `method` (not "all") holds at its peak, on
+// `threads` threads.
 MemoryNeed run_memory_need(const Profile& profile, const Motion& motion, const std::string& method,
-                           std::size_t output_depths);
+                           std::size_t output_depths, std::size_t threads = 1);
 
 // The bytes this process may still take: the least of the machine's
 // available memory (MemAvailable on Linux, the available physical memory on

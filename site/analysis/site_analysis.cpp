@@ -14,6 +14,7 @@
 #include "comparison/record_alignment.hpp"
 #include "comparison/record_comparison.hpp"
 #include "common/number_text.hpp"
+#include "common/work_pool.hpp"
 #include "curve_sets/curve_set_reading.hpp"
 #include "frequency/equivalent_linear_analysis.hpp"
 #include "frequency/linear_analysis.hpp"
@@ -440,9 +441,13 @@ void check_memory(const Profile& profile, const Motion& motion, const std::vecto
     const std::size_t depths = output_depths(profile, options).size();
     check_output_depth_count(depths, "output depths");
     if (!options.check_memory) return;
+    double sublayers = 0;
+    for (const ProfileLayer& layer : profile.layers) sublayers += sublayer_count(layer, profile.discretization);
+    const std::size_t threads =
+        threads_for_run(static_cast<std::size_t>(std::max(options.threads, 1)), static_cast<std::size_t>(sublayers));
     MemoryNeed need;
     for (const std::string& method : methods) {
-        const MemoryNeed one = run_memory_need(profile, motion, method, depths);
+        const MemoryNeed one = run_memory_need(profile, motion, method, depths, threads);
         need.depths_bytes += one.depths_bytes;
         need.run_bytes += one.run_bytes;
     }

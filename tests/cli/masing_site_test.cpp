@@ -31,18 +31,12 @@ std::string mkz_form_curves(const std::string& directory) {
     return path;
 }
 
-// A layer of those curves over a Darendeli layer, whose curves change with
-// the stress from sublayer to sublayer.
-std::string profile_file(const std::string& directory, const std::string& top_lines) {
-    mkz_form_curves(directory);
-    const std::string path = directory + "/profile.toml";
-    std::ofstream(path) << top_lines << R"(
-[[layer]]
-name = "form"
-thickness = 10.0
-unit_weight = 18.0
-vs = 200.0
-curves = { file = "mkz_form.csv" }
+// A 10 m layer of the curves in `curves_file` over 20 m of Darendeli clay.
+std::string two_layer_profile(const std::string& path, const std::string& top_lines, const std::string& name,
+                              const std::string& curves_file) {
+    std::ofstream(path) << top_lines << "\n[[layer]]\nname = \"" << name
+                        << "\"\nthickness = 10.0\nunit_weight = 18.0\nvs = 200.0\ncurves = { file = \"" << curves_file
+                        << "\" }" << R"(
 [[layer]]
 name = "clay"
 thickness = 20.0
@@ -54,6 +48,13 @@ vs = 800.0
 unit_weight = 22.0
 )";
     return path;
+}
+
+// A layer of those curves over a Darendeli layer, whose curves change with
+// the stress from sublayer to sublayer.
+std::string profile_file(const std::string& directory, const std::string& top_lines) {
+    mkz_form_curves(directory);
+    return two_layer_profile(directory + "/profile.toml", top_lines, "form", "mkz_form.csv");
 }
 
 nlohmann::json summary_of(const std::string& directory) {
@@ -167,25 +168,7 @@ std::string plateau_profile(const std::string& directory) {
     std::ofstream curves(directory + "/plateau.csv");
     curves << "strain_percent,g_over_gmax,damping_percent\n";
     for (int i = 0; i < 15; ++i) curves << strains[i] << "," << ratios[i] << "," << damping[i] << "\n";
-    const std::string path = directory + "/plateau.toml";
-    std::ofstream(path) << rayleigh << R"(
-[[layer]]
-name = "plateau"
-thickness = 10.0
-unit_weight = 18.0
-vs = 200.0
-curves = { file = "plateau.csv" }
-[[layer]]
-name = "clay"
-thickness = 20.0
-unit_weight = 18.0
-vs = 300.0
-curves = { model = "darendeli", plasticity_index = 20 }
-[bedrock]
-vs = 800.0
-unit_weight = 22.0
-)";
-    return path;
+    return two_layer_profile(directory + "/plateau.toml", rayleigh, "plateau", "plateau.csv");
 }
 
 std::vector<std::string> fit_warnings(const nlohmann::json& summary) {
