@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
-#include "column_fixtures.hpp"
+#include "column_comparison.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
 #include "profile/profile_reading.hpp"
@@ -19,46 +19,11 @@
 namespace dampmatch_site {
 namespace {
 
-Motion synthetic_at(double pga_g) {
-    Motion motion = synthetic_motion(PointSource{});
-    scale_to_pga(motion, pga_g);
-    return motion;
-}
-
 SiteResults run(const Profile& profile, const Motion& motion, const char* method,
                 const dampmatch::ModelLibrary& library = testing_host::library()) {
     SiteOptions options;
     options.method = method;
     return run_site_analysis(profile, motion, library, options);
-}
-
-// Five layers of a linear material, 2 % damping unless said, Vs rising with
-// depth, over an elastic half-space.
-Profile five_linear_layers(std::optional<RayleighDamping> rayleigh = std::nullopt, double damping_percent = 2.0) {
-    Profile p;
-    p.source = "five linear layers";
-    const double d = damping_percent;
-    p.layers = {layer(4.0, 18.0, 150.0, linear_curves(d)), layer(6.0, 18.5, 200.0, linear_curves(d)),
-                layer(8.0, 19.0, 260.0, linear_curves(d)), layer(10.0, 19.5, 330.0, linear_curves(d)),
-                layer(12.0, 20.0, 420.0, linear_curves(d))};
-    p.bedrock = {900.0, 22.0, 0.0};
-    p.rayleigh = rayleigh;
-    return p;
-}
-
-struct Ratios {
-    double median = 0, lowest = 0, highest = 0;
-};
-
-// Of a over b where lo <= x <= hi.
-Ratios ratios(const std::vector<double>& x, const std::vector<double>& a, const std::vector<double>& b, double lo,
-              double hi) {
-    std::vector<double> r;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i] >= lo && x[i] <= hi) r.push_back(a[i] / b[i]);
-    }
-    std::sort(r.begin(), r.end());
-    return {r[r.size() / 2], r.front(), r.back()};
 }
 
 // The shear beam itself, with a model library that is elastic (no damping

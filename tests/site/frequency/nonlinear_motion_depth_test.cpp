@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "analysis/site_analysis.hpp"
-#include "column_fixtures.hpp"
+#include "column_comparison.hpp"
 #include "frequency/column_response.hpp"
 #include "motion/motion_reading.hpp"
 #include "motion/synthetic_motion.hpp"
@@ -29,40 +29,6 @@
 
 namespace dampmatch_site {
 namespace {
-
-Motion synthetic_at(double pga_g) {
-    Motion motion = synthetic_motion(PointSource{});
-    scale_to_pga(motion, pga_g);
-    return motion;
-}
-
-// 40 m of five linear layers over rock; 18 m is the top of the fourth, 23 m
-// inside one of its sublayers.
-Profile five_linear_layers(double damping_percent) {
-    Profile p;
-    p.source = "five linear layers";
-    const double d = damping_percent;
-    p.layers = {layer(4.0, 18.0, 150.0, linear_curves(d)), layer(6.0, 18.5, 200.0, linear_curves(d)),
-                layer(8.0, 19.0, 260.0, linear_curves(d)), layer(10.0, 19.5, 330.0, linear_curves(d)),
-                layer(12.0, 20.0, 420.0, linear_curves(d))};
-    p.bedrock = {900.0, 22.0, 0.0};
-    return p;
-}
-
-struct Ratios {
-    double median = 0, lowest = 0, highest = 0;
-};
-
-// Of a over b where lo <= x <= hi.
-Ratios ratios(const std::vector<double>& x, const std::vector<double>& a, const std::vector<double>& b, double lo,
-              double hi) {
-    std::vector<double> r;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i] >= lo * (1 - 1e-9) && x[i] <= hi) r.push_back(a[i] / b[i]);
-    }
-    std::sort(r.begin(), r.end());
-    return {r[r.size() / 2], r.front(), r.back()};
-}
 
 double peak(const std::vector<double>& values) {
     double largest = 0;
@@ -78,7 +44,7 @@ class RigidBaseAtDepth : public testing::TestWithParam<double> {};
 // 3 % of the surface PSA over 0.03-10 s and of the PGA.
 TEST_P(RigidBaseAtDepth, ElasticBeamMeetsTheExactSolutionDrivenFromThatDepth) {
     const double depth_m = GetParam();
-    Profile profile = five_linear_layers(0.0);
+    Profile profile = five_linear_layers(std::nullopt, 0.0);
     profile.rayleigh = RayleighDamping{1.0, 1.0, 10.0};
     const Motion motion = synthetic_at(0.01);
     NonlinearOptions options;
@@ -132,7 +98,7 @@ class NonlinearAgainstLinearAtDepth : public testing::TestWithParam<DepthCase> {
 // shorter column has its higher modes.
 TEST_P(NonlinearAgainstLinearAtDepth, AgreeOnALinearMaterialUnderAWeakMotion) {
     const DepthCase& c = GetParam();
-    const Profile profile = five_linear_layers(2.0);
+    const Profile profile = five_linear_layers(std::nullopt, 2.0);
     const Motion motion = synthetic_at(1e-3);
     SiteOptions options;
     options.motion_type = c.type;
@@ -174,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NonlinearAgainstLinearAtDepth, testing::ValuesIn
 
 // A depth given that is the column's base is the run without one, to the bit.
 TEST(NonlinearMotionAtDepth, AtTheBaseIsTheRunFromTheBase) {
-    const Profile profile = five_linear_layers(2.0);
+    const Profile profile = five_linear_layers(std::nullopt, 2.0);
     const Motion motion = synthetic_at(0.05);
     for (MotionType type : {MotionType::within, MotionType::outcrop}) {
         SiteOptions options;
@@ -192,7 +158,7 @@ TEST(NonlinearMotionAtDepth, AtTheBaseIsTheRunFromTheBase) {
 // run without the depths below it, which they compute; alone, or for its
 // stress-strain path, it refuses them.
 TEST(NonlinearMotionAtDepth, DepthsBelowARigidBaseAreLeftOutBesideTheOthersAndRefusedAlone) {
-    const Profile profile = five_linear_layers(2.0);
+    const Profile profile = five_linear_layers(std::nullopt, 2.0);
     const Motion motion = synthetic_at(0.01);
     SiteOptions options;
     options.motion_type = MotionType::within;
